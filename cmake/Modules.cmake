@@ -1,0 +1,48 @@
+# Helpers that keep each module's CMakeLists to a few lines.
+
+function(printtevol_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+    -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  if(PRINTTEVOL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # Release builds keep their assertions.
+  target_compile_options(${target} PRIVATE -UNDEBUG)
+endfunction()
+
+# printtevol_module(<name> DEPS <targets...>): a static library of every .cpp in the
+# current folder, exposing src/ as its include root.
+function(printtevol_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    printtevol_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# printtevol_tests(<name> DEPS <targets...>): one GoogleTest executable of every .cpp in
+# the current folder, registered with CTest. Tests find their inputs through the
+# definitions below.
+function(printtevol_tests name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    PT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    PT_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    PT_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    PT_PROGRAM="$<TARGET_FILE:printtevol>")
+  printtevol_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

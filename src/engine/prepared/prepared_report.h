@@ -1,0 +1,216 @@
+#pragma once
+// The engine's output: finished pages with every item fully resolved. It is the only
+// input of the exporters and of the draft watermark. Units are 1/96 inch ("px");
+// positions are measured from the top-left corner of the paper (margins included);
+// font sizes are in points. Text is laid out once, by the layout stage, so every
+// exporter places the same glyphs at the same positions.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pt::engine {
+
+inline constexpr double kPxPerMm = 3.77953;       // the engine's own factor (96 / 25.4)
+inline constexpr double kPxPerPt = 96.0 / 72.0;
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    std::uint8_t a = 255;  // 0: none (transparent); nothing else is used
+    bool isNone() const { return a == 0; }
+    static Color none() { return {0, 0, 0, 0}; }
+    static Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    double right() const { return x + w; }
+    double bottom() const { return y + h; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+    double x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+enum class LineStyle { Solid, Dash, Dot, DashDot, DashDotDot, Double };
+
+struct Stroke {
+    double width = 1;  // px
+    Color color = Color::rgb(0, 0, 0);
+    LineStyle style = LineStyle::Solid;
+};
+
+// The frame around an item's box; a side is drawn when its flag is set.
+struct Frame {
+    bool left = false, top = false, right = false, bottom = false;
+    Stroke leftLine, topLine, rightLine, bottomLine;
+    double shadowWidth = 0;  // drop shadow, 0 when none
+    Color shadowColor = Color::rgb(0, 0, 0);
+    bool any() const { return left || top || right || bottom; }
+};
+
+enum class HAlign { Left, Right, Center, Justify };
+enum class VAlign { Top, Bottom, Center };
+
+// A font as the template asks for it (family, points, style, colour).
+struct FontSpec {
+    std::string family = "Arial";
+    double size = 10;  // points
+    bool bold = false, italic = false, underline = false, strikeout = false;
+    Color color = Color::rgb(0, 0, 0);
+    int charset = 1;  // DEFAULT_CHARSET
+};
+
+// A font file face chosen by the text module for a run of glyphs. Exporters load the
+// file themselves (FreeType, HarfBuzz) to draw or embed it.
+struct FaceRef {
+    std::string file;
+    int index = 0;
+    std::string postScriptName;
+    bool syntheticBold = false;    // the family has no bold face: embolden when drawing
+    bool syntheticItalic = false;  // no italic face: slant when drawing
+    friend bool operator==(const FaceRef&, const FaceRef&) = default;
+};
+
+struct Glyph {
+    std::uint32_t id = 0;  // glyph index in the face
+    double x = 0;          // pen position of the glyph origin on the baseline, page px
+    double y = 0;
+    double advance = 0;    // px
+    // The characters this glyph stands for (its cluster); empty for the second and later
+    // glyphs of a cluster. Exporters build text extraction maps from it.
+    std::string text;
+};
+
+struct GlyphRun {
+    std::shared_ptr<const FaceRef> face;
+    double size = 10;  // points
+    Color color = Color::rgb(0, 0, 0);
+    bool underline = false, strikeout = false;
+    double underlinePosition = 0;   // px below the baseline (positive down)
+    double underlineThickness = 0;  // px
+    double strikeoutPosition = 0;   // px above the baseline (positive up)
+    std::vector<Glyph> glyphs;
+};
+
+struct TextLine {
+    std::string text;  // the line's characters, for exporters that write text (HTML, XLSX)
+    double baseline = 0;        // page px
+    double left = 0, width = 0; // horizontal extent of the line's ink box, page px
+    std::vector<GlyphRun> runs;
+};
+
+struct TextContent {
+    std::string text;  // the whole displayed text, lines joined with "\n"
+    FontSpec font;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    double rotation = 0;  // degrees counter-clockwise, about the centre of the box
+    bool clip = true;     // clip drawing to the box (before rotation)
+    double gapX = 2, gapY = 2;
+    std::vector<TextLine> lines;
+    // For spreadsheets: the value a numeric display shows, and its cell format.
+    std::optional<double> number;
+    std::string numberFormat;  // an Excel number format code, e.g. "#,##0.00"
+};
+
+struct LineContent {
+    Point from, to;
+    Stroke stroke;
+    bool arrowStart = false, arrowEnd = false;
+};
+
+enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
+
+struct ShapeContent {
+    ShapeKind kind = ShapeKind::Rectangle;
+    Stroke stroke;
+    Color fill = Color::none();
+    double curve = 0;  // corner radius of a round rectangle, px
+};
+
+// A decoded picture: straight (not premultiplied) RGBA, row-major, top row first.
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool hasAlpha() const;
+};
+
+struct PictureContent {
+    std::shared_ptr<const Raster> image;
+    std::string jpegBytes;  // the original bytes when the source was a JPEG, else empty
+    Rect placement;         // where the image is drawn (inside the item box), page px
+    std::string altText;
+};
+
+// Barcodes arrive as drawing primitives (bars, hexagons, rings) plus human-readable text.
+struct Hexagon {
+    Point center;
+    double diameter = 0;
+};
+struct Ring {
+    Point center;
+    double radius = 0, width = 0;
+};
+struct BarcodeContent {
+    std::vector<Rect> bars;
+    std::vector<Hexagon> hexagons;
+    std::vector<Ring> rings;
+    Color barColor = Color::rgb(0, 0, 0);
+    std::vector<TextLine> textLines;  // the human-readable text, laid out
+    std::string data;                 // the encoded data, for alternate text
+    double rotation = 0;              // degrees counter-clockwise about the box centre
+};
+
+enum class CheckStyle { Cross, Check, LineCross, Plus };
+
+struct CheckBoxContent {
+    bool checked = false;
+    CheckStyle checkStyle = CheckStyle::Cross;
+    CheckStyle uncheckStyle = CheckStyle::Cross;
+    bool showUnchecked = false;  // draw uncheckStyle when not checked
+    Color checkColor = Color::rgb(0, 0, 0);
+};
+
+using ItemContent = std::variant<TextContent, LineContent, ShapeContent, PictureContent,
+                                 BarcodeContent, CheckBoxContent>;
+
+// One named object on a prepared page. The box, fill and frame are drawn for every
+// kind (fill first, then the content, then the frame).
+struct PreparedItem {
+    std::string name;  // the template object's name ("Memo1", "wtrMark1", ...)
+    Rect box;
+    Color fill = Color::none();
+    Frame frame;
+    ItemContent content;
+
+    template <class T> bool is() const { return std::holds_alternative<T>(content); }
+    template <class T> const T& as() const { return std::get<T>(content); }
+    template <class T> T& as() { return std::get<T>(content); }
+};
+
+struct PreparedPage {
+    double paperWidth = 210, paperHeight = 297;  // mm
+    double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;  // mm
+    bool landscape = false;
+    Color background = Color::none();
+    FontSpec font;  // the page's default font
+    std::vector<PreparedItem> items;  // drawn in this order, after the background
+
+    double widthPx() const { return paperWidth * kPxPerMm; }
+    double heightPx() const { return paperHeight * kPxPerMm; }
+    const PreparedItem* find(const std::string& name) const;
+};
+
+struct PreparedReport {
+    std::vector<PreparedPage> pages;
+};
+
+}  // namespace pt::engine
