@@ -1,0 +1,52 @@
+#pragma once
+// Conversions and operators of engine::Variant, following the platform's variant
+// rules: strings convert to numbers with the run's decimal separator, "+" joins two
+// strings and adds anything else, "/" always divides as floats, div and mod as
+// integers. Null follows the ConvertNulls option: converted to 0 or '' when on,
+// otherwise the operation yields null (comparisons: null equals only null).
+
+#include "engine/core/variant.h"
+#include "engine/format/format_settings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pt::engine::script {
+
+struct ValueRules {
+    const FormatSettings* settings = nullptr;  // null: "." decimals, default date format
+    bool convertNulls = true;
+};
+
+enum class BinaryOp {
+    Add, Subtract, Multiply, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr,
+    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
+};
+enum class UnaryOp { Negate, Not, Plus };
+
+// Conversions; each raises EConvertError when the value does not convert, with the
+// platform's wording ("'abc' is not a valid floating point value").
+std::string toString(const Variant& value, const ValueRules& rules);
+double toDouble(const Variant& value, const ValueRules& rules);
+std::int64_t toInteger(const Variant& value, const ValueRules& rules);  // rounds floats
+bool toBoolean(const Variant& value, const ValueRules& rules);
+DateTime toDateTime(const Variant& value, const ValueRules& rules);
+Currency toCurrency(const Variant& value, const ValueRules& rules);
+
+// Text that reads as a number under the rules ("12,5" with a comma separator).
+bool tryParseNumber(const std::string& text, const ValueRules& rules, double& out);
+bool tryParseInteger(const std::string& text, std::int64_t& out);  // also "$FF"
+
+bool isNumeric(const Variant& value);  // integer, float or currency
+// Null, or the "empty" values that HideZeros and ConvertNulls treat as zero.
+bool isZeroOrEmpty(const Variant& value);
+
+// Division by zero raises DivisionByZero (see script_error.h); other type faults
+// raise ExpressionError.
+Variant applyBinary(BinaryOp op, const Variant& left, const Variant& right, const ValueRules& rules);
+Variant applyUnary(UnaryOp op, const Variant& operand, const ValueRules& rules);
+// Three-way comparison used by the comparison operators and by Min/Max: <0, 0, >0.
+// Strings compare by code point; a string against a number compares as numbers.
+int compareValues(const Variant& left, const Variant& right, const ValueRules& rules);
+
+}  // namespace pt::engine::script
