@@ -1,0 +1,35 @@
+#pragma once
+// Turns positioned boxes into a spreadsheet grid: every distinct left/right edge starts
+// a column, every top/bottom edge a row.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pt::engine::xlsx {
+
+class Axis {
+public:
+    void addEdge(double position) { edges_.push_back(position); }
+    // Sorts the edges and merges those closer than `tolerance` px.
+    void finish(double tolerance);
+
+    // Index of the edge nearest to `position` (after finish()).
+    std::size_t nearest(double position) const;
+    std::size_t edgeCount() const { return edges_.size(); }
+    // Size of the span between edge i and edge i + 1.
+    double span(std::size_t i) const { return edges_[i + 1] - edges_[i]; }
+
+private:
+    std::vector<double> edges_;
+};
+
+struct CellRange {
+    std::size_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;  // inclusive
+    bool single() const { return firstRow == lastRow && firstCol == lastCol; }
+};
+
+// "A1"-style reference; rows and columns counted from 0.
+std::string cellReference(std::size_t row, std::size_t col);
+
+}  // namespace pt::engine::xlsx

@@ -1,0 +1,188 @@
+#include "engine/export/xlsx/xlsx_export.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+
+namespace pt::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runCommand;
+using test::shellQuote;
+
+PreparedItem textItem(std::string name, Rect box, std::string text)
+{
+    PreparedItem item;
+    item.name = std::move(name);
+    item.box = box;
+    TextContent content;
+    content.text = std::move(text);
+    item.content = std::move(content);
+    return item;
+}
+
+PreparedItem numberItem(std::string name, Rect box, std::string shown, double value)
+{
+    PreparedItem item = textItem(std::move(name), box, std::move(shown));
+    auto& text = item.as<TextContent>();
+    text.number = value;
+    text.numberFormat = "#,##0.00";
+    text.hAlign = HAlign::Right;
+    return item;
+}
+
+// Two pages of a small budget list: a title, a framed header row, amounts as numbers,
+// a picture (which has no cell form) and a draft watermark turned by 45 degrees.
+PreparedReport sampleReport()
+{
+    PreparedReport report;
+    for (int p = 0; p < 2; ++p) {
+        PreparedPage page;
+        PreparedItem watermark = textItem("wtrMark" + std::to_string(p + 1), {38, -162, 718, 1047}, "Draft");
+        watermark.as<TextContent>().rotation = 45;
+        watermark.as<TextContent>().font.size = 128;
+        page.items.push_back(watermark);
+
+        page.items.push_back(textItem("Title", {38, 38, 500, 30}, p == 0 ? "Laporan Anggaran 2025" : "Lanjutan"));
+        PreparedItem header = textItem("Header", {38, 80, 300, 20}, "Uraian");
+        header.frame.left = header.frame.right = header.frame.top = header.frame.bottom = true;
+        header.fill = Color::rgb(0xDD, 0xEE, 0xFF);
+        header.as<TextContent>().font.bold = true;
+        page.items.push_back(header);
+        page.items.push_back(textItem("HeaderAmount", {338, 80, 150, 20}, "Jumlah"));
+        for (int r = 0; r < 3; ++r) {
+            double y = 100 + 20 * r;
+            page.items.push_back(textItem("Name" + std::to_string(r), {38, y, 300, 20},
+                                          "Belanja & pegawai <" + std::to_string(p * 3 + r) + ">"));
+            double value = 1234567.5 * (p * 3 + r + 1);
+            page.items.push_back(numberItem("Amount" + std::to_string(r), {338, y, 150, 20}, "-", value));
+        }
+        PreparedItem picture;
+        picture.name = "Logo";
+        picture.box = {600, 38, 100, 100};
+        PictureContent pc;
+        auto raster = std::make_shared<Raster>();
+        raster->width = raster->height = 1;
+        raster->rgba = {255, 0, 0, 255};
+        pc.image = raster;
+        picture.content = pc;
+        page.items.push_back(picture);
+        report.pages.push_back(std::move(page));
+    }
+    return report;
+}
+
+std::string unzipPart(const fs::path& file, const std::string& part)
+{
+    // unzip reads names as patterns: brackets must be escaped.
+    std::string pattern;
+    for (char c : part) {
+        if (c == '[' || c == ']')
+            pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    auto r = runCommand("unzip -p " + shellQuote(file.string()) + " " + shellQuote(pattern));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+class XlsxExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file_ = dir_.path() / "report.xlsx";
+        test::writeFile(file_, exportXlsx(sampleReport()));
+    }
+    test::ScratchDir dir_;
+    fs::path file_;
+};
+
+TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
+{
+    auto zip = runCommand("unzip -t " + shellQuote(file_.string()));
+    ASSERT_EQ(zip.exitCode, 0) << zip.output;
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                             "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
+                             "xl/styles.xml", "xl/sharedStrings.xml", "docProps/app.xml"}) {
+        std::string xml = unzipPart(file_, part);
+        ASSERT_FALSE(xml.empty()) << part;
+        test::writeFile(dir_.path() / "part.xml", xml);
+        auto lint = runCommand("xmllint --noout " + shellQuote((dir_.path() / "part.xml").string()));
+        EXPECT_EQ(lint.exitCode, 0) << part << ": " << lint.output;
+    }
+}
+
+TEST_F(XlsxExport, SheetHoldsMergesPageBreakAndNumbers)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(unzipPart(file_, "xl/worksheets/sheet1.xml").c_str()));
+    auto sheet = doc.child("worksheet");
+
+    auto breaks = sheet.child("rowBreaks");
+    ASSERT_TRUE(breaks);
+    EXPECT_EQ(breaks.attribute("count").as_int(), 1);
+
+    // Each page's title spans several grid columns, so it is a merged cell.
+    int merges = 0;
+    for (auto m : sheet.child("mergeCells").children("mergeCell"))
+        merges += std::string(m.attribute("ref").value()).find(':') != std::string::npos;
+    EXPECT_GE(merges, 2);
+
+    std::vector<double> numbers;
+    for (auto row : sheet.child("sheetData").children("row"))
+        for (auto c : row.children("c"))
+            if (c.child("v") && !c.attribute("t"))
+                numbers.push_back(c.child("v").text().as_double());
+    ASSERT_EQ(numbers.size(), 6u);
+    EXPECT_DOUBLE_EQ(numbers[0], 1234567.5);
+    EXPECT_DOUBLE_EQ(numbers[5], 1234567.5 * 6);
+
+    // The turned watermark cannot share the page's cells: it is printed in the header.
+    EXPECT_STREQ(sheet.child("headerFooter").child("oddHeader").text().get(), "&CDraft");
+}
+
+TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
+{
+    if (!test::haveProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    fs::path profile = dir_.path() / "profile";
+    auto r = runCommand("cd " + shellQuote(dir_.path().string()) +
+                        " && timeout 180 soffice -env:UserInstallation=file://" + profile.string() +
+                        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
+                        "--outdir " + shellQuote(dir_.path().string()) + " " +
+                        shellQuote(file_.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string csv = test::readFile(dir_.path() / "report.csv");
+    std::vector<std::string> expected = {"Laporan Anggaran 2025", "Uraian", "Jumlah",
+                                         "Belanja & pegawai <0>", "1234567.5", "Lanjutan",
+                                         "Belanja & pegawai <5>", "7407405"};
+    size_t at = 0;
+    for (const auto& text : expected) {
+        size_t found = csv.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << csv;
+        at = found + text.size();
+    }
+}
+
+TEST(XlsxExportEmpty, ReportWithoutPagesIsAnEmptyWorkbook)
+{
+    test::ScratchDir dir;
+    auto file = dir.path() / "empty.xlsx";
+    test::writeFile(file, exportXlsx(PreparedReport{}));
+    EXPECT_EQ(runCommand("unzip -t " + shellQuote(file.string())).exitCode, 0);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(unzipPart(file, "xl/worksheets/sheet1.xml").c_str()));
+    EXPECT_FALSE(doc.child("worksheet").child("sheetData").first_child());
+}
+
+TEST(XlsxExportEmpty, SameReportGivesSameBytes)
+{
+    EXPECT_EQ(exportXlsx(sampleReport()), exportXlsx(sampleReport()));
+}
+
+}  // namespace
+}  // namespace pt::engine
