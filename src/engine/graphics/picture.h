@@ -1,0 +1,48 @@
+#pragma once
+// Pictures of picture objects: decoding PNG, JPEG and BMP bytes into a raster, and
+// where the raster goes inside the object's box.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+#include "engine/prepared/prepared_report.h"
+
+namespace pt::engine {
+
+// Bytes that are no picture we can read, or a damaged one.
+class PictureError : public pt::Exception {
+public:
+    using pt::Exception::Exception;
+};
+
+struct DecodedPicture {
+    std::shared_ptr<const Raster> image;
+    std::string jpegBytes;  // the original bytes when the source was a JPEG
+};
+
+// Decodes by content (signature), not by a name: PNG, JPEG, or a BMP file (with or
+// without its 14-byte file header). Throws PictureError.
+DecodedPicture decodePicture(std::string_view bytes);
+
+// The picture object's sizing flags, as the template gives them.
+struct PictureFit {
+    bool stretched = true;        // scale into the box
+    bool keepAspectRatio = true;  // when stretched, keep the picture's proportions
+    bool center = false;          // centre in the box (else the top-left corner)
+};
+
+// Where a picture of `imageWidth` x `imageHeight` pixels is drawn inside `box`. An
+// unstretched picture keeps one pixel per px.
+Rect placePicture(int imageWidth, int imageHeight, const Rect& box, const PictureFit& fit);
+
+// The box of an AutoSize picture object: its top-left corner stays, its size becomes
+// the picture's size in px.
+Rect autoSizeBox(int imageWidth, int imageHeight, const Rect& box);
+
+// The content of a picture item for `box`.
+PictureContent makePictureContent(const DecodedPicture& picture, const Rect& box,
+                                  const PictureFit& fit);
+
+}  // namespace pt::engine

@@ -1,0 +1,91 @@
+#pragma once
+// Font lookup for the engine: maps a template's family and style to an installed font
+// file (with metric-compatible stand-ins for the Windows families), keeps the loaded
+// FreeType and HarfBuzz faces for the lifetime of the library, and finds fallback faces
+// for characters the chosen face lacks.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/prepared/prepared_report.h"
+
+struct FT_FaceRec_;
+struct hb_font_t;
+
+namespace pt::engine {
+
+// Vertical metrics of a face at one pixel size, in px (positive numbers).
+struct FaceMetrics {
+    double ascent = 0;               // baseline to the top of the line box
+    double descent = 0;              // baseline to the bottom of the line box
+    double underlinePosition = 0;    // below the baseline
+    double underlineThickness = 0;
+    double strikeoutPosition = 0;    // above the baseline
+    double strikeoutThickness = 0;
+    double height() const { return ascent + descent; }
+};
+
+// One loaded font face. Owned by a FontLibrary; references stay valid while it lives.
+class FontFace {
+public:
+    FontFace(std::shared_ptr<const FaceRef> ref, FT_FaceRec_* ftFace, hb_font_t* hbFont);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const std::shared_ptr<const FaceRef>& ref() const { return ref_; }
+    FT_FaceRec_* ftFace() const { return ftFace_; }
+    // A HarfBuzz font scaled to font units (one unit per design unit).
+    hb_font_t* hbFont() const { return hbFont_; }
+    int unitsPerEm() const;
+    bool hasCodePoint(char32_t cp) const;
+    // Metrics at a pixel size (em height in px).
+    FaceMetrics metrics(double pixelSize) const;
+
+private:
+    std::shared_ptr<const FaceRef> ref_;
+    FT_FaceRec_* ftFace_;
+    hb_font_t* hbFont_;
+};
+
+// The pixel em size the platform uses for a font size in points at 96 dpi: the point
+// size is turned into a whole character height in pixels.
+double pixelSizeOfPoints(double points);
+
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // The free family used in place of a Windows family ("Arial" -> "Liberation Sans");
+    // the name itself when no stand-in is known.
+    static std::string substituteFamily(std::string_view family);
+
+    // The best installed face for a family and style. Never fails while any font is
+    // installed; throws pt::Exception when fontconfig finds no font at all.
+    const FontFace& face(std::string_view family, bool bold, bool italic);
+
+    // A face that has `cp`, for text the primary face cannot show: the primary face
+    // itself when it has the character, else an installed face that does (same style
+    // when possible); the primary face when no installed font has it.
+    const FontFace& faceFor(const FontFace& primary, char32_t cp, bool bold, bool italic);
+
+private:
+    const FontFace& load(const std::string& file, int index, bool syntheticBold,
+                         bool syntheticItalic);
+
+    struct FontconfigHandle;
+    struct FreeTypeHandle;
+    std::unique_ptr<FreeTypeHandle> freetype_;
+    std::unique_ptr<FontconfigHandle> fontconfig_;
+    std::map<std::string, std::unique_ptr<FontFace>> faces_;       // by file|index|flags
+    std::map<std::string, const FontFace*> byRequest_;             // by family|bold|italic
+    std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|cp|style
+};
+
+}  // namespace pt::engine

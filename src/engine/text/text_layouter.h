@@ -1,0 +1,53 @@
+#pragma once
+// Turns a text, its style and its box into positioned lines of shaped glyphs, and
+// measures texts for stretching and auto-width objects. Shaping is HarfBuzz's; the
+// line box is the font's ascent plus descent at 96 dpi, lines `lineSpacing` px apart.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/prepared/prepared_report.h"
+#include "engine/text/font_library.h"
+#include "engine/text/text_style.h"
+
+namespace pt::engine {
+
+struct TextLayout {
+    std::string text;               // the displayed text (tags removed), lines joined by "\n"
+    std::vector<TextLine> lines;    // in page px; dropped lines are not here when clipped
+    double textWidth = 0;           // widest line, px
+    double textHeight = 0;          // all lines with the spacing between them, px
+    bool overflowed = false;        // some text fell outside the box and was dropped
+};
+
+class TextLayouter {
+public:
+    explicit TextLayouter(FontLibrary& fonts) : fonts_(fonts) {}
+
+    // Lays out `text` in `box` (page px). For a rotation of 90 or 270 degrees the lines
+    // run along the box's height: the text is laid out in a frame of the box's size
+    // with width and height swapped, centred on the box. Positions are always in the
+    // unrotated frame; the exporter turns them about the box centre by the rotation.
+    TextLayout layout(std::string_view text, const TextStyle& style, const Rect& box) const;
+
+    // The same, as an item's content with the style's fields copied over.
+    TextContent layoutContent(std::string_view text, const TextStyle& style,
+                              const Rect& box) const;
+
+    // The box height (gaps included) the text needs when the box is `boxWidth` wide.
+    double requiredHeight(std::string_view text, const TextStyle& style, double boxWidth) const;
+
+    // The box width (gaps included) the text needs on unwrapped lines (AutoWidth).
+    double requiredWidth(std::string_view text, const TextStyle& style) const;
+
+    // Height of one line box of the font (ascent + descent), without line spacing.
+    double lineHeight(const FontSpec& font) const;
+
+    FontLibrary& fonts() const { return fonts_; }
+
+private:
+    FontLibrary& fonts_;
+};
+
+}  // namespace pt::engine
