@@ -1,0 +1,162 @@
+#include "engine/export/jpeg/jpeg_export.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace pt::engine {
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    Color at(double xPx, double yPx) const
+    {
+        std::size_t i = (std::size_t(yPx) * width + std::size_t(xPx)) * 3;
+        return Color::rgb(rgb[i], rgb[i + 1], rgb[i + 2]);
+    }
+};
+
+Image decode(const std::string& jpeg)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    Image img;
+    img.width = int(info.output_width);
+    img.height = int(info.output_height);
+    img.rgb.resize(std::size_t(img.width) * img.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &img.rgb[std::size_t(info.output_scanline) * img.width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return img;
+}
+
+// Splits a stream of JPEG images at their start and end markers.
+std::vector<std::string> splitImages(const std::string& stream)
+{
+    std::vector<std::string> images;
+    std::size_t start = 0;
+    while (start < stream.size()) {
+        EXPECT_EQ(stream.compare(start, 2, "\xFF\xD8"), 0) << "no start marker at " << start;
+        std::size_t end = stream.find("\xFF\xD9", start + 2);
+        if (end == std::string::npos) break;
+        images.push_back(stream.substr(start, end + 2 - start));
+        start = end + 2;
+    }
+    return images;
+}
+
+bool near(Color a, Color b, int tolerance = 24)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+PreparedPage pageWithShapes(Color fill)
+{
+    PreparedPage page;
+    PreparedItem box;
+    box.name = "Box";
+    box.box = {100, 100, 200, 80};
+    box.fill = fill;
+    box.frame.left = box.frame.top = box.frame.right = box.frame.bottom = true;
+    box.frame.leftLine = box.frame.topLine = box.frame.rightLine = box.frame.bottomLine =
+        Stroke{4, Color::rgb(0, 0, 0), LineStyle::Solid};
+    box.content = TextContent{};
+    page.items.push_back(box);
+
+    PreparedItem line;
+    line.name = "Rule";
+    LineContent lc;
+    lc.from = {100, 400};
+    lc.to = {500, 400};
+    lc.stroke = Stroke{6, Color::rgb(0, 0, 255), LineStyle::Solid};
+    line.content = lc;
+    page.items.push_back(line);
+
+    PreparedItem picture;
+    picture.name = "Picture";
+    picture.box = {400, 100, 100, 100};
+    auto raster = std::make_shared<Raster>();
+    raster->width = raster->height = 2;
+    raster->rgba.assign(16, 0);
+    for (int i = 0; i < 4; ++i) {
+        raster->rgba[i * 4 + 1] = 200;  // green
+        raster->rgba[i * 4 + 3] = 255;
+    }
+    PictureContent pc;
+    pc.image = raster;
+    pc.placement = picture.box;
+    picture.content = pc;
+    page.items.push_back(picture);
+
+    PreparedItem code;
+    code.name = "Barcode";
+    code.box = {100, 600, 200, 60};
+    BarcodeContent bc;
+    bc.bars = {{100, 600, 20, 60}, {140, 600, 10, 60}};
+    code.content = bc;
+    page.items.push_back(code);
+    return page;
+}
+
+TEST(JpegExport, OneCompleteImagePerPageAtThePageSize)
+{
+    PreparedReport report;
+    const Color fills[] = {Color::rgb(255, 0, 0), Color::rgb(255, 255, 0), Color::rgb(0, 160, 0)};
+    for (Color c : fills)
+        report.pages.push_back(pageWithShapes(c));
+    report.pages[2].paperWidth = 297;  // a landscape page among portrait ones
+    report.pages[2].paperHeight = 210;
+
+    auto images = splitImages(exportJpeg(report));
+    ASSERT_EQ(images.size(), 3u);
+    for (std::size_t p = 0; p < images.size(); ++p) {
+        Image img = decode(images[p]);
+        bool landscape = p == 2;
+        EXPECT_EQ(img.width, landscape ? 1123 : 794);
+        EXPECT_EQ(img.height, landscape ? 794 : 1123);
+        EXPECT_TRUE(near(img.at(200, 140), fills[p])) << "fill on page " << p + 1;
+        EXPECT_TRUE(near(img.at(100, 140), Color::rgb(0, 0, 0))) << "frame";
+        EXPECT_TRUE(near(img.at(300, 400), Color::rgb(0, 0, 255))) << "line";
+        EXPECT_TRUE(near(img.at(450, 150), Color::rgb(0, 200, 0))) << "picture";
+        EXPECT_TRUE(near(img.at(110, 630), Color::rgb(0, 0, 0))) << "bar";
+        EXPECT_TRUE(near(img.at(130, 630), Color::rgb(255, 255, 255))) << "gap between bars";
+        EXPECT_TRUE(near(img.at(700, 1000 * (landscape ? 0.7 : 1)), Color::rgb(255, 255, 255)));
+    }
+}
+
+TEST(JpegExport, ToolsDecodeEveryImage)
+{
+    if (!test::haveProgram("djpeg"))
+        GTEST_SKIP() << "djpeg is not installed";
+    PreparedReport report;
+    report.pages.push_back(pageWithShapes(Color::rgb(10, 20, 30)));
+    test::ScratchDir dir;
+    auto file = dir.path() / "page.jpg";
+    test::writeFile(file, exportJpeg(report));
+    auto r = test::runCommand("djpeg -pnm " + test::shellQuote(file.string()) + " | head -c 20");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, 11), "P6\n794 1123");
+}
+
+TEST(JpegExport, NoPagesGiveNoBytes)
+{
+    EXPECT_TRUE(exportJpeg(PreparedReport{}).empty());
+}
+
+}  // namespace
+}  // namespace pt::engine
