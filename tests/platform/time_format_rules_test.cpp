@@ -1,0 +1,50 @@
+#include "platform/time_format_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace pt::platform {
+namespace {
+
+struct PatternCase {
+    const char* pattern;
+    const char* format;
+};
+
+class StrftimeConversion : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(StrftimeConversion, GivesTheEquivalentFormatString)
+{
+    EXPECT_EQ(strftimeToFormatString(GetParam().pattern), GetParam().format);
+}
+
+// Patterns as glibc locales give them for D_FMT and T_FMT.
+INSTANTIATE_TEST_SUITE_P(
+    LocalePatterns, StrftimeConversion,
+    ::testing::Values(PatternCase{"%m/%d/%y", "mm/dd/yy"},       // C, en_US
+                      PatternCase{"%d/%m/%y", "dd/mm/yy"},       // id_ID
+                      PatternCase{"%d.%m.%Y", "dd.mm.yyyy"},     // de_DE
+                      PatternCase{"%Y-%m-%d", "yyyy-mm-dd"},     // sv_SE
+                      PatternCase{"%F", "yyyy-mm-dd"},
+                      PatternCase{"%H:%M:%S", "hh:nn:ss"},
+                      PatternCase{"%T", "hh:nn:ss"},
+                      PatternCase{"%I:%M:%S %p", "hh:nn:ss ampm"},  // en_US
+                      PatternCase{"%r", "hh:nn:ss ampm"},
+                      PatternCase{"%e %B %Y", "d mmmm yyyy"},
+                      PatternCase{"%a %d %b", "ddd dd mmm"},
+                      PatternCase{"%Od.%Om.%EY", "dd.mm.yyyy"},   // modifiers ignored
+                      // Letters between codes are literal text, quoted so they stay letters.
+                      PatternCase{"%Hh%M", "hh\"h\"nn"},
+                      PatternCase{"%Y\xE5\xB9\xB4%m\xE6\x9C\x88", "yyyy\xE5\xB9\xB4mm\xE6\x9C\x88"},
+                      PatternCase{"%H%%", "hh%"},
+                      PatternCase{"%Q%d", "dd"}));  // unknown conversion dropped
+
+TEST(NeutralLocale, NamesOfTheCLibraryLocaleAreNeutral)
+{
+    for (const char* name : {"", "C", "POSIX", "C.UTF-8", "C.utf8"})
+        EXPECT_TRUE(isNeutralLocaleName(name)) << name;
+    for (const char* name : {"id_ID.UTF-8", "en_US", "de_DE@euro", "Ca_ES"})
+        EXPECT_FALSE(isNeutralLocaleName(name)) << name;
+}
+
+}  // namespace
+}  // namespace pt::platform
