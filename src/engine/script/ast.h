@@ -22,10 +22,10 @@ enum class ExprKind {
                      // CopyName#, Date, Time (canonical spelling)
     Unary,           // unaryOp, args[0]
     Binary,          // binaryOp or isIn, args[0], args[1]
-    Call,            // name(args...)
+    Call,            // [object.]name(args...); object null for a plain function
     Aggregate,       // name (upper case SUM AVG MIN MAX COUNT), args as written
-    Member,          // args[0].name
-    Index,           // args[0][args[1..]]
+    Member,          // object.name
+    Index,           // object[args...]
     Set,             // [args...]; a range element is a Binary node with isRange
 };
 
@@ -43,7 +43,8 @@ struct Expr {
     bool isIn = false;          // Binary: left in right (right is a Set or a value)
     bool isRange = false;       // Binary inside a Set: args[0]..args[1]
     bool hadParentheses = false;  // Call/Identifier: written with "()"
-    std::vector<ExprPtr> args;
+    ExprPtr object;             // Member, Index, method Call
+    std::vector<ExprPtr> args;  // operands, arguments, indices, set elements
     int line = 1;               // where the node starts in its source text
     int column = 1;
 };

@@ -1,0 +1,342 @@
+#include "engine/script/lexer.h"
+
+#include "engine/script/script_error.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace pt::engine::script {
+
+namespace {
+
+bool isIdentStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (unsigned char)c >= 0x80;
+}
+bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view src) : src_(src) {}
+
+    std::vector<Token> run()
+    {
+        std::vector<Token> tokens;
+        for (;;) {
+            skipBlanksAndComments();
+            Token t;
+            t.line = line_;
+            t.column = column();
+            t.offset = pos_;
+            if (pos_ >= src_.size()) {
+                tokens.push_back(t);
+                return tokens;
+            }
+            lexOne(t);
+            tokens.push_back(std::move(t));
+        }
+    }
+
+private:
+    std::string_view src_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    std::size_t lineStart_ = 0;
+
+    int column() const { return int(pos_ - lineStart_) + 1; }
+    char peek(std::size_t ahead = 0) const
+    {
+        return pos_ + ahead < src_.size() ? src_[pos_ + ahead] : '\0';
+    }
+    void advance()
+    {
+        if (src_[pos_] == '\n') {
+            ++line_;
+            lineStart_ = pos_ + 1;
+        }
+        ++pos_;
+    }
+
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        throw SyntaxError(message, line_, column());
+    }
+
+    void skipBlanksAndComments()
+    {
+        while (pos_ < src_.size()) {
+            const char c = peek();
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+                advance();
+            } else if (c == '/' && peek(1) == '/') {
+                while (pos_ < src_.size() && peek() != '\n')
+                    advance();
+            } else if (c == '{') {
+                while (pos_ < src_.size() && peek() != '}')
+                    advance();
+                if (pos_ >= src_.size())
+                    fail("Unterminated comment");
+                advance();
+            } else if (c == '(' && peek(1) == '*') {
+                advance();
+                advance();
+                while (pos_ < src_.size() && !(peek() == '*' && peek(1) == ')'))
+                    advance();
+                if (pos_ >= src_.size())
+                    fail("Unterminated comment");
+                advance();
+                advance();
+            } else {
+                return;
+            }
+        }
+    }
+
+    void lexOne(Token& t)
+    {
+        const char c = peek();
+        if (isIdentStart(c))
+            return lexIdentifier(t);
+        if (isDigit(c) || (c == '$' && isHexDigit(peek(1))))
+            return lexNumber(t);
+        if (c == '\'' || c == '#')
+            return lexString(t);
+        if (c == '"')
+            return lexQuotedName(t);
+        if (c == '<' && tryDataRef(t))
+            return;
+        lexSymbol(t);
+    }
+
+    void lexIdentifier(Token& t)
+    {
+        const std::size_t start = pos_;
+        while (pos_ < src_.size() && isIdentChar(peek()))
+            advance();
+        // Page#, Line#: a '#' glued to a name that is not a character code.
+        if (peek() == '#' && !isDigit(peek(1)) && peek(1) != '$')
+            advance();
+        t.kind = TokenKind::Identifier;
+        t.text = std::string(src_.substr(start, pos_ - start));
+    }
+
+    void lexNumber(Token& t)
+    {
+        const std::size_t start = pos_;
+        if (peek() == '$') {
+            advance();
+            while (isHexDigit(peek()))
+                advance();
+            t.kind = TokenKind::Integer;
+            t.integer = std::int64_t(std::strtoull(std::string(src_.substr(start + 1, pos_ - start - 1)).c_str(), nullptr, 16));
+            return;
+        }
+        while (isDigit(peek()))
+            advance();
+        bool isFloat = false;
+        if (peek() == '.' && isDigit(peek(1))) {
+            isFloat = true;
+            advance();
+            while (isDigit(peek()))
+                advance();
+        }
+        if ((peek() == 'e' || peek() == 'E') &&
+            (isDigit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && isDigit(peek(2))))) {
+            isFloat = true;
+            advance();
+            if (peek() == '+' || peek() == '-')
+                advance();
+            while (isDigit(peek()))
+                advance();
+        }
+        const std::string text(src_.substr(start, pos_ - start));
+        if (!isFloat) {
+            errno = 0;
+            const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+            if (errno == 0 && v <= 9223372036854775807ULL) {
+                t.kind = TokenKind::Integer;
+                t.integer = std::int64_t(v);
+                return;
+            }
+        }
+        t.kind = TokenKind::Float;
+        t.number = std::strtod(text.c_str(), nullptr);
+    }
+
+    // 'it''s', #13, #$0A and their concatenation without blanks.
+    void lexString(Token& t)
+    {
+        t.kind = TokenKind::String;
+        for (;;) {
+            if (peek() == '\'') {
+                advance();
+                for (;;) {
+                    if (pos_ >= src_.size() || peek() == '\n')
+                        fail("Unterminated string");
+                    if (peek() == '\'') {
+                        if (peek(1) == '\'') {
+                            t.text += '\'';
+                            advance();
+                            advance();
+                            continue;
+                        }
+                        advance();
+                        break;
+                    }
+                    t.text += peek();
+                    advance();
+                }
+            } else if (peek() == '#') {
+                advance();
+                std::uint32_t code = 0;
+                if (peek() == '$') {
+                    advance();
+                    if (!isHexDigit(peek()))
+                        fail("Invalid character code");
+                    while (isHexDigit(peek())) {
+                        const char h = peek();
+                        code = code * 16 + std::uint32_t(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+                        if (code > 0x10FFFF)
+                            fail("Invalid character code");
+                        advance();
+                    }
+                } else {
+                    if (!isDigit(peek()))
+                        fail("Invalid character code");
+                    while (isDigit(peek())) {
+                        code = code * 10 + std::uint32_t(peek() - '0');
+                        if (code > 0x10FFFF)
+                            fail("Invalid character code");
+                        advance();
+                    }
+                }
+                appendUtf8(t.text, code);
+            } else {
+                return;
+            }
+        }
+    }
+
+    void lexQuotedName(Token& t)
+    {
+        advance();
+        const std::size_t start = pos_;
+        while (pos_ < src_.size() && peek() != '"' && peek() != '\n')
+            advance();
+        if (peek() != '"')
+            fail("Unterminated quoted name");
+        t.kind = TokenKind::QuotedName;
+        t.text = std::string(src_.substr(start, pos_ - start));
+        advance();
+    }
+
+    // <Name>, <Page#>, <ds."field">, <My Data."field name">. Anything else leaves '<'
+    // an operator.
+    bool tryDataRef(Token& t)
+    {
+        std::size_t p = pos_ + 1;
+        if (p >= src_.size() || !isIdentStart(src_[p]))
+            return false;
+        const std::size_t nameStart = p;
+        while (p < src_.size() && (isIdentChar(src_[p]) || src_[p] == ' ' || src_[p] == '.' ||
+                                   src_[p] == '#'))
+            ++p;
+        if (p >= src_.size())
+            return false;
+        std::string name(src_.substr(nameStart, p - nameStart));
+        std::string field;
+        bool quoted = false;
+        if (src_[p] == '"') {
+            if (name.empty() || name.back() != '.')
+                return false;
+            name.pop_back();
+            const std::size_t fieldStart = p + 1;
+            const std::size_t fieldEnd = src_.find('"', fieldStart);
+            if (fieldEnd == std::string_view::npos)
+                return false;
+            field = std::string(src_.substr(fieldStart, fieldEnd - fieldStart));
+            if (field.find('\n') != std::string::npos)
+                return false;
+            p = fieldEnd + 1;
+            quoted = true;
+        } else if (name.find(' ') != std::string::npos) {
+            return false;
+        }
+        if (p >= src_.size() || src_[p] != '>')
+            return false;
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (name.empty())
+            return false;
+        t.kind = TokenKind::DataRef;
+        if (quoted) {
+            t.dataset = name;
+            t.text = field;
+        } else {
+            t.text = name;
+        }
+        while (pos_ <= p)
+            advance();
+        return true;
+    }
+
+    void lexSymbol(Token& t)
+    {
+        static const char* const twoChar[] = {":=", "<>", "<=", ">=", ".."};
+        t.kind = TokenKind::Symbol;
+        for (const char* s : twoChar) {
+            if (peek() == s[0] && peek(1) == s[1]) {
+                t.text = s;
+                advance();
+                advance();
+                return;
+            }
+        }
+        const char c = peek();
+        static const std::string_view single = "()[],;:.+-*/=<>^@";
+        if (single.find(c) == std::string_view::npos)
+            fail(std::string("Invalid character '") + c + "'");
+        t.text = std::string(1, c);
+        advance();
+    }
+};
+
+}  // namespace
+
+SyntaxError::SyntaxError(const std::string& message, int line, int column)
+    : pt::Exception(message + " at line " + std::to_string(line) + ", column " + std::to_string(column)),
+      line_(line), column_(column)
+{
+}
+
+std::vector<Token> tokenize(std::string_view source)
+{
+    return Lexer(source).run();
+}
+
+}  // namespace pt::engine::script
