@@ -3,6 +3,10 @@
 function(printtevol_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
     -Wnon-virtual-dtor -Wno-missing-field-initializers)
+  # GCC 12 at -O3 reports overlaps that cannot happen inside std::string (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PRINTTEVOL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
