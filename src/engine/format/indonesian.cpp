@@ -1,0 +1,19 @@
+#include "engine/format/indonesian.h"
+
+namespace pt::engine {
+
+void applyIndonesianConventions(FormatSettings& settings)
+{
+    settings.currencyString = "Rp. ";
+    settings.thousandSeparator = ".";
+    settings.decimalSeparator = ",";
+    settings.currencyDecimals = 0;
+    settings.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",
+                                "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
+    settings.longMonthNames = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
+                               "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
+    settings.shortDayNames = {"Min", "Sen", "Sel", "Rab", "Kam", "Jum", "Sab"};
+    settings.longDayNames = {"Minggu", "Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu"};
+}
+
+}  // namespace pt::engine
