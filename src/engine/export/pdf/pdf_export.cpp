@@ -1,0 +1,157 @@
+#include "engine/export/pdf/pdf_export.h"
+
+#include "engine/export/pdf/pdf_fonts.h"
+#include "engine/export/pdf/pdf_images.h"
+#include "engine/export/pdf/pdf_metadata.h"
+#include "engine/export/pdf/pdf_objects.h"
+#include "engine/export/pdf/pdf_page_painter.h"
+
+#include <vector>
+
+namespace pt::engine {
+
+PdfSettings reportPdfSettings(std::optional<std::time_t> date)
+{
+    PdfSettings s;
+    s.author = kPdfAuthorCredit;
+    s.subject = "Report PELIND";
+    s.creator = "Ulvarno";
+    s.date = date;
+    return s;
+}
+
+namespace {
+
+using namespace pdf;
+
+std::string resourceDictionary(const PaintedPage& painted)
+{
+    std::string d = "<<";
+    if (!painted.fonts.empty()) {
+        d += " /Font <<";
+        for (const auto& [res, id] : painted.fonts)
+            d += " /" + res + " " + ref(id);
+        d += " >>";
+    }
+    if (!painted.xobjects.empty()) {
+        d += " /XObject <<";
+        for (const auto& [res, id] : painted.xobjects)
+            d += " /" + res + " " + ref(id);
+        d += " >>";
+    }
+    d += " >>";
+    return d;
+}
+
+class DocumentWriter {
+public:
+    explicit DocumentWriter(const PdfSettings& settings) : settings_(settings)
+    {
+        catalog_ = objects_.allocate();
+        pages_ = objects_.allocate();
+        structRoot_ = objects_.allocate();
+        documentElement_ = objects_.allocate();
+    }
+
+    void addPage(const PreparedPage& page)
+    {
+        DocumentResources resources{objects_, fonts_, images_};
+        PaintedPage painted = paintPage(page, resources);
+
+        int pageObj = objects_.allocate();
+        int contentObj = objects_.allocate();
+        int partObj = objects_.allocate();
+        int structParents = static_cast<int>(pageObjects_.size());
+        pageObjects_.push_back(pageObj);
+        partElements_.push_back(partObj);
+
+        objects_.setCompressedStream(contentObj, "", painted.content);
+        objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
+                                  num(page.widthPx() * 0.75, 4) + " " + num(page.heightPx() * 0.75, 4) +
+                                  "] /Resources " + resourceDictionary(painted) + " /Contents " +
+                                  ref(contentObj) + " /StructParents " + std::to_string(structParents) + " >>");
+
+        std::string kids, parentEntries;
+        for (std::size_t mcid = 0; mcid < painted.tagged.size(); ++mcid) {
+            const auto& tag = painted.tagged[mcid];
+            int element = objects_.allocate();
+            std::string body = "<< /Type /StructElem /S /" + tag.role + " /P " + ref(partObj) + " /Pg " +
+                               ref(pageObj) + " /K " + std::to_string(mcid);
+            if (tag.role == "Figure")
+                body += " /Alt " + textString(tag.altText);
+            objects_.set(element, body + " >>");
+            kids += ref(element) + " ";
+            parentEntries += ref(element) + " ";
+        }
+        objects_.set(partObj, "<< /Type /StructElem /S /Part /P " + ref(documentElement_) + " /Pg " +
+                                  ref(pageObj) + " /K [" + kids + "] >>");
+        parentTree_ += std::to_string(structParents) + " [" + parentEntries + "] ";
+    }
+
+    std::string finish()
+    {
+        fonts_.writeAll(objects_);
+
+        DocumentInfo info{settings_.title,    settings_.author,   settings_.subject,
+                          settings_.creator,  settings_.keywords, settings_.producer,
+                          settings_.date.value_or(std::time(nullptr))};
+
+        int metadata = objects_.allocate();
+        objects_.setStream(metadata, "/Type /Metadata /Subtype /XML", xmpPacket(info));
+        int icc = objects_.allocate();
+        objects_.setCompressedStream(icc, "/N 3", srgbIccProfile());
+        int intent = objects_.allocate();
+        objects_.set(intent, "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
+                             " /Info (sRGB IEC61966-2.1) /DestOutputProfile " + ref(icc) + " >>");
+        int infoObj = objects_.allocate();
+        objects_.set(infoObj, infoDictionary(info));
+
+        std::string kids, parts;
+        for (int p : pageObjects_)
+            kids += ref(p) + " ";
+        for (int p : partElements_)
+            parts += ref(p) + " ";
+        objects_.set(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                 std::to_string(pageObjects_.size()) + " >>");
+        objects_.set(documentElement_, "<< /Type /StructElem /S /Document /P " + ref(structRoot_) + " /K [" +
+                                           parts + "] >>");
+        objects_.set(structRoot_, "<< /Type /StructTreeRoot /K " + ref(documentElement_) +
+                                      " /ParentTree << /Nums [" + parentTree_ + "] >> /ParentTreeNextKey " +
+                                      std::to_string(pageObjects_.size()) + " >>");
+        std::string catalog = "<< /Type /Catalog /Pages " + ref(pages_) + " /Metadata " + ref(metadata) +
+                              " /OutputIntents [" + ref(intent) + "] /StructTreeRoot " + ref(structRoot_) +
+                              " /MarkInfo << /Marked true >>";
+        if (!settings_.language.empty())
+            catalog += " /Lang " + textString(settings_.language);
+        objects_.set(catalog_, catalog + " >>");
+
+        std::string id = hexString(objects_.digest(pdfDate(info.date)));
+        return objects_.serialize("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "/Root " + ref(catalog_) + " /Info " +
+                                                                       ref(infoObj) + " /ID [" + id + " " + id + "]");
+    }
+
+private:
+    const PdfSettings& settings_;
+    ObjectTable objects_;
+    FontSet fonts_;
+    ImageSet images_;
+    int catalog_, pages_, structRoot_, documentElement_;
+    std::vector<int> pageObjects_, partElements_;
+    std::string parentTree_;
+};
+
+}  // namespace
+
+std::string exportPdf(const PreparedReport& report, const PdfSettings& settings)
+{
+    DocumentWriter writer(settings);
+    if (report.pages.empty()) {
+        PreparedPage blank;  // A4 portrait
+        writer.addPage(blank);
+    }
+    for (const auto& page : report.pages)
+        writer.addPage(page);
+    return writer.finish();
+}
+
+}  // namespace pt::engine

@@ -1,0 +1,304 @@
+#include "engine/export/pdf/pdf_fonts.h"
+
+#include "base/errors.h"
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <cmath>
+#include <functional>
+
+namespace pt::engine::pdf {
+
+struct EmbeddedFont::Handles {
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    ~Handles()
+    {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+};
+
+namespace {
+
+int readInt16(const char* p)
+{
+    return static_cast<std::int16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+}
+
+std::string sanitizedPostScriptName(const std::string& raw)
+{
+    std::string out;
+    for (char c : raw)
+        if (c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos)
+            out += c;
+    return out.empty() ? "Font" : out;
+}
+
+bool forbiddenUnicode(char16_t u)
+{
+    return u == 0 || u == 0xFEFF || u == 0xFFFE;
+}
+
+}  // namespace
+
+EmbeddedFont::EmbeddedFont(const FaceRef& ref, int objectNumber, std::string resourceName)
+    : hb_(std::make_unique<Handles>()), objectNumber_(objectNumber), resourceName_(std::move(resourceName))
+{
+    hb_->blob = hb_blob_create_from_file_or_fail(ref.file.c_str());
+    if (!hb_->blob)
+        throw EFOpenError(cannotOpenFileMessage(ref.file, "The font file cannot be read."));
+    hb_->face = hb_face_create(hb_->blob, static_cast<unsigned>(ref.index));
+    if (hb_face_get_glyph_count(hb_->face) == 0)
+        throw EFOpenError(cannotOpenFileMessage(ref.file, "The file holds no usable font."));
+    upem_ = hb_face_get_upem(hb_->face);
+    hb_->font = hb_font_create(hb_->face);
+    hb_font_set_scale(hb_->font, static_cast<int>(upem_), static_cast<int>(upem_));
+
+    std::string ps = ref.postScriptName;
+    if (ps.empty()) {
+        char buf[128];
+        unsigned size = sizeof buf;
+        if (hb_ot_name_get_utf8(hb_->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, buf))
+            ps.assign(buf, size);
+    }
+    postScriptName_ = sanitizedPostScriptName(ps);
+}
+
+EmbeddedFont::~EmbeddedFont() = default;
+
+int EmbeddedFont::width(std::uint32_t gid) const
+{
+    auto it = widths_.find(gid);
+    if (it != widths_.end())
+        return it->second;
+    hb_position_t adv = hb_font_get_glyph_h_advance(hb_->font, gid);
+    int w = static_cast<int>(std::lround(adv * 1000.0 / upem_));
+    widths_.emplace(gid, w);
+    return w;
+}
+
+bool EmbeddedFont::use(std::uint32_t gid, const std::string& text)
+{
+    used_.insert(gid);
+    auto [it, inserted] = unicode_.emplace(gid, text);
+    return inserted || it->second == text;
+}
+
+void EmbeddedFont::use(std::uint32_t gid)
+{
+    used_.insert(gid);
+}
+
+std::string EmbeddedFont::subsetTag() const
+{
+    // Six capitals derived from the face and the glyph set: stable for equal input.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (char c : postScriptName_)
+        mix(static_cast<unsigned char>(c));
+    for (auto g : used_)
+        mix(g);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += static_cast<char>('A' + h % 26);
+        h /= 26;
+    }
+    return tag;
+}
+
+std::string EmbeddedFont::subsetProgram(bool& isCff) const
+{
+    hb_blob_t* cff = hb_face_reference_table(hb_->face, HB_TAG('C', 'F', 'F', ' '));
+    isCff = hb_blob_get_length(cff) > 0;
+    hb_blob_destroy(cff);
+
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input)
+        throw std::runtime_error("font subsetting is not available");
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_add(glyphs, 0);
+    for (auto g : used_)
+        hb_set_add(glyphs, g);
+    // Glyph ids stay as they are: they are the CIDs the content streams show.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (hb_tag_t t : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                       HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'o', 'r', 'x'), HB_TAG('B', 'A', 'S', 'E')})
+        hb_set_add(dropped, t);
+    hb_face_t* subset = hb_subset_or_fail(hb_->face, input);
+    hb_subset_input_destroy(input);
+    if (!subset)
+        throw std::runtime_error("font subsetting failed for " + postScriptName_);
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::string bytes(data, length);
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    return bytes;
+}
+
+std::string EmbeddedFont::toUnicodeCMap()
+{
+    // Glyphs that only ever appeared inside a cluster still need a value: take the
+    // character the font's cmap gives them, else the replacement character.
+    std::map<std::uint32_t, std::u16string> values;
+    std::map<std::uint32_t, char32_t> nominal;
+    bool nominalBuilt = false;
+    for (auto gid : used_) {
+        auto it = unicode_.find(gid);
+        std::u16string v;
+        if (it != unicode_.end())
+            v = utf8ToUtf16(it->second);
+        if (v.empty()) {
+            if (!nominalBuilt) {
+                hb_set_t* unicodes = hb_set_create();
+                hb_face_collect_unicodes(hb_->face, unicodes);
+                hb_codepoint_t cp = HB_SET_VALUE_INVALID;
+                while (hb_set_next(unicodes, &cp)) {
+                    hb_codepoint_t g = 0;
+                    if (hb_font_get_nominal_glyph(hb_->font, cp, &g))
+                        nominal.emplace(g, static_cast<char32_t>(cp));
+                }
+                hb_set_destroy(unicodes);
+                nominalBuilt = true;
+            }
+            auto n = nominal.find(gid);
+            char32_t cp = n != nominal.end() ? n->second : 0xFFFD;
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                v += static_cast<char16_t>(0xD800 + (cp >> 10));
+                v += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                v += static_cast<char16_t>(cp);
+            }
+        }
+        for (auto& u : v)
+            if (forbiddenUnicode(u))
+                u = 0xFFFD;
+        values.emplace(gid, std::move(v));
+    }
+
+    std::string out =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto it = values.begin();
+    while (it != values.end()) {
+        std::string block;
+        int n = 0;
+        for (; it != values.end() && n < 100; ++it, ++n) {
+            std::string code;
+            code += static_cast<char>(it->first >> 8);
+            code += static_cast<char>(it->first & 0xFF);
+            block += hexString(code) + " " + hexString(utf16BeBytes(it->second)) + "\n";
+        }
+        out += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+std::string EmbeddedFont::widthArray() const
+{
+    std::string out = "[";
+    auto it = used_.begin();
+    while (it != used_.end()) {
+        std::uint32_t first = *it;
+        std::string ws;
+        std::uint32_t expect = first;
+        while (it != used_.end() && *it == expect) {
+            ws += std::to_string(width(*it)) + " ";
+            ++it;
+            ++expect;
+        }
+        ws.pop_back();
+        out += std::to_string(first) + " [" + ws + "] ";
+    }
+    if (out.back() == ' ')
+        out.pop_back();
+    out += "]";
+    return out;
+}
+
+void EmbeddedFont::write(ObjectTable& objects)
+{
+    bool isCff = false;
+    std::string program = subsetProgram(isCff);
+    std::string baseFont = name(subsetTag() + "+" + postScriptName_);
+
+    double scale = 1000.0 / upem_;
+    hb_blob_t* head = hb_face_reference_table(hb_->face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned headLength = 0;
+    const char* h = hb_blob_get_data(head, &headLength);
+    int bbox[4] = {0, -200, 1000, 900};
+    if (headLength >= 44)
+        for (int i = 0; i < 4; ++i)
+            bbox[i] = static_cast<int>(std::lround(readInt16(h + 36 + 2 * i) * scale));
+    hb_blob_destroy(head);
+
+    hb_position_t ascender = 0, descender = 0, capHeight = 0;
+    if (!hb_ot_metrics_get_position(hb_->font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender))
+        ascender = static_cast<hb_position_t>(bbox[3] / scale);
+    if (!hb_ot_metrics_get_position(hb_->font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender))
+        descender = static_cast<hb_position_t>(bbox[1] / scale);
+    if (!hb_ot_metrics_get_position(hb_->font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight) || capHeight == 0)
+        capHeight = ascender;
+    float italicAngle = hb_style_get_value(hb_->font, HB_STYLE_TAG_SLANT_ANGLE);
+    int flags = 32 | (italicAngle != 0 ? 64 : 0);
+
+    int fileObj = objects.allocate();
+    int descriptorObj = objects.allocate();
+    int cidObj = objects.allocate();
+    int toUnicodeObj = objects.allocate();
+
+    if (isCff)
+        objects.setCompressedStream(fileObj, "/Subtype /OpenType", program);
+    else
+        objects.setCompressedStream(fileObj, "/Length1 " + std::to_string(program.size()), program);
+
+    objects.set(descriptorObj,
+                "<< /Type /FontDescriptor /FontName " + baseFont + " /Flags " + std::to_string(flags) +
+                    " /FontBBox [" + std::to_string(bbox[0]) + " " + std::to_string(bbox[1]) + " " +
+                    std::to_string(bbox[2]) + " " + std::to_string(bbox[3]) + "] /ItalicAngle " +
+                    num(italicAngle, 2) + " /Ascent " + num(ascender * scale, 0) + " /Descent " +
+                    num(descender * scale, 0) + " /CapHeight " + num(capHeight * scale, 0) +
+                    " /StemV 80 " + (isCff ? "/FontFile3 " : "/FontFile2 ") + ref(fileObj) + " >>");
+
+    objects.set(cidObj, std::string("<< /Type /Font /Subtype ") + (isCff ? "/CIDFontType0" : "/CIDFontType2") +
+                            " /BaseFont " + baseFont +
+                            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                            " /FontDescriptor " + ref(descriptorObj) + " /DW 0 /W " + widthArray() +
+                            (isCff ? "" : " /CIDToGIDMap /Identity") + " >>");
+
+    objects.setCompressedStream(toUnicodeObj, "", toUnicodeCMap());
+
+    objects.set(objectNumber_, "<< /Type /Font /Subtype /Type0 /BaseFont " + baseFont +
+                                   " /Encoding /Identity-H /DescendantFonts [" + ref(cidObj) +
+                                   "] /ToUnicode " + ref(toUnicodeObj) + " >>");
+}
+
+EmbeddedFont& FontSet::get(const FaceRef& face, ObjectTable& objects)
+{
+    auto key = std::make_pair(face.file, face.index);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end())
+        return *it->second;
+    std::string resource = "F" + std::to_string(fonts_.size() + 1);
+    auto font = std::make_unique<EmbeddedFont>(face, objects.allocate(), resource);
+    return *fonts_.emplace(key, std::move(font)).first->second;
+}
+
+void FontSet::writeAll(ObjectTable& objects)
+{
+    for (auto& [key, font] : fonts_)
+        font->write(objects);
+}
+
+}  // namespace pt::engine::pdf

@@ -1,0 +1,70 @@
+#pragma once
+// The fonts of one document: each font file face used by a glyph run becomes one
+// embedded subset (Type0 with Identity-H over a CID font whose CIDs are the face's
+// glyph ids), with widths taken from the font program and a ToUnicode map built from
+// the clusters the glyphs stand for.
+
+#include "engine/export/pdf/pdf_objects.h"
+#include "engine/prepared/prepared_report.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pt::engine::pdf {
+
+class EmbeddedFont {
+public:
+    EmbeddedFont(const FaceRef& face, int objectNumber, std::string resourceName);
+    ~EmbeddedFont();
+    EmbeddedFont(const EmbeddedFont&) = delete;
+    EmbeddedFont& operator=(const EmbeddedFont&) = delete;
+
+    const std::string& resourceName() const { return resourceName_; }
+    int objectNumber() const { return objectNumber_; }
+
+    // Advance of a glyph in 1/1000 text space units, as written to /W.
+    int width(std::uint32_t gid) const;
+
+    // Marks a glyph as used and tries to let it stand for `text` in the ToUnicode map.
+    // False when the glyph already stands for another text (the caller then marks the
+    // occurrence with its actual text).
+    bool use(std::uint32_t gid, const std::string& text);
+
+    // Marks a glyph as used without a claim on its text (a glyph inside a cluster).
+    void use(std::uint32_t gid);
+
+    // Writes the subset font program, descriptor, CID font, ToUnicode map and the Type0
+    // font at objectNumber().
+    void write(ObjectTable& objects);
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> hb_;
+    int objectNumber_;
+    std::string resourceName_;
+    std::string postScriptName_;
+    unsigned upem_ = 1000;
+    std::set<std::uint32_t> used_;
+    std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
+    mutable std::map<std::uint32_t, int> widths_;
+
+    std::string subsetProgram(bool& isCff) const;
+    std::string toUnicodeCMap();
+    std::string widthArray() const;
+    std::string subsetTag() const;
+};
+
+// Every font of the document, keyed by font file and face index.
+class FontSet {
+public:
+    EmbeddedFont& get(const FaceRef& face, ObjectTable& objects);
+    void writeAll(ObjectTable& objects);
+
+private:
+    std::map<std::pair<std::string, int>, std::unique_ptr<EmbeddedFont>> fonts_;
+};
+
+}  // namespace pt::engine::pdf

@@ -1,0 +1,37 @@
+#pragma once
+// Picture XObjects: original JPEG bytes pass through as DCTDecode when PDF/A allows
+// their colour space; everything else is Flate-compressed RGB with an SMask for alpha.
+// The same picture drawn on many pages (a logo in a page header) is stored once.
+
+#include "engine/export/pdf/pdf_objects.h"
+#include "engine/prepared/prepared_report.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pt::engine::pdf {
+
+struct JpegInfo {
+    int width = 0, height = 0, components = 0;
+};
+
+// Reads the frame header of a JPEG; nothing when the bytes hold no baseline, extended
+// or progressive Huffman frame.
+std::optional<JpegInfo> readJpegInfo(std::string_view bytes);
+
+class ImageSet {
+public:
+    // The object number of the picture's image XObject, or 0 when it has nothing to draw.
+    int get(const PictureContent& picture, ObjectTable& objects);
+
+private:
+    std::map<const Raster*, int> byRaster_;
+    std::map<std::string, int> byJpeg_;  // keyed by the bytes themselves
+
+    int writeJpeg(const std::string& bytes, const JpegInfo& info, ObjectTable& objects);
+    int writeRaster(const Raster& raster, ObjectTable& objects);
+};
+
+}  // namespace pt::engine::pdf

@@ -1,0 +1,69 @@
+#pragma once
+// The file-level layer of the PDF writer: object numbers, operand formatting and the
+// final assembly with a classic cross-reference table.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pt::engine::pdf {
+
+// A number as a PDF operand: fixed notation, at most `decimals` places, no trailing
+// zeros, never "-0". Locale-independent, so output is reproducible.
+std::string num(double value, int decimals = 3);
+
+// "12 0 R"
+std::string ref(int objectNumber);
+
+// A literal string "(...)" with the delimiters and backslash escaped. Bytes pass through.
+std::string literalString(std::string_view bytes);
+
+// A text string: plain literal when the UTF-8 text is printable ASCII, otherwise
+// UTF-16BE with a byte-order mark, hex-encoded.
+std::string textString(std::string_view utf8);
+
+// "<...>" of the given bytes, upper-case hex.
+std::string hexString(std::string_view bytes);
+
+// A name object "/Name" with characters outside the regular set written as #xx.
+std::string name(std::string_view plain);
+
+// UTF-8 to UTF-16BE code units (invalid bytes become U+FFFD).
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16BeBytes(std::u16string_view text);
+
+// zlib deflate of a whole buffer (default level; deterministic for a given zlib).
+std::string deflate(std::string_view data);
+
+// Collects numbered objects and writes the file: header with a binary comment, the
+// objects in number order, the cross-reference table and the trailer.
+class ObjectTable {
+public:
+    int allocate();  // reserves the next object number (from 1)
+
+    // The object's body, without "n 0 obj" / "endobj".
+    void set(int objectNumber, std::string body);
+
+    // A stream object; `dictEntries` is the inside of the dictionary without /Length.
+    void setStream(int objectNumber, std::string dictEntries, std::string_view data);
+
+    // A Flate-compressed stream.
+    void setCompressedStream(int objectNumber, std::string dictEntries, std::string_view data);
+
+    int count() const { return static_cast<int>(bodies_.size()); }
+
+    // `trailerExtra` goes into the trailer dictionary beside /Size (e.g. /Root, /Info,
+    // /ID). Every allocated object must have been set.
+    std::string serialize(std::string_view header, std::string_view trailerExtra) const;
+
+    // 16 bytes of a SHA-256 over every object body plus `extra`: the document ID,
+    // so equal content gives an equal file.
+    std::string digest(std::string_view extra) const;
+
+private:
+    std::vector<std::string> bodies_;
+    std::vector<bool> isSet_;
+};
+
+}  // namespace pt::engine::pdf

@@ -1,0 +1,513 @@
+#include "engine/export/pdf/pdf_page_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pt::engine::pdf {
+
+namespace {
+
+constexpr double kSyntheticItalicSkew = 0.2126;  // tan(12 degrees)
+constexpr double kSyntheticBoldStroke = 0.025;   // of the font size
+
+std::string glyphCode(std::uint32_t gid)
+{
+    std::string code;
+    code += static_cast<char>((gid >> 8) & 0xFF);
+    code += static_cast<char>(gid & 0xFF);
+    return code;
+}
+
+std::string hexDigits(std::string_view bytes)
+{
+    std::string h = hexString(bytes);
+    return h.substr(1, h.size() - 2);
+}
+
+// Writes the glyphs of runs inside one text object, positioning each glyph where the
+// layout put it.
+class GlyphWriter {
+public:
+    GlyphWriter(Content& content, DocumentResources& res, PaintedPage& page)
+        : c_(content), res_(res), page_(page)
+    {
+    }
+
+    void run(const GlyphRun& run)
+    {
+        if (!run.face || run.glyphs.empty())
+            return;
+        EmbeddedFont& font = res_.fonts.get(*run.face, res_.objects);
+        page_.fonts[font.resourceName()] = font.objectNumber();
+        font_ = &font;
+        sizePx_ = run.size * kPxPerPt;
+        if (sizePx_ <= 0)
+            return;
+        skew_ = run.face->syntheticItalic ? kSyntheticItalicSkew : 0;
+        matrixSet_ = false;
+
+        c_.raw("/" + font.resourceName() + " " + num(sizePx_) + " Tf\n");
+        c_.fillColor(run.color);
+        if (run.face->syntheticBold) {
+            c_.strokeColor(run.color);
+            c_.lineWidth(sizePx_ * kSyntheticBoldStroke);
+            c_.raw("2 Tr\n");
+        } else {
+            c_.raw("0 Tr\n");
+        }
+
+        const auto& glyphs = run.glyphs;
+        std::size_t i = 0;
+        while (i < glyphs.size()) {
+            // A cluster: a glyph carrying text and the text-less glyphs after it.
+            std::size_t end = i + 1;
+            while (end < glyphs.size() && glyphs[end].text.empty())
+                ++end;
+            const std::string& text = glyphs[i].text;
+            bool actualText = false;
+            if (end - i == 1) {
+                if (text.empty())
+                    font.use(glyphs[i].id);
+                else
+                    actualText = !font.use(glyphs[i].id, text);
+            } else {
+                for (std::size_t k = i; k < end; ++k)
+                    font.use(glyphs[k].id);
+                actualText = !text.empty();
+            }
+            if (actualText) {
+                flush();
+                c_.raw("/Span << /ActualText " + hexString("\xFE\xFF" + utf16BeBytes(utf8ToUtf16(text))) +
+                       " >> BDC\n");
+            }
+            for (std::size_t k = i; k < end; ++k)
+                place(glyphs[k]);
+            if (actualText) {
+                flush();
+                c_.endMarked();
+            }
+            i = end;
+        }
+        flush();
+    }
+
+private:
+    Content& c_;
+    DocumentResources& res_;
+    PaintedPage& page_;
+    EmbeddedFont* font_ = nullptr;
+    double sizePx_ = 0;
+    double skew_ = 0;
+    bool matrixSet_ = false;
+    double penX_ = 0, lineY_ = 0;
+    std::string array_;  // pending TJ operands
+    std::string hex_;    // pending glyph codes not yet closed into a string
+
+    void place(const Glyph& g)
+    {
+        if (!matrixSet_ || std::abs(g.y - lineY_) > 0.01) {
+            flush();
+            c_.raw("1 0 " + num(skew_, 4) + " -1 " + num(g.x) + " " + num(g.y) + " Tm\n");
+            matrixSet_ = true;
+            penX_ = g.x;
+            lineY_ = g.y;
+        } else {
+            double diff = g.x - penX_;
+            double adjust = std::round(-diff * 1000.0 / sizePx_ * 100.0) / 100.0;
+            if (adjust != 0) {
+                closeHex();
+                array_ += num(adjust, 2) + " ";
+                penX_ -= adjust * sizePx_ / 1000.0;
+            }
+        }
+        hex_ += hexDigits(glyphCode(g.id));
+        penX_ += font_->width(g.id) * sizePx_ / 1000.0;
+    }
+
+    void closeHex()
+    {
+        if (!hex_.empty()) {
+            array_ += "<" + hex_ + "> ";
+            hex_.clear();
+        }
+    }
+
+    void flush()
+    {
+        closeHex();
+        if (!array_.empty()) {
+            array_.pop_back();
+            c_.raw("[" + array_ + "] TJ\n");
+            array_.clear();
+        }
+    }
+};
+
+class PagePainter {
+public:
+    PagePainter(const PreparedPage& page, DocumentResources& res) : page_(page), res_(res) {}
+
+    PaintedPage paint()
+    {
+        double heightPt = page_.heightPx() * 0.75;
+        c_.raw("0.75 0 0 -0.75 0 " + num(heightPt, 4) + " cm\n");
+        if (!page_.background.isNone()) {
+            c_.beginArtifact();
+            c_.fillRect({0, 0, page_.widthPx(), page_.heightPx()}, page_.background);
+            c_.endMarked();
+        }
+        for (const auto& item : page_.items)
+            paintItem(item);
+        out_.content = std::move(c_.bytes());
+        return std::move(out_);
+    }
+
+private:
+    const PreparedPage& page_;
+    DocumentResources& res_;
+    Content c_;
+    PaintedPage out_;
+
+    int nextTag(std::string role, std::string alt = {})
+    {
+        out_.tagged.push_back({std::move(role), std::move(alt)});
+        return static_cast<int>(out_.tagged.size()) - 1;
+    }
+
+    void paintItem(const PreparedItem& item)
+    {
+        bool watermark = isWatermark(item);
+        bool hasBackground = item.frame.shadowWidth > 0 || !item.fill.isNone();
+        if (hasBackground) {
+            watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+            c_.save();
+            shadow(item);
+            c_.fillRect(item.box, item.fill);
+            c_.restore();
+            c_.endMarked();
+        }
+        std::visit([&](const auto& content) { paintContent(item, content, watermark); }, item.content);
+        if (item.frame.any()) {
+            watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+            c_.save();
+            frame(item);
+            c_.restore();
+            c_.endMarked();
+        }
+    }
+
+    void shadow(const PreparedItem& item)
+    {
+        double sw = item.frame.shadowWidth;
+        if (sw <= 0)
+            return;
+        const Rect& b = item.box;
+        c_.fillRect({b.x + sw, b.bottom(), b.w, sw}, item.frame.shadowColor);
+        c_.fillRect({b.right(), b.y + sw, sw, b.h}, item.frame.shadowColor);
+    }
+
+    void frame(const PreparedItem& item)
+    {
+        const Frame& f = item.frame;
+        const Rect& b = item.box;
+        if (f.top)
+            c_.strokeLine({b.x, b.y}, {b.right(), b.y}, f.topLine);
+        if (f.left)
+            c_.strokeLine({b.x, b.y}, {b.x, b.bottom()}, f.leftLine);
+        if (f.bottom)
+            c_.strokeLine({b.x, b.bottom()}, {b.right(), b.bottom()}, f.bottomLine);
+        if (f.right)
+            c_.strokeLine({b.right(), b.y}, {b.right(), b.bottom()}, f.rightLine);
+    }
+
+    // Clip and rotation of an item's drawing; the caller has saved the state.
+    void placeBox(const Rect& box, bool clip, double rotation)
+    {
+        if (clip)
+            c_.clipRect(box);
+        c_.rotateAbout(rotation, box.x + box.w / 2, box.y + box.h / 2);
+    }
+
+    static bool hasGlyphs(const std::vector<TextLine>& lines)
+    {
+        for (const auto& line : lines)
+            for (const auto& run : line.runs)
+                if (run.face && !run.glyphs.empty())
+                    return true;
+        return false;
+    }
+
+    void glyphs(const std::vector<TextLine>& lines)
+    {
+        c_.raw("BT\n");
+        GlyphWriter writer(c_, res_, out_);
+        for (const auto& line : lines)
+            for (const auto& run : line.runs)
+                writer.run(run);
+        c_.raw("ET\n");
+    }
+
+    void decorations(const std::vector<TextLine>& lines)
+    {
+        for (const auto& line : lines)
+            for (const auto& run : line.runs) {
+                if (run.glyphs.empty() || !(run.underline || run.strikeout))
+                    continue;
+                double x0 = run.glyphs.front().x;
+                double x1 = run.glyphs.back().x + run.glyphs.back().advance;
+                double baseline = run.glyphs.front().y;
+                double thick = run.underlineThickness > 0 ? run.underlineThickness : run.size * kPxPerPt / 18;
+                if (run.underline)
+                    c_.fillRect({x0, baseline + run.underlinePosition - thick / 2, x1 - x0, thick}, run.color);
+                if (run.strikeout)
+                    c_.fillRect({x0, baseline - run.strikeoutPosition - thick / 2, x1 - x0, thick}, run.color);
+            }
+    }
+
+    static bool hasDecorations(const std::vector<TextLine>& lines)
+    {
+        for (const auto& line : lines)
+            for (const auto& run : line.runs)
+                if (!run.glyphs.empty() && (run.underline || run.strikeout))
+                    return true;
+        return false;
+    }
+
+    void paintContent(const PreparedItem& item, const TextContent& text, bool watermark)
+    {
+        if (!hasGlyphs(text.lines))
+            return;
+        if (watermark)
+            c_.beginWatermarkArtifact();
+        else
+            c_.beginTagged("P", nextTag("P"));
+        c_.save();
+        placeBox(item.box, text.clip, text.rotation);
+        glyphs(text.lines);
+        c_.restore();
+        c_.endMarked();
+        if (hasDecorations(text.lines)) {
+            watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+            c_.save();
+            placeBox(item.box, text.clip, text.rotation);
+            decorations(text.lines);
+            c_.restore();
+            c_.endMarked();
+        }
+    }
+
+    void arrowHead(Point tip, Point from, const Stroke& s)
+    {
+        double dx = tip.x - from.x, dy = tip.y - from.y;
+        double len = std::hypot(dx, dy);
+        if (len == 0)
+            return;
+        double ux = dx / len, uy = dy / len;
+        double length = std::max(10.0, 4 * s.width), half = length / 3;
+        double bx = tip.x - ux * length, by = tip.y - uy * length;
+        c_.moveTo(bx - uy * half, by + ux * half);
+        c_.lineTo(tip.x, tip.y);
+        c_.lineTo(bx + uy * half, by - ux * half);
+        c_.stroke();
+    }
+
+    void paintContent(const PreparedItem&, const LineContent& line, bool watermark)
+    {
+        if (line.stroke.color.isNone() || line.stroke.width <= 0)
+            return;
+        watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+        c_.save();
+        c_.strokeLine(line.from, line.to, line.stroke);
+        if (line.arrowStart || line.arrowEnd) {
+            c_.noDash();
+            c_.raw("0 J 0 j\n");
+            if (line.arrowEnd)
+                arrowHead(line.to, line.from, line.stroke);
+            if (line.arrowStart)
+                arrowHead(line.from, line.to, line.stroke);
+        }
+        c_.restore();
+        c_.endMarked();
+    }
+
+    void paintContent(const PreparedItem& item, const ShapeContent& shape, bool watermark)
+    {
+        bool stroke = !shape.stroke.color.isNone() && shape.stroke.width > 0;
+        bool fill = !shape.fill.isNone();
+        if (!stroke && !fill)
+            return;
+        double inset = stroke ? shape.stroke.width / 2 : 0;
+        Rect r{item.box.x + inset, item.box.y + inset, std::max(0.0, item.box.w - 2 * inset),
+               std::max(0.0, item.box.h - 2 * inset)};
+        watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+        c_.save();
+        if (fill)
+            c_.fillColor(shape.fill);
+        if (stroke) {
+            c_.strokeColor(shape.stroke.color);
+            c_.lineWidth(shape.stroke.width);
+            c_.dash(shape.stroke.style == LineStyle::Double ? LineStyle::Solid : shape.stroke.style,
+                    shape.stroke.width);
+            c_.raw("0 J 0 j\n");
+        }
+        bool closedShape = true;
+        switch (shape.kind) {
+        case ShapeKind::Rectangle: c_.rect(r); break;
+        case ShapeKind::RoundRectangle: c_.roundRect(r, shape.curve); break;
+        case ShapeKind::Ellipse: c_.ellipse(r); break;
+        case ShapeKind::Triangle:
+            c_.polygon({{r.x + r.w / 2, r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}});
+            break;
+        case ShapeKind::Diamond:
+            c_.polygon({{r.x + r.w / 2, r.y}, {r.right(), r.y + r.h / 2}, {r.x + r.w / 2, r.bottom()},
+                        {r.x, r.y + r.h / 2}});
+            break;
+        case ShapeKind::Diagonal1:
+            c_.moveTo(r.x, r.bottom());
+            c_.lineTo(r.right(), r.y);
+            closedShape = false;
+            break;
+        case ShapeKind::Diagonal2:
+            c_.moveTo(r.x, r.y);
+            c_.lineTo(r.right(), r.bottom());
+            closedShape = false;
+            break;
+        }
+        if (!closedShape)
+            stroke ? c_.stroke() : c_.raw("n\n");
+        else if (fill && stroke)
+            c_.fillStroke();
+        else if (fill)
+            c_.fill();
+        else
+            c_.stroke();
+        c_.restore();
+        c_.endMarked();
+    }
+
+    void paintContent(const PreparedItem& item, const PictureContent& picture, bool watermark)
+    {
+        int id = res_.images.get(picture, res_.objects);
+        const Rect& p = picture.placement;
+        if (id == 0 || p.w <= 0 || p.h <= 0)
+            return;
+        std::string resource = "Im" + std::to_string(id);
+        out_.xobjects[resource] = id;
+        if (watermark)
+            c_.beginWatermarkArtifact();
+        else
+            c_.beginTagged("Figure", nextTag("Figure", picture.altText.empty() ? item.name : picture.altText));
+        c_.save();
+        c_.clipRect(item.box);
+        c_.raw(num(p.w) + " 0 0 " + num(-p.h) + " " + num(p.x) + " " + num(p.y + p.h) + " cm\n/" + resource +
+               " Do\n");
+        c_.restore();
+        c_.endMarked();
+    }
+
+    void paintContent(const PreparedItem& item, const BarcodeContent& code, bool watermark)
+    {
+        if (code.bars.empty() && code.hexagons.empty() && code.rings.empty() && !hasGlyphs(code.textLines))
+            return;
+        if (watermark)
+            c_.beginWatermarkArtifact();
+        else
+            c_.beginTagged("Figure", nextTag("Figure", code.data.empty() ? item.name : code.data));
+        c_.save();
+        placeBox(item.box, true, code.rotation);
+        if (!code.bars.empty() || !code.hexagons.empty()) {
+            c_.fillColor(code.barColor);
+            for (const auto& bar : code.bars)
+                c_.rect(bar);
+            for (const auto& hex : code.hexagons) {
+                std::vector<Point> corners;
+                for (int k = 0; k < 6; ++k) {
+                    double a = (90 + 60 * k) * std::numbers::pi / 180;
+                    corners.push_back({hex.center.x + hex.diameter / 2 * std::cos(a),
+                                       hex.center.y + hex.diameter / 2 * std::sin(a)});
+                }
+                c_.polygon(corners);
+            }
+            c_.fill();
+        }
+        if (!code.rings.empty()) {
+            c_.strokeColor(code.barColor);
+            c_.noDash();
+            for (const auto& ring : code.rings) {
+                c_.lineWidth(ring.width);
+                c_.ellipse({ring.center.x - ring.radius, ring.center.y - ring.radius, 2 * ring.radius,
+                            2 * ring.radius});
+                c_.stroke();
+            }
+        }
+        if (hasGlyphs(code.textLines))
+            glyphs(code.textLines);
+        c_.restore();
+        c_.endMarked();
+    }
+
+    void mark(CheckStyle style, const Rect& r)
+    {
+        double cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        switch (style) {
+        case CheckStyle::Cross:
+        case CheckStyle::LineCross:
+            c_.moveTo(r.x, r.y);
+            c_.lineTo(r.right(), r.bottom());
+            c_.moveTo(r.right(), r.y);
+            c_.lineTo(r.x, r.bottom());
+            break;
+        case CheckStyle::Check:
+            c_.moveTo(r.x, cy);
+            c_.lineTo(r.x + r.w * 0.4, r.bottom());
+            c_.lineTo(r.right(), r.y);
+            break;
+        case CheckStyle::Plus:
+            c_.moveTo(cx, r.y);
+            c_.lineTo(cx, r.bottom());
+            c_.moveTo(r.x, cy);
+            c_.lineTo(r.right(), cy);
+            break;
+        }
+        c_.stroke();
+    }
+
+    void paintContent(const PreparedItem& item, const CheckBoxContent& box, bool watermark)
+    {
+        if (!box.checked && !box.showUnchecked)
+            return;
+        if (watermark)
+            c_.beginWatermarkArtifact();
+        else
+            c_.beginTagged("Figure", nextTag("Figure", box.checked ? "Checked" : "Unchecked"));
+        const Rect& b = item.box;
+        double side = std::min(b.w, b.h);
+        double inset = side * 0.2;
+        Rect r{b.x + (b.w - side) / 2 + inset, b.y + (b.h - side) / 2 + inset, side - 2 * inset, side - 2 * inset};
+        c_.save();
+        c_.strokeColor(box.checkColor);
+        c_.lineWidth(std::max(1.0, side / (box.checked && box.checkStyle == CheckStyle::LineCross ? 16 : 8)));
+        c_.raw("[] 0 d 1 J 1 j\n");
+        mark(box.checked ? box.checkStyle : box.uncheckStyle, r);
+        c_.restore();
+        c_.endMarked();
+    }
+};
+
+}  // namespace
+
+bool isWatermark(const PreparedItem& item)
+{
+    std::string_view n = item.name;
+    if (!n.starts_with("wtrMark") || n.size() == 7)
+        return false;
+    return std::all_of(n.begin() + 7, n.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources)
+{
+    return PagePainter(page, resources).paint();
+}
+
+}  // namespace pt::engine::pdf

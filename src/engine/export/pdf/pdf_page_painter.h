@@ -1,0 +1,42 @@
+#pragma once
+// Turns one prepared page into a content stream, the resources it uses and the tagged
+// content it holds, in the order of the page's item list.
+
+#include "engine/export/pdf/pdf_content.h"
+#include "engine/export/pdf/pdf_fonts.h"
+#include "engine/export/pdf/pdf_images.h"
+#include "engine/export/pdf/pdf_objects.h"
+#include "engine/prepared/prepared_report.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pt::engine::pdf {
+
+// One marked-content sequence of a page that belongs in the structure tree; its MCID
+// is its index in the page's list.
+struct TaggedContent {
+    std::string role;     // "P" or "Figure"
+    std::string altText;  // for figures
+};
+
+struct PaintedPage {
+    std::string content;
+    std::map<std::string, int> fonts;    // resource name -> object number
+    std::map<std::string, int> xobjects;
+    std::vector<TaggedContent> tagged;
+};
+
+struct DocumentResources {
+    ObjectTable& objects;
+    FontSet& fonts;
+    ImageSet& images;
+};
+
+// The draft watermark's items are named "wtrMark" and the page number.
+bool isWatermark(const PreparedItem& item);
+
+PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources);
+
+}  // namespace pt::engine::pdf
