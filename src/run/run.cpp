@@ -1,10 +1,108 @@
 #include "run/run.h"
 
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "run/command_line.h"
+#include "run/paths.h"
+#include "run/regional_settings.h"
+
+#include <exception>
+#include <iostream>
+
 namespace pt::run {
 
-int runProgram(int, char**)
+using namespace std::string_literals;
+
+namespace {
+
+// Ends the run early with one fixed line.
+struct EndOfRun {};
+
+class Run {
+public:
+    Run(const RunEnvironment& environment, LineWriter& out)
+        : environment_(environment), out_(out), style_(platform::nativePathStyle())
+    {
+    }
+
+    void perform()
+    {
+        appDataFolder_ = appDataFolderFrom(style_, environment_.userDataFolder);
+        formatSettings_ = userFormatSettings();
+        ApplyRegionalSettings(formatSettings_);
+        try {
+            validateCommandLine();
+            resolvePaths();
+        } catch (const EndOfRun&) {
+        } catch (const Exception& error) {
+            out_.line(error.line());
+        }
+    }
+
+private:
+    void end(std::string_view line)
+    {
+        out_.line(line);
+        throw EndOfRun{};
+    }
+
+    void validateCommandLine()
+    {
+        if (!ParseCommandLine(options_, environment_.arguments))
+            end("Invalid command line");
+        if (options_.ID.empty() || isUnsafeReportId(options_.ID))
+            end("Invalid ID");
+        if (options_.FileName.empty())
+            end("Invalid FileName");
+        if (options_.ID_Anggaran.empty() && options_.ID_Anggaran1.empty())
+            end("Invalid id_anggaran or id_anggaran1");
+        budgetId_ = !options_.ID_Anggaran.empty() ? options_.ID_Anggaran : options_.ID_Anggaran1;
+        if (options_.Output.empty())
+            options_.Output = "pdf"s;
+        if (options_.IsDraft.empty())
+            options_.IsDraft = "0"s;
+    }
+
+    void resolvePaths()
+    {
+        paths_ = formFolderValues(style_, appDataFolder_, options_.ID, options_.FileName);
+        NativeFolderSystem folders;
+        if (!folders.exists(paths_.baseFolder))
+            end("Path report not found");
+        paths_.outputFolder = resolveOutputFolder(style_, paths_.candidateFolder,
+                                                  paths_.defaultOutputFolder, folders);
+        paths_.outputFilePath = outputFilePathOf(style_, paths_.outputFolder, options_.FileName,
+                                                 options_.Output);
+    }
+
+    const RunEnvironment& environment_;
+    LineWriter& out_;
+    PathStyle style_;
+    std::string appDataFolder_;
+    engine::FormatSettings formatSettings_;
+    TCommandLine options_;
+    std::string budgetId_;
+    RunPaths paths_;
+};
+
+}  // namespace
+
+void performRun(const RunEnvironment& environment, LineWriter& out)
 {
-    return 0;
+    Run(environment, out).perform();
+}
+
+int runProgram(int argc, char** argv)
+{
+    try {
+        platform::prepareStandardOutput();
+        LineWriter out(std::cout);
+        performRun({platform::programArguments(argc, argv), platform::userDataFolder()}, out);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
 }
 
 }  // namespace pt::run
