@@ -76,8 +76,8 @@ public:
     const FontFace& faceFor(const FontFace& primary, char32_t cp, bool bold, bool italic);
 
 private:
-    const FontFace& load(const std::string& file, int index, bool syntheticBold,
-                         bool syntheticItalic);
+    // Loads (once) a font file face; the wanted style decides its synthetic flags.
+    const FontFace& load(const std::string& file, int index, bool bold, bool italic);
 
     struct FontconfigHandle;
     struct FreeTypeHandle;
@@ -85,7 +85,8 @@ private:
     std::unique_ptr<FontconfigHandle> fontconfig_;
     std::map<std::string, std::unique_ptr<FontFace>> faces_;       // by file|index|flags
     std::map<std::string, const FontFace*> byRequest_;             // by family|bold|italic
-    std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|cp|style
+    std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|style|cp
+    std::map<std::string, std::vector<const FontFace*>> fallbacksUsed_;  // by primary|style
 };
 
 }  // namespace pt::engine

@@ -1,0 +1,313 @@
+#include "engine/text/font_library.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "base/errors.h"
+#include "base/strings.h"
+
+namespace pt::engine {
+
+namespace {
+
+struct Substitute {
+    const char* windowsFamily;
+    const char* freeFamily;
+};
+
+// Metric-compatible families first; the rest are the nearest free shapes installed.
+constexpr std::array kSubstitutes{
+    Substitute{"Arial", "Liberation Sans"},
+    Substitute{"Helvetica", "Liberation Sans"},
+    Substitute{"Times New Roman", "Liberation Serif"},
+    Substitute{"Times", "Liberation Serif"},
+    Substitute{"Courier New", "Liberation Mono"},
+    Substitute{"Courier", "Liberation Mono"},
+    Substitute{"Calibri", "Carlito"},
+    Substitute{"Calibri Light", "Carlito"},
+    Substitute{"Cambria", "Caladea"},
+    Substitute{"Arial Narrow", "Liberation Sans Narrow"},
+    Substitute{"Microsoft Sans Serif", "Liberation Sans"},
+    Substitute{"MS Sans Serif", "Liberation Sans"},
+    Substitute{"Tahoma", "DejaVu Sans Condensed"},
+    Substitute{"Verdana", "DejaVu Sans"},
+    Substitute{"Segoe UI", "Noto Sans"},
+};
+
+std::string faceKey(const std::string& file, int index, bool syntheticBold, bool syntheticItalic)
+{
+    return file + '|' + std::to_string(index) + '|' + (syntheticBold ? 'B' : '-') +
+           (syntheticItalic ? 'I' : '-');
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+struct CharSetDeleter {
+    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
+};
+using CharSetPtr = std::unique_ptr<FcCharSet, CharSetDeleter>;
+
+PatternPtr stylePattern(const std::string& family, bool bold, bool italic)
+{
+    PatternPtr pattern(FcPatternCreate());
+    if (!family.empty())
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    return pattern;
+}
+
+struct MatchedFont {
+    std::string file;
+    int index = 0;
+};
+
+MatchedFont describeMatch(FcPattern* match)
+{
+    MatchedFont font;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return font;
+    font.file = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &font.index);
+    return font;
+}
+
+}  // namespace
+
+struct FontLibrary::FontconfigHandle {
+    FcConfig* config = nullptr;
+    FontconfigHandle() : config(FcInitLoadConfigAndFonts())
+    {
+        if (!config)
+            throw pt::Exception("Cannot load the font configuration");
+    }
+    ~FontconfigHandle() { FcConfigDestroy(config); }
+};
+
+struct FontLibrary::FreeTypeHandle {
+    FT_Library library = nullptr;
+    FreeTypeHandle()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            throw pt::Exception("Cannot initialise the font renderer");
+    }
+    ~FreeTypeHandle() { FT_Done_FreeType(library); }
+};
+
+FontFace::FontFace(std::shared_ptr<const FaceRef> ref, FT_FaceRec_* ftFace, hb_font_t* hbFont)
+    : ref_(std::move(ref)), ftFace_(ftFace), hbFont_(hbFont)
+{
+}
+
+FontFace::~FontFace()
+{
+    hb_font_destroy(hbFont_);
+    FT_Done_Face(ftFace_);
+}
+
+int FontFace::unitsPerEm() const
+{
+    return ftFace_->units_per_EM ? ftFace_->units_per_EM : 1000;
+}
+
+bool FontFace::hasCodePoint(char32_t cp) const
+{
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(hbFont_, cp, &glyph) && glyph != 0;
+}
+
+FaceMetrics FontFace::metrics(double pixelSize) const
+{
+    const double scale = pixelSize / unitsPerEm();
+    FaceMetrics m;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace_, FT_SFNT_OS2));
+    // The Windows ascent and descent make the platform's line box.
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+        m.ascent = os2->usWinAscent * scale;
+        m.descent = os2->usWinDescent * scale;
+    } else {
+        m.ascent = ftFace_->ascender * scale;
+        m.descent = -ftFace_->descender * scale;
+    }
+    m.underlinePosition = -ftFace_->underline_position * scale;
+    m.underlineThickness = std::max(1.0, ftFace_->underline_thickness * scale);
+    if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+        m.strikeoutPosition = os2->yStrikeoutPosition * scale;
+        m.strikeoutThickness = std::max(1.0, os2->yStrikeoutSize * scale);
+    } else {
+        m.strikeoutPosition = m.ascent * 0.3;
+        m.strikeoutThickness = m.underlineThickness;
+    }
+    if (m.underlinePosition <= 0)
+        m.underlinePosition = m.descent * 0.4;
+    return m;
+}
+
+double pixelSizeOfPoints(double points)
+{
+    // Size in points becomes a whole character height in pixels, rounded half away
+    // from zero, as the platform's font objects do at 96 dpi.
+    const double px = std::round(std::abs(points) * 96.0 / 72.0);
+    return std::max(1.0, px);
+}
+
+FontLibrary::FontLibrary()
+    : freetype_(std::make_unique<FreeTypeHandle>()),
+      fontconfig_(std::make_unique<FontconfigHandle>())
+{
+}
+
+FontLibrary::~FontLibrary()
+{
+    // Faces must go before the FreeType library that made them.
+    byRequest_.clear();
+    fallbackByRequest_.clear();
+    fallbacksUsed_.clear();
+    faces_.clear();
+}
+
+std::string FontLibrary::substituteFamily(std::string_view family)
+{
+    const std::string_view trimmed = trimView(family);
+    for (const auto& s : kSubstitutes)
+        if (equalsIgnoreCase(trimmed, s.windowsFamily))
+            return s.freeFamily;
+    return std::string(trimmed);
+}
+
+const FontFace& FontLibrary::load(const std::string& file, int index, bool bold, bool italic)
+{
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(freetype_->library, file.c_str(), index, &ftFace) != 0)
+        throw pt::Exception("Cannot load font file \"" + file + "\"");
+    // The face's own style decides what must be synthesised; the match pattern already
+    // carries fontconfig's synthetic edits and cannot tell.
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+    const bool faceBold = (ftFace->style_flags & FT_STYLE_FLAG_BOLD) ||
+                          (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+    const bool faceItalic = (ftFace->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    const bool syntheticBold = bold && !faceBold;
+    const bool syntheticItalic = italic && !faceItalic;
+
+    const std::string key = faceKey(file, index, syntheticBold, syntheticItalic);
+    if (auto it = faces_.find(key); it != faces_.end()) {
+        FT_Done_Face(ftFace);
+        return *it->second;
+    }
+
+    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_blob_destroy(blob);
+    hb_font_t* hbFont = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    const int upem = ftFace->units_per_EM ? ftFace->units_per_EM : 1000;
+    hb_font_set_scale(hbFont, upem, upem);
+
+    auto ref = std::make_shared<FaceRef>();
+    ref->file = file;
+    ref->index = index;
+    if (const char* ps = FT_Get_Postscript_Name(ftFace))
+        ref->postScriptName = ps;
+    ref->syntheticBold = syntheticBold;
+    ref->syntheticItalic = syntheticItalic;
+
+    auto face = std::make_unique<FontFace>(std::move(ref), ftFace, hbFont);
+    const FontFace& result = *face;
+    faces_.emplace(key, std::move(face));
+    return result;
+}
+
+const FontFace& FontLibrary::face(std::string_view family, bool bold, bool italic)
+{
+    const std::string requestKey =
+        toLowerAscii(trimView(family)) + '|' + (bold ? 'B' : '-') + (italic ? 'I' : '-');
+    if (auto it = byRequest_.find(requestKey); it != byRequest_.end())
+        return *it->second;
+
+    PatternPtr pattern = stylePattern(substituteFamily(family), bold, italic);
+    FcConfigSubstitute(fontconfig_->config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(fontconfig_->config, pattern.get(), &result));
+    if (!match)
+        throw pt::Exception("No font is installed");
+    const MatchedFont font = describeMatch(match.get());
+    if (font.file.empty())
+        throw pt::Exception("No font is installed");
+
+    const FontFace& loaded = load(font.file, font.index, bold, italic);
+    byRequest_.emplace(requestKey, &loaded);
+    return loaded;
+}
+
+const FontFace& FontLibrary::faceFor(const FontFace& primary, char32_t cp, bool bold, bool italic)
+{
+    if (primary.hasCodePoint(cp))
+        return primary;
+
+    const std::string styleKey = faceKey(primary.ref()->file, primary.ref()->index, bold, italic);
+    const std::string requestKey = styleKey + '|' + std::to_string(static_cast<std::uint32_t>(cp));
+    if (auto it = fallbackByRequest_.find(requestKey); it != fallbackByRequest_.end())
+        return *it->second;
+    // A face already used for neighbouring characters usually covers this one too.
+    auto& used = fallbacksUsed_[styleKey];
+    for (const FontFace* face : used)
+        if (face->hasCodePoint(cp)) {
+            fallbackByRequest_.emplace(requestKey, face);
+            return *face;
+        }
+
+    const FontFace* chosen = &primary;
+    CharSetPtr charset(FcCharSetCreate());
+    FcCharSetAddChar(charset.get(), cp);
+    // Ask for a face close to the primary one's family that covers the character.
+    std::string family;
+    if (primary.ftFace()->family_name)
+        family = primary.ftFace()->family_name;
+    PatternPtr pattern = stylePattern(family, bold, italic);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, charset.get());
+    FcConfigSubstitute(fontconfig_->config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FontSetPtr sorted(FcFontSort(fontconfig_->config, pattern.get(), FcFalse, nullptr, &result));
+    if (sorted) {
+        for (int i = 0; i < sorted->nfont; ++i) {
+            FcCharSet* fontChars = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fontChars) != FcResultMatch ||
+                !FcCharSetHasChar(fontChars, cp))
+                continue;
+            const MatchedFont font = describeMatch(sorted->fonts[i]);
+            if (font.file.empty())
+                continue;
+            const FontFace& candidate = load(font.file, font.index, bold, italic);
+            if (candidate.hasCodePoint(cp)) {
+                chosen = &candidate;
+                used.push_back(chosen);
+                break;
+            }
+        }
+    }
+    fallbackByRequest_.emplace(requestKey, chosen);
+    return *chosen;
+}
+
+}  // namespace pt::engine
