@@ -77,15 +77,15 @@ std::string formatMaskText(std::string_view editMask, std::string_view value, co
     };
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const char c = picture[i];
-        if (c == '>' ) {
-            if (i + 1 < picture.size() && picture[i + 1] == '<') {
+        if (c == '>') {
+            letterCase = Case::Upper;
+        } else if (c == '<') {
+            if (i + 1 < picture.size() && picture[i + 1] == '>') {
                 letterCase = Case::Keep;
                 ++i;
             } else {
-                letterCase = Case::Upper;
+                letterCase = Case::Lower;
             }
-        } else if (c == '<') {
-            letterCase = Case::Lower;
         } else if (c == '!') {
             continue;
         } else if (c == '\\') {
