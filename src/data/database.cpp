@@ -1,0 +1,151 @@
+#include "data/database.h"
+
+#include "base/errors.h"
+#include "data/cipher_vfs.h"
+#include "data/statement.h"
+
+#include <openssl/crypto.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace pt::data {
+namespace {
+
+// The passphrase the budgeting application has always created its databases with.
+constexpr const char* kBuiltInPassphrase = "Tq8vXe2LpZw7Hn5cGy";
+
+// What the connect runs after the key, each as "PRAGMA name = value", in this order.
+constexpr const char* kConnectPragmas[] = {
+    "PRAGMA cache_size = 10000",
+    "PRAGMA locking_mode = Exclusive",
+    "PRAGMA synchronous = Off",
+    "PRAGMA journal_mode = WAL",
+    "PRAGMA foreign_keys = On",
+};
+
+constexpr int kCipherReserveBytes = 80;
+
+bool isExistingFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    return std::filesystem::is_regular_file(native, error);
+}
+
+// The key as an SQL literal; the text is wiped once the statement has taken it.
+void applyKey(sqlite3* db, const std::string& passphrase)
+{
+    std::string sql = "PRAGMA key='";
+    for (char c : passphrase) {
+        sql += c;
+        if (c == '\'')
+            sql += '\'';
+    }
+    sql += '\'';
+    try {
+        execute(db, sql);
+    } catch (...) {
+        OPENSSL_cleanse(sql.data(), sql.size());
+        throw;
+    }
+    OPENSSL_cleanse(sql.data(), sql.size());
+}
+
+// A column value as text, the way the data layer converts a field to a string.
+std::string columnText(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(stmt, column));
+        std::string text = buffer;
+        for (char& c : text)
+            if (c == '.')
+                c = ',';  // the run's decimal separator
+        return text;
+    }
+    default: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    }
+    }
+}
+
+}  // namespace
+
+void Database::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+Database::Database(std::string passphrase) : passphrase_(std::move(passphrase)) {}
+
+Database::~Database()
+{
+    disconnect();
+    OPENSSL_cleanse(passphrase_.data(), passphrase_.size());
+}
+
+void Database::connect(const std::string& dbOption, const std::string& defaultDatabasePath)
+{
+    disconnect();
+    path_ = isExistingFile(dbOption) ? dbOption : defaultDatabasePath;
+    open();
+}
+
+void Database::reconnect()
+{
+    disconnect();
+    open();
+}
+
+void Database::disconnect() { handle_.reset(); }
+
+void Database::open()
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfsName());
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK)
+        throw ESQLiteNativeException(engineErrorMessage(db.get()));
+    execute(db.get(), "PRAGMA cipher='sqlcipher'");
+    execute(db.get(), "PRAGMA legacy=4");
+    applyKey(db.get(), passphrase_);
+    // A new file needs the cipher's room at the end of every page before its first write.
+    int reserve = kCipherReserveBytes;
+    sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    for (const char* pragma : kConnectPragmas)
+        execute(db.get(), pragma);
+    handle_ = std::move(db);
+}
+
+std::string Database::lookupBudgetYear(const std::string& budgetId)
+{
+    if (!connected() || budgetId.empty())
+        return {};
+    Statement statement(handle(), "SELECT tahun_anggaran FROM anggaran WHERE id_anggaran=?");
+    statement.bindText(1, budgetId);
+    if (!statement.step())
+        return {};
+    return columnText(statement.get(), 0);
+}
+
+std::string passphraseFromEnvironment()
+{
+    const char* value = std::getenv("TEVOL_DB_PASSWORD");
+    return value && *value ? std::string(value) : std::string(kBuiltInPassphrase);
+}
+
+std::string engineErrorMessage(sqlite3* db)
+{
+    const char* text = db ? sqlite3_errmsg(db) : "out of memory";
+    return std::string("[FireDAC][Phys][SQLite] ERROR: ") + text;
+}
+
+}  // namespace pt::data

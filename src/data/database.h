@@ -1,0 +1,60 @@
+#pragma once
+// The one connection to the budget database: an SQLCipher-4 file opened through the
+// cipher VFS, keyed by a passphrase that comes from the environment.
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace pt::data {
+
+class Database {
+public:
+    // Holds the passphrase; opens nothing.
+    explicit Database(std::string passphrase);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Chooses the file (`dbOption` when it names an existing file, links followed,
+    // else `defaultDatabasePath`) and connects. Throws pt::Exception on failure, with
+    // ESQLiteNativeException for engine errors; the connection is then unconnected.
+    void connect(const std::string& dbOption, const std::string& defaultDatabasePath);
+
+    // Connects again to the file the last connect() chose (the automatic connect of a
+    // query opened without a connection).
+    void reconnect();
+
+    bool connected() const { return handle_ != nullptr; }
+
+    // The year of budget `budgetId` as text; empty when unconnected, when `budgetId` is
+    // empty, when no row matches or when the year is NULL.
+    std::string lookupBudgetYear(const std::string& budgetId);
+
+    const std::string& databasePath() const { return path_; }
+
+    // The open engine connection, for the queries that run on it; null when unconnected.
+    sqlite3* handle() const { return handle_.get(); }
+
+private:
+    void open();
+    void disconnect();
+
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+
+    std::string passphrase_;
+    std::string path_;
+    std::unique_ptr<sqlite3, Closer> handle_;
+};
+
+// The database passphrase: TEVOL_DB_PASSWORD when set and not empty, else the value
+// every existing budget database was created with.
+std::string passphraseFromEnvironment();
+
+// The error line text of an engine failure on `db`.
+std::string engineErrorMessage(sqlite3* db);
+
+}  // namespace pt::data
