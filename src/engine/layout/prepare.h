@@ -1,0 +1,36 @@
+#pragma once
+// The band engine's entry point: turns a loaded template and open data sources into
+// prepared pages.
+
+#include "engine/core/dataset.h"
+#include "engine/core/error_sink.h"
+#include "engine/core/variant.h"
+#include "engine/format/format_settings.h"
+#include "engine/model/report.h"
+#include "engine/prepared/prepared_report.h"
+#include "engine/text/font_library.h"
+
+#include <functional>
+#include <vector>
+
+namespace pt::engine::layout {
+
+struct PrepareEnvironment {
+    const FormatSettings& formatSettings;
+    std::vector<DataSource> dataSources;  // found by user name, letter case ignored
+    // Report variables by name; they replace the template's entries of the same name
+    // (letter case ignored) and add the others.
+    std::vector<model::Variable> variables;
+    ErrorSink& errors;
+    FontLibrary& fonts;
+    DateTime now;  // what Date and Time show
+    // Raised once after the last page, only when preparation succeeded.
+    std::function<void(PreparedReport&)> onEndDoc;
+};
+
+// Builds every page. Preparation errors (a listed data set that does not exist, script
+// and expression errors) go to env.errors: after such an error the result holds the
+// pages built before it (none when a data set is missing) and onEndDoc is not raised.
+PreparedReport prepareReport(const model::Report& report, PrepareEnvironment& env);
+
+}  // namespace pt::engine::layout

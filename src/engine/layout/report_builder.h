@@ -1,0 +1,122 @@
+#pragma once
+// The band engine: walks the report pages of a template, iterates the data bands over
+// their data sources, opens and closes groups, places every band on the page and
+// breaks pages and columns when a band does not fit.
+
+#include "engine/layout/aggregate_table.h"
+#include "engine/layout/band_tree.h"
+#include "engine/layout/prepare.h"
+#include "engine/layout/report_context.h"
+#include "engine/layout/view_renderer.h"
+#include "engine/script/interpreter.h"
+#include "engine/text/text_layouter.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pt::engine::layout {
+
+class ReportBuilder {
+public:
+    ReportBuilder(const model::Report& report, PrepareEnvironment& env);
+    ~ReportBuilder();
+
+    PreparedReport build();
+
+private:
+    struct RenderedBand {
+        std::vector<RenderedView> views;
+        double height = 0;
+    };
+    // Where the engine writes on the current page, in px from the paper's top-left.
+    struct PageFrame {
+        const model::Page* page = nullptr;
+        const PageBands* bands = nullptr;
+        double left = 0, top = 0, width = 0, bottom = 0;  // printable area
+        double footerReserve = 0;
+        double contentTop = 0;  // below the page's headers
+        double columnTop = 0;
+        int column = 0, columns = 1;
+        double columnWidth = 0;
+        bool firstPage = true;
+    };
+    // A data band being iterated, for headers reprinted on a new page.
+    struct ActiveData {
+        const DataNode* node = nullptr;
+        DataCursor* cursor = nullptr;
+        bool headerPrinted = false;
+        std::size_t openGroups = 0;
+        int line = 0;
+    };
+    // Where a KeepTogether section began.
+    struct KeepMark {
+        std::size_t page = 0;
+        std::size_t item = 0;
+        double y = 0;
+    };
+
+    bool bindData();
+    void registerAggregates();
+    void registerAggregatesOfBand(const model::Page& page, const PageBands& bands, const model::Band& band);
+    bool reportIsEmpty();
+    void runPass();
+    void printReportPage(const model::Page& page);
+    void printPageBody();
+    const PageBands& bandsOf(const model::Page& page);
+
+    void startPage();
+    void endPage(bool lastPage);
+    void newPage();
+    double bottomLimit() const { return frame_.bottom - frame_.footerReserve; }
+    double columnOffset() const;
+    bool pageHasContent() const { return curY_ > frame_.contentTop + 0.01; }
+
+    bool bandVisible(const model::Band& band) const;
+    double bandHeight(const model::Band& band) const;
+    RenderedBand renderBand(const model::Band& band, double width);
+    void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
+    bool printBand(const model::Band& band);
+    void printChild(const model::Band& band);
+    void printSubreports(const RenderedBand& rendered, double bandTop, double bandLeft);
+    void printPageFooter(bool lastPage);
+    void printOverlays(bool onTop);
+    void printFreeObjects();
+    void printSummary();
+
+    bool printDataNode(const DataNode& node);
+    void printDataRow(const DataNode& node, ActiveData& active);
+    void printDetails(const DataNode& node);
+    bool detailsEmpty(const DataNode& node);
+    DataCursor* cursorOf(const model::Band& band);
+    bool filterPasses(const model::Band& band);
+    void closeGroups(ActiveData& active, std::size_t downTo);
+    void reprintHeaders();
+
+    void callEvent(const model::ObjectBase& object, std::string_view event);
+    void syncState();
+
+    const model::Report& report_;
+    PrepareEnvironment& env_;
+    TextLayouter layouter_;
+    RunState state_;
+    AggregateTable aggregates_;
+    PropertyOverrides overrides_;
+    ReportContext context_;
+    script::Interpreter interpreter_;
+    ViewRenderer renderer_;
+
+    std::map<const model::Page*, std::unique_ptr<PageBands>> pageBands_;
+    std::vector<const model::Page*> subreportPages_;
+    PreparedReport out_;
+    PageFrame frame_;
+    double curY_ = 0;
+    double xOffset_ = 0;  // subreports print shifted by their object's left
+    bool startingPage_ = false;
+    std::vector<ActiveData*> active_;
+    std::vector<KeepMark> keepMarks_;
+    std::string currentObject_;  // named in preparation errors
+};
+
+}  // namespace pt::engine::layout

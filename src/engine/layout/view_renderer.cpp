@@ -1,0 +1,380 @@
+#include "engine/layout/view_renderer.h"
+
+#include "base/strings.h"
+#include "engine/script/variant_ops.h"
+
+#include <cmath>
+
+namespace pt::engine::layout {
+
+namespace {
+
+StretchKind stretchOf(model::StretchMode m)
+{
+    switch (m) {
+    case model::StretchMode::ActualHeight: return StretchKind::ActualHeight;
+    case model::StretchMode::MaxHeight: return StretchKind::MaxHeight;
+    default: return StretchKind::None;
+    }
+}
+
+ShiftKind shiftOf(model::ShiftMode m)
+{
+    switch (m) {
+    case model::ShiftMode::Never: return ShiftKind::Never;
+    case model::ShiftMode::WhenOverlapped: return ShiftKind::WhenOverlapped;
+    default: return ShiftKind::Always;
+    }
+}
+
+BandAlign alignOf(model::Align a)
+{
+    switch (a) {
+    case model::Align::Left: return BandAlign::Left;
+    case model::Align::Right: return BandAlign::Right;
+    case model::Align::Center: return BandAlign::Center;
+    case model::Align::Width: return BandAlign::Width;
+    case model::Align::Bottom: return BandAlign::Bottom;
+    case model::Align::Client: return BandAlign::Client;
+    default: return BandAlign::None;
+    }
+}
+
+Color colorOfValue(const Variant& v, const script::ValueRules& rules)
+{
+    if (v.is<std::string>()) {
+        Color c;
+        if (model::parseColor(v.get<std::string>(), c))
+            return c;
+    }
+    return model::colorFromTColor(script::toInteger(v, rules));
+}
+
+}  // namespace
+
+ViewRenderer::ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
+                           const TextLayouter& layouter, const PropertyOverrides& overrides)
+    : report_(report), interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides)
+{
+}
+
+const script::CompiledMemo& ViewRenderer::compiledMemo(const model::View& view, const std::string& text)
+{
+    auto key = std::make_pair(&view, text);
+    auto it = compiled_.find(key);
+    if (it != compiled_.end())
+        return it->second;
+    const model::Memo* memo = view.memo();
+    script::CompiledMemo compiled;
+    if (memo && !memo->allowExpressions) {
+        script::MemoPart part;
+        part.text = text;
+        compiled.parts.push_back(std::move(part));
+    } else {
+        const std::string delimiters =
+            memo ? memo->expressionOpen + "," + memo->expressionClose : std::string("[,]");
+        compiled = script::compileMemo(text, delimiters);
+    }
+    return compiled_.emplace(std::move(key), std::move(compiled)).first->second;
+}
+
+const Variant* ViewRenderer::overrideOf(const model::View& view, std::string_view property) const
+{
+    return overrides_.find(view, property);
+}
+
+bool ViewRenderer::isVisible(const model::View& view) const
+{
+    if (const Variant* v = overrideOf(view, "Visible"))
+        return script::toBoolean(*v, interpreter_.rules());
+    return view.visible;
+}
+
+FontSpec ViewRenderer::effectiveFont(const model::View& view) const
+{
+    FontSpec font = view.font;
+    const auto rules = interpreter_.rules();
+    if (const Variant* v = overrideOf(view, "Font.Color"))
+        font.color = colorOfValue(*v, rules);
+    if (const Variant* v = overrideOf(view, "Font.Size"))
+        font.size = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Font.Name"))
+        font.family = script::toString(*v, rules);
+    if (const Variant* v = overrideOf(view, "Font.Style")) {
+        const auto bits = script::toInteger(*v, rules);
+        font.bold = bits & 1;
+        font.italic = bits & 2;
+        font.underline = bits & 4;
+        font.strikeout = bits & 8;
+    }
+    return font;
+}
+
+std::optional<Variant> ViewRenderer::fieldValue(const model::View& view) const
+{
+    if (view.dataField.empty())
+        return std::nullopt;
+    const std::string& source = view.dataSetName.empty() ? view.dataSet : view.dataSetName;
+    return context_.dataField(source, view.dataField);
+}
+
+std::optional<RenderedView> ViewRenderer::render(const model::View& view)
+{
+    if (!isVisible(view) || !view.printable)
+        return std::nullopt;
+    const auto rules = interpreter_.rules();
+    RenderedView out;
+    out.view = &view;
+    Rect box{view.left, view.top, view.width, view.height};
+    if (const Variant* v = overrideOf(view, "Left")) box.x = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Top")) box.y = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Width")) box.w = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Height")) box.h = script::toDouble(*v, rules);
+    out.geometry.box = box;
+    out.geometry.shift = shiftOf(view.shiftMode);
+    out.geometry.align = alignOf(view.align);
+    out.item.name = view.name;
+    out.item.fill = view.fill.backColor;
+    if (const Variant* v = overrideOf(view, "Color"))
+        out.item.fill = colorOfValue(*v, rules);
+    else if (const Variant* f = overrideOf(view, "Fill.BackColor"))
+        out.item.fill = colorOfValue(*f, rules);
+    out.item.frame = view.frame;
+
+    switch (view.kind) {
+    case model::ViewKind::Memo:
+    case model::ViewKind::SysMemo:
+    case model::ViewKind::DmpMemo:
+        renderMemo(view, view.as<model::Memo>(), out);
+        break;
+    case model::ViewKind::Picture:
+        renderPicture(view, view.as<model::Picture>(), out);
+        break;
+    case model::ViewKind::Line:
+    case model::ViewKind::DmpLine: {
+        LineContent line;
+        const auto& spec = view.as<model::Line>();
+        line.stroke = view.frame.leftLine;
+        line.arrowStart = spec.arrowStart;
+        line.arrowEnd = spec.arrowEnd;
+        out.item.content = line;
+        out.item.frame = Frame{};
+        out.item.fill = Color::none();
+        break;
+    }
+    case model::ViewKind::Shape: {
+        const auto& spec = view.as<model::Shape>();
+        ShapeContent shape;
+        shape.kind = spec.shape;
+        shape.stroke = view.frame.leftLine;
+        shape.fill = out.item.fill;
+        shape.curve = spec.curve;
+        out.item.content = shape;
+        out.item.frame = Frame{};
+        out.item.fill = Color::none();
+        break;
+    }
+    case model::ViewKind::CheckBox:
+        renderCheckBox(view, view.as<model::CheckBox>(), out);
+        break;
+    case model::ViewKind::Barcode:
+    case model::ViewKind::Barcode2D:
+        renderBarcode(view, out);
+        break;
+    case model::ViewKind::Subreport:
+        out.subreport = &view.as<model::Subreport>();
+        break;
+    }
+    return out;
+}
+
+void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, RenderedView& out)
+{
+    const auto rules = interpreter_.rules();
+    std::string source = memo.text;
+    if (const Variant* v = overrideOf(view, "Text"))
+        source = script::toString(*v, rules);
+
+    script::MemoFormatting formatting;
+    formatting.format = memo.displayFormat;
+    formatting.formats = memo.formats;
+    formatting.hideZeros = memo.hideZeros;
+
+    std::string text;
+    Variant value;
+    if (auto field = fieldValue(view)) {
+        value = *field;
+        text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(), memo.hideZeros);
+    } else {
+        auto result = script::expandMemo(compiledMemo(view, source), formatting, interpreter_);
+        text = std::move(result.text);
+        value = std::move(result.value);
+    }
+
+    if (memo.suppressRepeated) {
+        auto [it, inserted] = lastShown_.try_emplace(&view, text);
+        if (!inserted) {
+            if (it->second == text)
+                text.clear();
+            else
+                it->second = text;
+        }
+    }
+
+    out.isText = true;
+    out.style.font = effectiveFont(view);
+    out.style.hAlign = memo.hAlign;
+    out.style.vAlign = memo.vAlign;
+    out.style.wordWrap = memo.wordWrap;
+    out.style.wordBreak = memo.wordBreak;
+    out.style.allowHtml = memo.allowHTMLTags;
+    out.style.clip = memo.clipped;
+    out.style.gapX = memo.gapX;
+    out.style.gapY = memo.gapY;
+    out.style.lineSpacing = memo.lineSpacing;
+    out.style.charSpacing = memo.charSpacing;
+    out.style.paragraphGap = memo.paragraphGap;
+    out.style.rotation = memo.rotation;
+
+    if (!memo.highlights.empty()) {
+        std::vector<std::string> conditions;
+        for (const auto& h : memo.highlights)
+            conditions.push_back(h.condition);
+        if (auto match = script::matchHighlight(conditions, value, interpreter_)) {
+            const model::Highlight& h = memo.highlights[*match];
+            if (h.applyFont)
+                out.style.font = h.font;
+            if (h.applyFill)
+                out.item.fill = h.fill.backColor;
+            if (h.applyFrame)
+                out.item.frame = h.frame;
+            if (!h.visible)
+                text.clear();
+        }
+    }
+
+    if (memo.displayFormat.kind == DisplayKind::Numeric && script::isNumeric(value))
+        out.number = script::toDouble(value, rules);
+
+    out.text = std::move(text);
+    out.geometry.stretch = stretchOf(memo.stretchMode);
+    if (memo.autoWidth && memo.rotation == 0)
+        out.geometry.box.w = layouter_.requiredWidth(out.text, out.style);
+    if (out.geometry.stretch != StretchKind::None)
+        out.geometry.wantedHeight = layouter_.requiredHeight(out.text, out.style, out.geometry.box.w);
+    out.item.content = TextContent{};
+}
+
+void ViewRenderer::renderPicture(const model::View& view, const model::Picture& picture, RenderedView& out)
+{
+    out.pictureFit.stretched = picture.stretched;
+    out.pictureFit.keepAspectRatio = picture.keepAspectRatio;
+    out.pictureFit.center = picture.center;
+    out.item.content = PictureContent{};
+    std::string bytes = picture.bytes;
+    if (auto field = fieldValue(view)) {
+        if (field->is<Blob>())
+            bytes = field->get<Blob>().bytes;
+        else if (field->is<std::string>())
+            bytes = field->get<std::string>();
+        else
+            bytes.clear();
+    }
+    if (bytes.empty())
+        return;
+    try {
+        out.picture = decodePicture(bytes);
+    } catch (const PictureError&) {
+        return;  // a picture we cannot read leaves its box empty
+    }
+    if (picture.autoSize && out.picture->image)
+        out.geometry.box = autoSizeBox(out.picture->image->width, out.picture->image->height, out.geometry.box);
+}
+
+void ViewRenderer::renderCheckBox(const model::View& view, const model::CheckBox& box, RenderedView& out)
+{
+    const auto rules = interpreter_.rules();
+    CheckBoxContent content;
+    content.checked = box.checked;
+    if (const Variant* v = overrideOf(view, "Checked"))
+        content.checked = script::toBoolean(*v, rules);
+    else if (!box.expression.empty())
+        content.checked = script::toBoolean(interpreter_.evaluate(box.expression), rules);
+    else if (auto field = fieldValue(view))
+        content.checked = !field->isNull() && script::toBoolean(*field, rules);
+    content.checkStyle = box.checkStyle;
+    content.checkColor = box.checkColor;
+    switch (box.uncheckStyle) {
+    case model::UncheckStyle::Empty: content.showUnchecked = false; break;
+    case model::UncheckStyle::Cross: content.showUnchecked = true; content.uncheckStyle = CheckStyle::Cross; break;
+    case model::UncheckStyle::LineCross:
+    case model::UncheckStyle::Minus:
+        content.showUnchecked = true;
+        content.uncheckStyle = CheckStyle::LineCross;
+        break;
+    }
+    out.item.content = content;
+}
+
+void ViewRenderer::renderBarcode(const model::View& view, RenderedView& out)
+{
+    const auto rules = interpreter_.rules();
+    BarcodeSpec spec;
+    std::string expression, fixed;
+    if (view.kind == model::ViewKind::Barcode) {
+        const auto& b = view.as<model::Barcode>();
+        spec.barType = b.barType;
+        spec.calcCheckSum = b.calcCheckSum;
+        spec.wideBarRatio = b.wideBarRatio;
+        spec.zoom = b.zoom;
+        spec.rotation = b.rotation;
+        spec.showText = b.showText;
+        spec.color = b.colorBar;
+        expression = b.expression;
+        fixed = b.text;
+    } else {
+        const auto& b = view.as<model::Barcode2D>();
+        spec.barType = b.barType;
+        spec.zoom = b.zoom;
+        spec.rotation = b.rotation;
+        spec.showText = b.showText;
+        spec.color = b.colorBar;
+        for (const auto& [k, v] : b.properties)
+            spec.properties.emplace(k, v);
+        expression = b.expression;
+        fixed = b.text;
+    }
+    spec.font = effectiveFont(view);
+    if (!expression.empty())
+        spec.data = script::toString(interpreter_.evaluate(expression), rules);
+    else if (auto field = fieldValue(view))
+        spec.data = script::toString(*field, rules);
+    else
+        spec.data = script::expandMemo(compiledMemo(view, fixed), {}, interpreter_).text;
+    out.barcode = std::move(spec);
+    out.item.content = BarcodeContent{};
+}
+
+void ViewRenderer::finish(RenderedView& rendered) const
+{
+    PreparedItem& item = rendered.item;
+    if (rendered.isText) {
+        TextContent content = layouter_.layoutContent(rendered.text, rendered.style, item.box);
+        content.number = rendered.number;
+        item.content = std::move(content);
+    } else if (rendered.picture) {
+        item.content = makePictureContent(*rendered.picture, item.box, rendered.pictureFit);
+    } else if (rendered.barcode) {
+        try {
+            item.content = engine::renderBarcode(*rendered.barcode, item.box, layouter_);
+        } catch (const BarcodeError&) {
+            item.content = BarcodeContent{};  // data the symbology cannot take: an empty box
+        }
+    } else if (item.is<LineContent>()) {
+        auto& line = item.as<LineContent>();
+        line.from = {item.box.x, item.box.y};
+        line.to = {item.box.right(), item.box.bottom()};
+    }
+}
+
+}  // namespace pt::engine::layout

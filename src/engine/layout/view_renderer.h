@@ -1,0 +1,75 @@
+#pragma once
+// Turns the template's views into prepared items for one printing of their band:
+// evaluates texts, fields and conditions, applies what scripts changed, measures what
+// stretching needs and, once the band is placed, lays out text, pictures and barcodes
+// at their final boxes on the page.
+
+#include "engine/graphics/barcode.h"
+#include "engine/graphics/picture.h"
+#include "engine/layout/band_geometry.h"
+#include "engine/layout/report_context.h"
+#include "engine/model/view.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/memo_expansion.h"
+#include "engine/text/text_layouter.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pt::engine::layout {
+
+// One view evaluated for one printing, before it has its place on the page.
+struct RenderedView {
+    const model::View* view = nullptr;
+    PlacedObject geometry;  // relative to the band
+    PreparedItem item;      // name, fill, frame and content without page positions
+    // Memos: the text and style laid out once the box is final.
+    bool isText = false;
+    std::string text;
+    TextStyle style;
+    std::optional<double> number;
+    // Pictures and barcodes: laid out once the box is final.
+    std::optional<DecodedPicture> picture;
+    PictureFit pictureFit;
+    std::optional<BarcodeSpec> barcode;
+    const model::Subreport* subreport = nullptr;
+};
+
+class ViewRenderer {
+public:
+    ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
+                 const TextLayouter& layouter, const PropertyOverrides& overrides);
+
+    // The memo's text split into literal parts and expressions, compiled once.
+    const script::CompiledMemo& compiledMemo(const model::View& view, const std::string& text);
+
+    bool isVisible(const model::View& view) const;
+    // Evaluates a view (nullopt when it does not print: invisible, not printable).
+    std::optional<RenderedView> render(const model::View& view);
+    // Lays out the content at the view's final page box (item.box set by the caller).
+    void finish(RenderedView& rendered) const;
+
+    // New pass: repeated values are shown again.
+    void resetSuppression() { lastShown_.clear(); }
+
+private:
+    void renderMemo(const model::View& view, const model::Memo& memo, RenderedView& out);
+    void renderPicture(const model::View& view, const model::Picture& picture, RenderedView& out);
+    void renderCheckBox(const model::View& view, const model::CheckBox& box, RenderedView& out);
+    void renderBarcode(const model::View& view, RenderedView& out);
+    std::optional<Variant> fieldValue(const model::View& view) const;
+    const Variant* overrideOf(const model::View& view, std::string_view property) const;
+    FontSpec effectiveFont(const model::View& view) const;
+
+    const model::Report& report_;
+    script::Interpreter& interpreter_;
+    ReportContext& context_;
+    const TextLayouter& layouter_;
+    const PropertyOverrides& overrides_;
+    std::map<std::pair<const model::View*, std::string>, script::CompiledMemo> compiled_;
+    std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
+};
+
+}  // namespace pt::engine::layout
