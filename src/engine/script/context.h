@@ -4,6 +4,7 @@
 // false) so a partial context works. Names arrive as written; compare them without
 // regard to letter case.
 
+#include "engine/core/dataset.h"
 #include "engine/core/variant.h"
 #include "engine/format/format_settings.h"
 
@@ -38,11 +39,19 @@ public:
     virtual const FormatSettings& formatSettings() const = 0;
     virtual EvalOptions options() const { return {}; }
 
-    // <ds."field"> of the current row. nullopt: no such data set or field (an error).
+    // <ds."field"> of the current row, as stored (null stays null). nullopt: no such
+    // data set or field (an error).
     virtual std::optional<Variant> dataField(std::string_view dataset, std::string_view field)
     {
         (void)dataset; (void)field;
         return std::nullopt;
+    }
+    // The field's type, which decides what a null becomes under ConvertNulls (0 for
+    // numbers, '' for text, False, date 0). Unknown gives ''.
+    virtual FieldType dataFieldType(std::string_view dataset, std::string_view field)
+    {
+        (void)dataset; (void)field;
+        return FieldType::Unknown;
     }
 
     // The stored value of report variable `name`. A string value is an expression

@@ -63,6 +63,7 @@ public:
 
 private:
     struct State;
+    friend class Machine;
     EvalContext& context_;
     std::unique_ptr<State> state_;
 };
