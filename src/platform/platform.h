@@ -44,6 +44,10 @@ void writeNewFile(const std::string& path, std::string_view bytes);
 // CR LF line ends arrive as written.
 void prepareStandardOutput();
 
+// Shows an error to the user the way the system does for a program without a window:
+// a modal message box on Windows, the title and text on standard error elsewhere.
+void showErrorMessage(const std::string& title, const std::string& text);
+
 // Date and time fields of the user's regional settings, in the platform's format-string
 // syntax; empty texts where the system gives none.
 struct LocaleDateTimeFormats {

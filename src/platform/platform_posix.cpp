@@ -7,6 +7,7 @@
 #include "platform/time_format_rules.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -127,6 +128,12 @@ void writeNewFile(const std::string& path, std::string_view bytes)
 
 void prepareStandardOutput()
 {
+}
+
+void showErrorMessage(const std::string& title, const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
 }
 
 LocaleDateTimeFormats userDateTimeFormats()

@@ -152,6 +152,11 @@ void prepareStandardOutput()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void showErrorMessage(const std::string& title, const std::string& text)
+{
+    ::MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), MB_OK | MB_ICONERROR);
+}
+
 LocaleDateTimeFormats userDateTimeFormats()
 {
     // The engine's own defaults already follow the Windows user settings closely enough;

@@ -1,0 +1,56 @@
+#include "report/draft_watermark.h"
+
+namespace pt::report {
+
+namespace {
+
+// Units per millimetre as the template engine rounds them; the boxes depend on it.
+constexpr double kUnitsPerMm = 3.77953;
+constexpr double kRiseAboveTopMargin = 200;
+
+}  // namespace
+
+std::string watermarkName(std::size_t pageNumber)
+{
+    return "wtrMark" + std::to_string(pageNumber);
+}
+
+engine::PreparedItem makeWatermark(const engine::PreparedPage& page, std::size_t pageNumber,
+                                   const engine::TextLayouter& layouter)
+{
+    engine::PreparedItem item;
+    item.name = watermarkName(pageNumber);
+    // The prepared page measures from the paper's corner, the template from the margins.
+    item.box.x = page.leftMargin * kUnitsPerMm;
+    item.box.y = page.topMargin * kUnitsPerMm - kRiseAboveTopMargin;
+    item.box.w = (page.paperWidth - page.rightMargin - page.leftMargin) * kUnitsPerMm;
+    item.box.h = (page.paperHeight - page.topMargin - page.bottomMargin) * kUnitsPerMm;
+
+    engine::TextStyle style;
+    style.font = page.font;
+    style.font.size = 128;
+    style.font.color = engine::Color::rgb(0xF0, 0xF0, 0xF0);
+    style.hAlign = engine::HAlign::Center;
+    style.vAlign = engine::VAlign::Center;
+    style.rotation = 45;
+    item.content = layouter.layoutContent("Draft", style, item.box);
+    return item;
+}
+
+void StampDraftWatermark(engine::PreparedReport& report, std::string_view isDraft,
+                         const engine::TextLayouter& layouter, engine::ErrorSink& errors)
+{
+    if (isDraft == "0")
+        return;
+    const std::size_t count = report.pages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        engine::PreparedPage& page = report.pages[i];
+        if (page.find(watermarkName(i + 1))) {
+            errors.add("Duplicate name");
+            return;
+        }
+        page.items.insert(page.items.begin(), makeWatermark(page, i + 1, layouter));
+    }
+}
+
+}  // namespace pt::report
