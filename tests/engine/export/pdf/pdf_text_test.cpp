@@ -1,0 +1,147 @@
+// Text as readers get it back: pdftotext must return the characters the layout shaped,
+// in reading order and at the places the layout put them.
+
+#include "engine/export/pdf/pdf_export.h"
+#include "pdf_tools.h"
+#include "report_builder.h"
+#include "sample_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+using namespace pt::engine;
+using namespace pt::engine::testing;
+
+namespace {
+
+constexpr std::time_t kDate = 1718000000;
+
+class PdfText : public ::testing::Test {
+protected:
+    std::shared_ptr<const FaceRef> sans, sansBold, dejavu;
+
+    void SetUp() override
+    {
+        if (!haveTool("pdftotext"))
+            GTEST_SKIP() << "pdftotext missing";
+        sans = findFace("Liberation Sans");
+        sansBold = findFace("Liberation Sans", true);
+        dejavu = findFace("DejaVu Sans");
+        if (!sans || !sansBold || !dejavu)
+            GTEST_SKIP() << "Liberation Sans and DejaVu Sans are needed";
+    }
+
+    static std::string extract(const PreparedReport& report, const std::string& file, const std::string& options)
+    {
+        auto path = writeFile(file, exportPdf(report, reportPdfSettings(kDate)));
+        auto r = runTool("pdftotext " + options + " -enc UTF-8 " + quote(path) + " -");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+};
+
+TEST_F(PdfText, UnicodeTextCopiesOutInReadingOrder)
+{
+    const std::vector<std::pair<std::string, std::shared_ptr<const FaceRef>*>> lines = {
+        {"Laporan Realisasi Anggaran Tahun 2024", &sansBold},
+        {"Belanja Pegawai: Rp. 1.234.567,89", &sans},
+        {"Keterangan: café naïve, Ibukota Nusantara – 100% «selesai»", &sans},
+        {"Отчёт о расходах: Привет, мир", &dejavu},
+        {"Ελληνικά: Καλημέρα κόσμε", &dejavu},
+        {"Pembayaran efisien untuk kantor official", &dejavu},
+    };
+    PreparedReport report;
+    PreparedPage page;
+    double y = 60;
+    for (const auto& [text, face] : lines) {
+        page.items.push_back(textItem("Memo" + std::to_string(page.items.size()), {50, y, 700, 24}, text, *face, 11));
+        y += 30;
+    }
+    report.pages.push_back(page);
+    std::string out = extract(report, "unicode.pdf", "-layout");
+
+    std::size_t at = 0;
+    for (const auto& [text, face] : lines) {
+        std::size_t found = out.find(text, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << out;
+        if (found != std::string::npos)
+            at = found + text.size();
+    }
+}
+
+TEST_F(PdfText, GlyphsSharingAFontKeepTheirOwnText)
+{
+    // "e" + combining acute shapes to the same glyph as the precomposed "é"; the second
+    // occurrence with different characters must still copy out as written.
+    const std::string composed = "Kafe café";
+    const std::string decomposed = "Kafe cafe\xCC\x81 lama";
+    PreparedReport report;
+    PreparedPage page;
+    page.items.push_back(textItem("A", {50, 60, 500, 24}, composed, dejavu, 11));
+    page.items.push_back(textItem("B", {50, 100, 500, 24}, decomposed, dejavu, 11));
+    report.pages.push_back(page);
+    std::string out = extract(report, "clusters.pdf", "-raw");
+    EXPECT_NE(out.find(composed), std::string::npos) << out;
+    EXPECT_NE(out.find(decomposed), std::string::npos) << out;
+}
+
+TEST_F(PdfText, WordsLandWhereTheLayoutPutThem)
+{
+    PreparedReport report;
+    PreparedPage page;
+    page.items.push_back(textItem("Left", {100, 200, 300, 24}, "Kiri", sans, 12));
+    page.items.push_back(textItem("Right", {500, 700, 200, 24}, "Kanan", sans, 12));
+    report.pages.push_back(page);
+    std::string out = extract(report, "bbox.pdf", "-bbox");
+    auto box = [&](const std::string& word) {
+        std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "<");
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(out, m, re)) << word << "\n" << out;
+        return m.size() == 5 ? std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}
+                             : std::array<double, 4>{};
+    };
+    // Items are in 1/96 inch from the top-left; pdftotext reports points from the top-left.
+    auto kiri = box("Kiri");
+    EXPECT_NEAR(kiri[0], (100 + 2) * 0.75, 1.0);
+    EXPECT_GT(kiri[1], 200 * 0.75);
+    EXPECT_LT(kiri[3], 224 * 0.75 + 2);
+    auto kanan = box("Kanan");
+    EXPECT_NEAR(kanan[0], (500 + 2) * 0.75, 1.0);
+    EXPECT_GT(kanan[1], 700 * 0.75);
+    // The advance of the word matches the shaped advances.
+    GlyphRun run = shapeRun("Kanan", sans, 12, 0, 0);
+    double width = run.glyphs.back().x + run.glyphs.back().advance;
+    EXPECT_NEAR(kanan[2] - kanan[0], width * 0.75, 1.0);
+}
+
+TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
+{
+    if (!haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf missing";
+    auto path = writeFile("watermark.pdf", exportPdf(budgetReport(2, true), reportPdfSettings(kDate)));
+    auto plain = outputPath("watermark-qdf.pdf");
+    auto r = runTool("qpdf --qdf --object-streams=disable " + quote(path) + " " + quote(plain));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(plain, std::ios::binary);
+    std::string qdf((std::istreambuf_iterator<char>(in)), {});
+    const std::string marker = "/Artifact << /Type /Pagination /Subtype /Watermark >> BDC";
+    std::size_t pages = 0;
+    for (std::size_t at = qdf.find("%% Contents for page"); at != std::string::npos;
+         at = qdf.find("%% Contents for page", at + 1)) {
+        ++pages;
+        std::size_t artifact = qdf.find(marker, at);
+        std::size_t firstTagged = qdf.find("/P << /MCID 0 >> BDC", at);
+        ASSERT_NE(artifact, std::string::npos);
+        ASSERT_NE(firstTagged, std::string::npos);
+        EXPECT_LT(artifact, firstTagged) << "the watermark must come first, beneath the content";
+        EXPECT_NE(qdf.find(" TJ", artifact), std::string::npos);
+        EXPECT_LT(qdf.find("EMC", artifact), firstTagged);
+    }
+    EXPECT_EQ(pages, 2u);
+}
+
+}  // namespace
