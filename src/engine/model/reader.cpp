@@ -123,10 +123,13 @@ public:
 
     Report read(const pugi::xml_node& root) {
         Report report;
+        std::optional<StreamProperties> propData = reportPropData(root);
+        if (fileCodePage_ == 0 && propData) fileCodePage_ = guessFileCodePage(rawStrings(*propData));
+        if (fileCodePage_ == 0) fileCodePage_ = 1252;
         Attributes attributes = decodeAttributes(root, fileCodePage_);
         readReportProperties(attributes, report);
         // Collections first: views apply styles by name.
-        if (const std::string* propData = attributeValue(attributes, "PropData")) readReportPropData(*propData, report);
+        if (propData) readReportPropData(*propData, report);
         forEachElement(root, [&](const pugi::xml_node& child) {
             if (isNamed(child, "Datasets")) readDatasets(child, report);
             else if (isNamed(child, "Variables")) readVariables(child, report);
@@ -167,14 +170,34 @@ private:
         return attributes;
     }
 
-    void readReportPropData(const std::string& hex, Report& report) {
-        auto bytes = decodeHex(hex);
-        auto properties = bytes ? readPropertyStream(*bytes) : std::nullopt;
-        if (!properties) {
-            errors_.add("Cannot read the report's property data");
-            return;
+    // The report's property stream (its older form of the collections), when present.
+    std::optional<StreamProperties> reportPropData(const pugi::xml_node& root) {
+        for (pugi::xml_attribute attribute : root.attributes()) {
+            if (!equalsIgnoreCase(attribute.name(), "PropData")) continue;
+            auto bytes = decodeHex(attribute.value());
+            auto properties = bytes ? readPropertyStream(*bytes) : std::nullopt;
+            if (!properties) errors_.add("Cannot read the report's property data");
+            return properties;
         }
-        for (const auto& [name, value] : *properties) {
+        return std::nullopt;
+    }
+
+    // Every string of a property stream, raw, one per line: what the code page guess
+    // looks at when the file itself shows no ANSI bytes.
+    static std::string rawStrings(const StreamProperties& properties) {
+        std::string out;
+        auto visit = [&](const StreamValue& value, auto& self) -> void {
+            if (value.kind == StreamValue::Kind::String) out += value.text + "\n";
+            for (const StreamValue& item : value.items) self(item, self);
+            for (const StreamProperties& item : value.collection)
+                for (const auto& entry : item) self(entry.second, self);
+        };
+        for (const auto& entry : properties) visit(entry.second, visit);
+        return out;
+    }
+
+    void readReportPropData(const StreamProperties& properties, Report& report) {
+        for (const auto& [name, value] : properties) {
             if (equalsIgnoreCase(name, "Datasets")) {
                 for (const Attributes& item : streamItems(value, fileCodePage_)) addDataset(item, report);
             } else if (equalsIgnoreCase(name, "Variables")) {

@@ -4,7 +4,10 @@
 
 namespace pt::engine::model {
 
-std::vector<std::string> Report::scriptLines() const { return splitLines(scriptText); }
+std::vector<std::string> Report::scriptLines() const {
+    if (scriptText.empty()) return {};
+    return splitLines(scriptText);
+}
 
 Page* Report::findPage(std::string_view name) {
     for (auto& page : pages)

@@ -71,7 +71,7 @@ int guessFileCodePage(std::string_view fileBytes) {
         ++pos;
     }
     if (previousInvalid) closeRun();
-    if (paired + lone == 0) return 1252;
+    if (paired + lone == 0) return 0;
     return paired > lone * 2 ? 1251 : 1252;
 }
 

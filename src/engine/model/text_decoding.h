@@ -12,7 +12,8 @@ namespace pt::engine::model {
 // The ANSI code page of a template file's non-UTF-8 bytes: the code page its XML
 // declaration names when that is a Windows one, else a guess from the bytes themselves:
 // Cyrillic text keeps its letters side by side in 1251, while Western text in 1252
-// has lone accented letters between ASCII ones.
+// has lone accented letters between ASCII ones. 0 when the bytes give no evidence (all
+// UTF-8 or ASCII, no declaration).
 int guessFileCodePage(std::string_view fileBytes);
 
 // Replaces XML character and entity references (&#13; &#x22; &lt; &amp; ...) by
