@@ -1,0 +1,210 @@
+#include "engine/export/html/html_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "base/strings.h"
+#include "engine/export/html/html_style.h"
+
+namespace pt::engine {
+
+namespace {
+
+using html::colour;
+using html::escape;
+using html::number;
+using html::px;
+
+// Where a line's baseline sits below the top of its CSS line box of 1.15 em: the
+// half-leading plus the ascent of the usual report faces (Arial, Times New Roman and
+// their stand-ins all come to about 0.92 em).
+constexpr double kLineHeightEm = 1.15;
+constexpr double kBaselineEm = 0.92;
+
+const char* kStyleSheet =
+    "body{margin:0;padding:8px 0;background:#E6E6E6;}\n"
+    "div.page{position:relative;overflow:hidden;margin:0 auto 8px auto;background:#FFFFFF;"
+    "page-break-after:always;box-shadow:0 0 4px #A0A0A0;}\n"
+    "div.page div{position:absolute;box-sizing:border-box;}\n"
+    "div.t{white-space:pre;}\n"
+    "div.t div{white-space:pre;}\n";
+
+std::string textAlign(HAlign align)
+{
+    switch (align) {
+    case HAlign::Left: return "left";
+    case HAlign::Right: return "right";
+    case HAlign::Center: return "center";
+    case HAlign::Justify: return "justify";
+    }
+    return "left";
+}
+
+class PageWriter {
+public:
+    explicit PageWriter(std::string& out) : out_(out) {}
+
+    void write(const PreparedPage& page)
+    {
+        const Color background = page.background.isNone() ? Color::rgb(255, 255, 255) : page.background;
+        out_ += "<div class=\"page\" style=\"width:" + px(page.widthPx()) + ";height:" + px(page.heightPx()) +
+                ";background:" + colour(background) + "\">\n";
+        // rotated text (the draft watermark) goes first, behind everything else
+        for (const PreparedItem& item : page.items)
+            if (isRotatedText(item))
+                writeItem(item);
+        for (const PreparedItem& item : page.items)
+            if (!isRotatedText(item))
+                writeItem(item);
+        out_ += "</div>\n";
+    }
+
+private:
+    static bool isRotatedText(const PreparedItem& item)
+    {
+        return item.is<TextContent>() && std::fmod(item.as<TextContent>().rotation, 360.0) != 0;
+    }
+
+    void writeItem(const PreparedItem& item)
+    {
+        if (item.is<TextContent>())
+            writeText(item, item.as<TextContent>());
+        else if (item.is<LineContent>())
+            writeLine(item.as<LineContent>());
+        // pictures, shapes, barcodes and check boxes have no HTML form
+    }
+
+    static std::string boxStyle(const Rect& r)
+    {
+        return "left:" + px(r.x) + ";top:" + px(r.y) + ";width:" + px(r.w) + ";height:" + px(r.h) + ";";
+    }
+
+    void writeText(const PreparedItem& item, const TextContent& text)
+    {
+        const bool rotated = std::fmod(text.rotation, 360.0) != 0;
+        std::string style = boxStyle(item.box) + html::fontDeclarations(text.font);
+        if (!item.fill.isNone())
+            style += "background-color:" + colour(item.fill) + ";";
+        if (item.frame.shadowWidth > 0)
+            style += "box-shadow:" + px(item.frame.shadowWidth) + " " + px(item.frame.shadowWidth) + " 0 " +
+                     colour(item.frame.shadowColor) + ";";
+        if (rotated)
+            // CSS turns clockwise; the prepared angle is counter-clockwise
+            style += "transform:rotate(" + number(-text.rotation) + "deg);";
+        else if (text.clip)
+            style += "overflow:hidden;";
+        out_ += "<div class=\"t\" style=\"" + style + "\">";
+        if (text.lines.empty())
+            writeUnbrokenText(item, text);
+        else
+            for (std::size_t i = 0; i < text.lines.size(); ++i)
+                writeTextLine(item.box, text, text.lines[i], i + 1 == text.lines.size());
+        out_ += "</div>\n";
+        writeFrame(item);
+    }
+
+    // One laid-out line at its own place inside the item's box.
+    void writeTextLine(const Rect& box, const TextContent& text, const TextLine& line, bool last)
+    {
+        if (line.text.empty())
+            return;
+        const double sizePx = text.font.size * kPxPerPt;
+        const double top = line.baseline - box.y - kBaselineEm * sizePx;
+        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";";
+        const double left = line.left - box.x;
+        switch (text.hAlign) {
+        case HAlign::Left:
+            style += "left:" + px(left) + ";";
+            break;
+        case HAlign::Right:
+            // anchored at its right end so that a browser's slightly wider text grows leftwards
+            style += "right:" + px(box.w - (left + line.width)) + ";";
+            break;
+        case HAlign::Center:
+            style += "left:" + px(left + line.width / 2) + ";transform:translateX(-50%);";
+            break;
+        case HAlign::Justify:
+            style += "left:" + px(left) + ";width:" + px(line.width) + ";";
+            if (!last)
+                style += "text-align:justify;text-align-last:justify;";
+            break;
+        }
+        out_ += "<div style=\"" + style + "\">" + escape(line.text) + "</div>";
+    }
+
+    // Text the layout left without lines: the browser breaks it inside the gaps.
+    void writeUnbrokenText(const PreparedItem& item, const TextContent& text)
+    {
+        if (text.text.empty())
+            return;
+        std::string style = "left:" + px(text.gapX) + ";top:" + px(text.gapY) +
+                            ";width:" + px(std::max(0.0, item.box.w - 2 * text.gapX)) +
+                            ";text-align:" + textAlign(text.hAlign) + ";";
+        if (text.wordWrap)
+            style += "white-space:pre-wrap;";
+        out_ += "<div style=\"" + style + "\">" + escape(text.text) + "</div>";
+    }
+
+    // The frame lies over the content, its strokes centred on the box's edges.
+    void writeFrame(const PreparedItem& item)
+    {
+        const Frame& f = item.frame;
+        if (!f.any())
+            return;
+        const auto half = [](bool drawn, const Stroke& s) { return drawn ? s.width / 2 : 0.0; };
+        const double l = half(f.left, f.leftLine), t = half(f.top, f.topLine);
+        const double r = half(f.right, f.rightLine), b = half(f.bottom, f.bottomLine);
+        const Rect outer{item.box.x - l, item.box.y - t, item.box.w + l + r, item.box.h + t + b};
+        const std::string borders = html::borderSide("left", f.left, f.leftLine) +
+                                    html::borderSide("top", f.top, f.topLine) +
+                                    html::borderSide("right", f.right, f.rightLine) +
+                                    html::borderSide("bottom", f.bottom, f.bottomLine);
+        if (borders.empty())
+            return;
+        out_ += "<div style=\"" + boxStyle(outer) + borders + "\"></div>\n";
+    }
+
+    // A thin block as long as the line, turned to its angle about its starting point.
+    void writeLine(const LineContent& line)
+    {
+        if (line.stroke.color.isNone())
+            return;
+        const double dx = line.to.x - line.from.x, dy = line.to.y - line.from.y;
+        const double length = std::hypot(dx, dy);
+        const double width = std::max(line.stroke.width, 0.5);
+        if (length <= 0)
+            return;
+        std::string style = "left:" + px(line.from.x) + ";top:" + px(line.from.y - width / 2) +
+                            ";width:" + px(length) + ";height:0;border-top:" + px(width) + " " +
+                            html::borderStyle(line.stroke.style) + " " + colour(line.stroke.color) + ";";
+        const double angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
+        if (angle != 0)
+            style += "transform-origin:0 " + px(width / 2) + ";transform:rotate(" + number(angle) + "deg);";
+        out_ += "<div style=\"" + style + "\"></div>\n";
+    }
+
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string exportHtml(const PreparedReport& report, const HtmlOptions& options)
+{
+    std::string out;
+    out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+           "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
+           "<html>\n<head>\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+           "<title>" + escape(options.title) + "</title>\n"
+           "<style type=\"text/css\">\n";
+    out += kStyleSheet;
+    out += "</style>\n</head>\n<body>\n";
+    PageWriter writer(out);
+    for (const PreparedPage& page : report.pages)
+        writer.write(page);
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace pt::engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/prepared/prepared_report.h"
+
+#include <string>
+
+namespace pt::engine {
+
+struct HtmlOptions {
+    std::string title;  // the document's title; may be empty
+};
+
+// One HTML 4.01 Transitional document in UTF-8 holding every page one after another:
+// each page a block of its paper size, text items and lines absolutely positioned at
+// their prepared places (text as the layout broke it into lines), rotated text (the
+// draft watermark) turned with a CSS transform behind the page's content. Pictures,
+// shapes, barcodes and check boxes have no HTML form here and are left out. A report
+// without pages gives a document with an empty body.
+std::string exportHtml(const PreparedReport& report, const HtmlOptions& options = {});
+
+}  // namespace pt::engine

@@ -1,0 +1,29 @@
+#pragma once
+// CSS and HTML text pieces for the HTML exporter.
+
+#include "engine/prepared/prepared_report.h"
+
+#include <string>
+#include <string_view>
+
+namespace pt::engine::html {
+
+// Text as HTML character data or attribute value: & < > " ' escaped, control
+// characters other than tab dropped.
+std::string escape(std::string_view text);
+
+// A length in CSS pixels with at most two decimals: "12.5px".
+std::string px(double value);
+// A plain number with at most two decimals: "45", "0.92".
+std::string number(double value);
+
+std::string colour(Color c);  // "#RRGGBB"
+
+// "border-left:1px solid #000000;" for a drawn side; "" when the side is off.
+std::string borderSide(std::string_view side, bool drawn, const Stroke& stroke);
+std::string borderStyle(LineStyle style);
+
+// font-family, font-size, weight, style, decoration and colour of a font.
+std::string fontDeclarations(const FontSpec& font);
+
+}  // namespace pt::engine::html

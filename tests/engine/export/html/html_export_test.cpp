@@ -1,0 +1,277 @@
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/export/html/html_export.h"
+#include "sample_report.h"
+#include "support/process.h"
+
+namespace pt::engine {
+namespace {
+
+using testing::sampleReport;
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The markup of one page: from its page block to the next one.
+std::string pageMarkup(const std::string& html, int index)
+{
+    std::size_t at = 0;
+    for (int i = 0; i <= index; ++i) {
+        at = html.find("<div class=\"page\"", i == 0 ? 0 : at + 1);
+        if (at == std::string::npos)
+            return {};
+    }
+    const auto next = html.find("<div class=\"page\"", at + 1);
+    return html.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
+TEST(HtmlExport, DocumentHeadAndOnePageBlockPerPage)
+{
+    const std::string html = exportHtml(sampleReport(), {"Laporan R01"});
+    EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"", 0), 0u);
+    EXPECT_NE(html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("<title>Laporan R01</title>"), std::string::npos);
+    EXPECT_EQ(count(html, "<div class=\"page\""), 2u);
+    // A4 portrait, then A4 landscape, at 96 px to the inch
+    EXPECT_NE(pageMarkup(html, 0).find("width:793.7px;height:1122.52px"), std::string::npos);
+    EXPECT_NE(pageMarkup(html, 1).find("width:1122.52px;height:793.7px"), std::string::npos);
+}
+
+TEST(HtmlExport, TextInReportOrderAndEscaped)
+{
+    const std::string html = exportHtml(sampleReport());
+    const std::vector<std::string> inOrder{"Laporan Anggaran 2025", "Rp. 1.500",
+                                           "&lt;b&gt;Kas &amp; Bank&lt;/b&gt; &quot;Q1&quot; &#39;x&#39;\tTab",
+                                           "Halaman kedua", "baris dua"};
+    std::size_t at = 0;
+    for (const std::string& text : inOrder) {
+        const auto found = html.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text;
+        at = found + text.size();
+    }
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("Kas & Bank"), std::string::npos);
+}
+
+TEST(HtmlExport, PicturesShapesAndBarcodesAreLeftOut)
+{
+    const std::string html = exportHtml(sampleReport());
+    for (const char* absent : {"LOGO-ALT", "BARCODE", "<img", "#FF0000\"", "background-color:#FF0000"})
+        EXPECT_EQ(html.find(absent), std::string::npos) << absent;
+    // the picture's box would be the only 100 x 100 block
+    EXPECT_EQ(html.find("width:100px;height:100px"), std::string::npos);
+}
+
+TEST(HtmlExport, FramesFillsAndFonts)
+{
+    const std::string page = pageMarkup(exportHtml(sampleReport()), 0);
+    EXPECT_NE(page.find("background-color:#0000FF"), std::string::npos);
+    // a 2 px frame centred on the 200 x 40 box edges
+    EXPECT_NE(page.find("left:37px;top:99px;width:202px;height:42px;border-left:2px solid #FF0000;"
+                        "border-top:2px solid #FF0000;border-right:2px solid #FF0000;"
+                        "border-bottom:2px solid #FF0000;"),
+              std::string::npos);
+    // one side only, in its own style and colour
+    EXPECT_NE(page.find("border-bottom:1px dashed #000080;"), std::string::npos);
+    EXPECT_EQ(count(page, "border-left:"), 1u);
+    EXPECT_NE(page.find("font-family:'Arial',sans-serif;font-size:14pt;font-weight:bold;color:#000000;"),
+              std::string::npos);
+    EXPECT_NE(page.find("color:#FFFFFF;"), std::string::npos);
+}
+
+TEST(HtmlExport, LinesAreThinBlocksTurnedToTheirAngle)
+{
+    const std::string page = pageMarkup(exportHtml(sampleReport()), 0);
+    EXPECT_NE(page.find("left:38px;top:159.5px;width:700px;height:0;border-top:1px solid #000000;\""),
+              std::string::npos);
+    EXPECT_NE(page.find("width:141.42px;height:0;border-top:2px dotted #000000;transform-origin:0 1px;"
+                        "transform:rotate(45deg);"),
+              std::string::npos);
+}
+
+TEST(HtmlExport, WatermarkIsRotatedAndComesFirstOnEveryPage)
+{
+    const std::string html = exportHtml(sampleReport());
+    for (int index : {0, 1}) {
+        const std::string page = pageMarkup(html, index);
+        const auto mark = page.find("transform:rotate(-45deg)");
+        ASSERT_NE(mark, std::string::npos) << "page " << index;
+        EXPECT_NE(page.find("color:#D3D3D3"), std::string::npos);
+        // the first item block of the page is the watermark
+        const auto firstItem = page.find("<div class=\"t\"");
+        EXPECT_EQ(page.find("Draft"), page.find('>', page.find('>', firstItem) + 1) + 1);
+        EXPECT_LT(firstItem, mark);
+        EXPECT_LT(mark, page.find("<div class=\"t\"", firstItem + 1));
+    }
+}
+
+TEST(HtmlExport, LaidOutLinesKeepTheirBreaksAndPlaces)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    report.pages[0].items.push_back(
+        testing::textItem("satu\ndua", {100, 200, 120, 40}, 12, HAlign::Right));
+    const std::string html = exportHtml(report);
+    // each line its own block; right-aligned lines are anchored at the right gap
+    EXPECT_EQ(count(html, "right:2px;\">"), 2u);
+    EXPECT_NE(html.find(">satu</div><div"), std::string::npos);
+    EXPECT_NE(html.find(">dua</div>"), std::string::npos);
+    // baseline at gap + 0.905 em, drawn from the top of a 1.15 em line box
+    EXPECT_NE(html.find("top:1.76px;line-height:18.4px;"), std::string::npos);
+}
+
+TEST(HtmlExport, ReportWithoutPagesIsAnEmptyDocument)
+{
+    const std::string html = exportHtml(PreparedReport{});
+    EXPECT_NE(html.find("<body>\n</body>"), std::string::npos);
+    EXPECT_EQ(html.find("class=\"page\""), std::string::npos);
+}
+
+TEST(HtmlExport, HtmlParserAcceptsTheDocuments)
+{
+    if (!test::haveProgram("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    test::ScratchDir dir;
+    for (const auto& [name, report] : {std::pair{"sample.html", sampleReport()}, std::pair{"empty.html", PreparedReport{}}}) {
+        const auto path = dir.path() / name;
+        test::writeFile(path, exportHtml(report, {"R & D"}));
+        const auto result = test::runCommand("xmllint --html --noout " + test::shellQuote(path.string()));
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output, "") << name;
+    }
+}
+
+// ---- what a browser shows ------------------------------------------------------
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<png_byte> rgb;
+    const png_byte* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
+    bool is(int x, int y, int r, int g, int b, int tolerance = 8) const
+    {
+        const png_byte* p = at(x, y);
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    }
+};
+
+Image readPng(const std::string& path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return image;
+    png.format = PNG_FORMAT_RGB;
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr))
+        return {};
+    image.width = int(png.width);
+    image.height = int(png.height);
+    return image;
+}
+
+// Bounding box of the pixels of one colour.
+Rect findColour(const Image& image, int r, int g, int b)
+{
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.is(x, y, r, g, b, 2)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        return {};
+    return {double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
+TEST(HtmlExport, ChromiumRendersThePage)
+{
+    if (!test::haveProgram("chromium"))
+        GTEST_SKIP() << "chromium is not installed";
+    test::ScratchDir dir;
+    const auto page = dir.path() / "report.html";
+    const auto shot = dir.path() / "report.png";
+    test::writeFile(page, exportHtml(sampleReport()));
+    const auto result = test::runCommand(
+        "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
+        "--disable-component-update --disable-sync --no-first-run --hide-scrollbars "
+        "--user-data-dir=" + test::shellQuote((dir.path() / "profile").string()) +
+        " --screenshot=" + test::shellQuote(shot.string()) + " --window-size=900,1200 " +
+        test::shellQuote("file://" + page.string()) + " 2>&1");
+    const Image image = readPng(shot.string());
+    ASSERT_EQ(image.width, 900) << result.output;
+    ASSERT_EQ(image.height, 1200);
+
+    // the blue cell at its size, inside its red frame; the page is placed by the browser,
+    // so everything else is measured from the cell
+    const Rect blue = findColour(image, 0, 0, 255);
+    ASSERT_GT(blue.w, 0) << "no blue cell";
+    EXPECT_NEAR(blue.w, testing::kBlueBox.w - 2, 2);
+    EXPECT_NEAR(blue.h, testing::kBlueBox.h - 2, 2);
+    const int left = int(blue.x) - 1 - int(testing::kBlueBox.x);
+    const int top = int(blue.y) - 1 - int(testing::kBlueBox.y);
+    EXPECT_TRUE(image.is(int(blue.x) - 1, int(blue.y) + 10, 255, 0, 0, 40)) << "left frame";
+    EXPECT_TRUE(image.is(int(blue.x) + 10, int(blue.bottom()), 255, 0, 0, 40)) << "bottom frame";
+
+    // white text drawn on the right of the blue cell, none on its left
+    int whiteRight = 0, whiteLeft = 0;
+    for (int y = int(blue.y); y < int(blue.bottom()); ++y)
+        for (int x = int(blue.x); x < int(blue.right()); ++x)
+            if (image.is(x, y, 255, 255, 255, 60))
+                ++(x > blue.x + blue.w / 2 ? whiteRight : whiteLeft);
+    EXPECT_GT(whiteRight, 30);
+    EXPECT_EQ(whiteLeft, 0);
+
+    // the title's ink lies in its box
+    int titleInk = 0;
+    for (int y = top + 38; y < top + 68; ++y)
+        for (int x = left + 38; x < left + 438; ++x)
+            if (image.is(x, y, 0, 0, 0, 100))
+                ++titleInk;
+    EXPECT_GT(titleInk, 100);
+
+    // the horizontal rule
+    EXPECT_TRUE(image.is(left + 400, top + 160, 0, 0, 0, 80));
+
+    // the picture and the shape are not drawn: their boxes stay white
+    for (int y = top + 102; y < top + 198; y += 4)
+        for (int x = left + 502; x < left + 680; x += 4)
+            ASSERT_TRUE(image.is(x, y, 255, 255, 255, 0)) << "ink at " << x - left << "," << y - top;
+
+    // the watermark shows in light grey, and behind the green cell it crosses
+    const Rect grey = findColour(image, 211, 211, 211);
+    EXPECT_GT(grey.w, 100);
+    EXPECT_GT(grey.h, 100);
+    const Rect green = findColour(image, 0, 255, 0);
+    EXPECT_NEAR(green.w, testing::kGreenBox.w, 1);
+    EXPECT_NEAR(green.h, testing::kGreenBox.h, 1);
+    EXPECT_NEAR(green.x - left, testing::kGreenBox.x, 1);
+    for (int y = int(green.y); y < int(green.bottom()); ++y)
+        for (int x = int(green.x); x < int(green.right()); ++x)
+            ASSERT_TRUE(image.is(x, y, 0, 255, 0, 0)) << "watermark over the cell at " << x << "," << y;
+    const bool greyAroundGreen = grey.x < green.x && grey.right() > green.right();
+    EXPECT_TRUE(greyAroundGreen);
+
+    if (const char* keep = std::getenv("PT_KEEP_SCREENSHOT"))
+        test::writeFile(keep, test::readFile(shot));
+}
+
+}  // namespace
+}  // namespace pt::engine
