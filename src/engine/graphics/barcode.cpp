@@ -1,0 +1,315 @@
+#include "engine/graphics/barcode.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "base/strings.h"
+
+namespace pt::engine {
+
+namespace {
+
+enum class Prepare { None, UpcE1, Gs1 };
+
+struct Symbology {
+    const char* key;  // normalised template name
+    int zint;
+    bool twoWidth = false;  // bars and spaces are narrow or wide: WideBarRatio applies
+    bool twoD = false;
+    Prepare prepare = Prepare::None;
+    bool checkOption = false;  // option_2 = 1 adds the optional check character
+};
+
+constexpr std::array kSymbologies{
+    Symbology{"25interleaved", BARCODE_C25INTER, true, false, Prepare::None, true},
+    Symbology{"25industrial", BARCODE_C25IND, true, false, Prepare::None, true},
+    Symbology{"25matrix", BARCODE_C25STANDARD, true, false, Prepare::None, true},
+    Symbology{"39", BARCODE_CODE39, true, false, Prepare::None, true},
+    Symbology{"39extended", BARCODE_EXCODE39, true, false, Prepare::None, true},
+    Symbology{"128", BARCODE_CODE128},
+    // Forced code sets: zint picks the sets itself except for set B.
+    Symbology{"128a", BARCODE_CODE128},
+    Symbology{"128b", BARCODE_CODE128B},
+    Symbology{"128c", BARCODE_CODE128},
+    Symbology{"93", BARCODE_CODE93},
+    Symbology{"93extended", BARCODE_CODE93},
+    Symbology{"msi", BARCODE_MSI_PLESSEY, true, false, Prepare::None, true},
+    Symbology{"postnet", BARCODE_POSTNET},
+    Symbology{"codabar", BARCODE_CODABAR, true, false, Prepare::None, true},
+    Symbology{"ean8", BARCODE_EANX},
+    Symbology{"ean13", BARCODE_EANX},
+    Symbology{"upca", BARCODE_UPCA},
+    Symbology{"upce", BARCODE_UPCE},
+    Symbology{"upce0", BARCODE_UPCE},
+    Symbology{"upce1", BARCODE_UPCE, false, false, Prepare::UpcE1},
+    Symbology{"upcsupp2", BARCODE_EANX},
+    Symbology{"upcsupp5", BARCODE_EANX},
+    Symbology{"ean128", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"ean128a", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"ean128b", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"ean128c", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"gs1128", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"gs1code128", BARCODE_GS1_128, false, false, Prepare::Gs1},
+    Symbology{"uspsintelligentmail", BARCODE_USPS_IMAIL},
+    Symbology{"intelligentmail", BARCODE_USPS_IMAIL},
+    Symbology{"pharmacode", BARCODE_PHARMA},
+    Symbology{"deutscheidentcode", BARCODE_DPIDENT},
+    Symbology{"identcode", BARCODE_DPIDENT},
+    Symbology{"deutscheleitcode", BARCODE_DPLEIT},
+    Symbology{"leitcode", BARCODE_DPLEIT},
+    Symbology{"pdf417", BARCODE_PDF417, false, true},
+    Symbology{"datamatrix", BARCODE_DATAMATRIX, false, true},
+    Symbology{"qr", BARCODE_QRCODE, false, true},
+    Symbology{"qrcode", BARCODE_QRCODE, false, true},
+    Symbology{"aztec", BARCODE_AZTEC, false, true},
+    Symbology{"maxicode", BARCODE_MAXICODE, false, true},
+    Symbology{"gs1databare", BARCODE_DBAR_EXP, false, true, Prepare::Gs1},
+    Symbology{"gs1databarexpanded", BARCODE_DBAR_EXP, false, true, Prepare::Gs1},
+    Symbology{"gs1databares", BARCODE_DBAR_EXPSTK, false, true, Prepare::Gs1},
+    Symbology{"gs1databarexpandedstacked", BARCODE_DBAR_EXPSTK, false, true, Prepare::Gs1},
+};
+
+// "bcCode_2_5_interleaved" -> "25interleaved", "bcCodeEAN13" -> "ean13", "bcCodeQR" -> "qr".
+std::string normalisedName(std::string_view barType)
+{
+    std::string name;
+    for (char c : trimView(barType))
+        if (c != '_' && c != ' ')
+            name += asciiLower(c);
+    if (name.starts_with("bc"))
+        name.erase(0, 2);
+    if (name.starts_with("code") && name.size() > 4)
+        name.erase(0, 4);
+    return name;
+}
+
+const Symbology* findSymbology(std::string_view barType)
+{
+    const std::string name = normalisedName(barType);
+    for (const auto& s : kSymbologies)
+        if (name == s.key)
+            return &s;
+    return nullptr;
+}
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+// The encoded symbol in module units (one narrow bar or one cell is 1).
+struct Encoded {
+    std::vector<Rect> bars;
+    std::vector<Hexagon> hexagons;
+    std::vector<Ring> rings;
+    double width = 0, height = 0;
+    std::string text;  // human-readable text
+    bool twoD = false;
+};
+
+int intProperty(const BarcodeSpec& spec, std::string_view name, int fallback)
+{
+    for (const auto& [key, value] : spec.properties)
+        if (equalsIgnoreCase(key, name)) {
+            char* end = nullptr;
+            const long v = std::strtol(value.c_str(), &end, 10);
+            return end != value.c_str() ? static_cast<int>(v) : fallback;
+        }
+    return fallback;
+}
+
+std::string textProperty(const BarcodeSpec& spec, std::string_view name)
+{
+    for (const auto& [key, value] : spec.properties)
+        if (equalsIgnoreCase(key, name))
+            return value;
+    return {};
+}
+
+void applyTwoDimensionalOptions(zint_symbol& symbol, const BarcodeSpec& spec)
+{
+    switch (symbol.symbology) {
+    case BARCODE_QRCODE: {
+        // Error correction level: "ecL", "ecM", "ecQ", "ecH" (or the bare letter).
+        std::string level = toLowerAscii(textProperty(spec, "ErrorLevels"));
+        if (level.starts_with("ec"))
+            level.erase(0, 2);
+        static constexpr std::array kLevels{"l", "m", "q", "h"};
+        for (std::size_t i = 0; i < kLevels.size(); ++i)
+            if (level == kLevels[i])
+                symbol.option_1 = static_cast<int>(i) + 1;
+        break;
+    }
+    case BARCODE_PDF417:
+        symbol.option_1 = intProperty(spec, "SecurityLevel", -1);
+        symbol.option_2 = std::max(0, intProperty(spec, "Columns", 0));
+        break;
+    default:
+        break;
+    }
+}
+
+// Widens the wide elements of a two-width symbol to `ratio` narrow widths. zint draws
+// them 2 or 3 modules wide; bars and spaces alternate along one row.
+void applyWideBarRatio(Encoded& e, double ratio)
+{
+    auto remap = [ratio](double modules) { return modules > 1.5 ? ratio : modules; };
+    std::sort(e.bars.begin(), e.bars.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    double newX = 0, oldEnd = 0;
+    for (Rect& bar : e.bars) {
+        newX += remap(std::round(bar.x - oldEnd));
+        oldEnd = bar.x + bar.w;
+        bar.x = newX;
+        bar.w = remap(std::round(bar.w));
+        newX += bar.w;
+    }
+    e.width = newX + remap(std::round(e.width - oldEnd));
+}
+
+Encoded encode(const BarcodeSpec& spec)
+{
+    const Symbology* sym = findSymbology(spec.barType);
+    if (!sym)
+        throw BarcodeError("Unknown barcode type " + spec.barType);
+
+    SymbolPtr symbol(ZBarcode_Create());
+    if (!symbol)
+        throw BarcodeError("Cannot create barcode");
+    symbol->symbology = sym->zint;
+    symbol->show_hrt = 0;
+    symbol->output_options = BARCODE_NO_QUIET_ZONES;
+    symbol->guard_descent = 0;
+    symbol->input_mode = UNICODE_MODE;
+    std::string data = spec.data;
+    if (sym->prepare == Prepare::UpcE1 && data.size() == 6)
+        data = "1" + data;
+    if (sym->prepare == Prepare::Gs1) {
+        symbol->input_mode = GS1_MODE;
+        if (data.starts_with("("))
+            symbol->input_mode |= GS1PARENS_MODE;
+    }
+    if (sym->checkOption && spec.calcCheckSum)
+        symbol->option_2 = 1;
+    if (sym->twoD)
+        applyTwoDimensionalOptions(*symbol, spec);
+
+    const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                        static_cast<int>(data.size()));
+    if (encoded >= ZINT_ERROR)
+        throw BarcodeError("Barcode " + spec.barType + ": " + symbol->errtxt);
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
+        throw BarcodeError("Barcode " + spec.barType + ": " + symbol->errtxt);
+
+    const zint_vector& v = *symbol->vector;
+    const double unit = v.width / symbol->width;  // vector units per module
+    Encoded e;
+    e.twoD = sym->twoD;
+    e.width = v.width / unit;
+    e.height = v.height / unit;
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
+        if (r->colour <= 0 || r->colour == 7)  // foreground (or black)
+            e.bars.push_back(Rect{r->x / unit, r->y / unit, r->width / unit, r->height / unit});
+    for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next)
+        e.hexagons.push_back(Hexagon{Point{h->x / unit, h->y / unit}, h->diameter / unit});
+    for (const zint_vector_circle* c = v.circles; c; c = c->next)
+        if (c->colour == 0) {
+            if (c->width > 0)
+                e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 2 / unit, c->width / unit});
+            else  // a filled disc: a ring as wide as its radius
+                e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 4 / unit, c->diameter / 2 / unit});
+        }
+    e.text = reinterpret_cast<const char*>(symbol->text);
+    if (e.text.empty() && !sym->twoD && sym->zint != BARCODE_POSTNET && sym->zint != BARCODE_USPS_IMAIL &&
+        sym->zint != BARCODE_PHARMA)
+        e.text = spec.data;
+    if (sym->twoWidth && spec.wideBarRatio > 0)
+        applyWideBarRatio(e, spec.wideBarRatio);
+    return e;
+}
+
+double normalizedAngle(double degrees)
+{
+    double a = std::fmod(degrees, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
+
+}  // namespace
+
+bool isKnownBarType(std::string_view barType)
+{
+    return findSymbology(barType) != nullptr;
+}
+
+bool isTwoDimensional(std::string_view barType)
+{
+    const Symbology* sym = findSymbology(barType);
+    return sym && sym->twoD;
+}
+
+BarcodeSize naturalBarcodeSize(const BarcodeSpec& spec)
+{
+    const Encoded e = encode(spec);
+    const double zoom = spec.zoom > 0 ? spec.zoom : 1;
+    if (e.twoD)
+        return BarcodeSize{e.width * zoom, e.height * zoom};
+    return BarcodeSize{e.width * zoom, 0};
+}
+
+BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box, const TextLayouter& layouter)
+{
+    const Encoded e = encode(spec);
+    const double zoom = spec.zoom > 0 ? spec.zoom : 1;
+
+    // Quarter turns lay the symbol out along the box's long side, like text.
+    Rect frame = box;
+    const double angle = normalizedAngle(spec.rotation);
+    if (std::abs(angle - 90) < 0.01 || std::abs(angle - 270) < 0.01) {
+        const double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+        frame = Rect{cx - box.h / 2, cy - box.w / 2, box.h, box.w};
+    }
+
+    BarcodeContent content;
+    content.barColor = spec.color;
+    content.data = spec.data;
+    content.rotation = spec.rotation;
+
+    double sx = zoom, sy = zoom;
+    double barAreaHeight = frame.h;
+    if (e.twoD) {
+        // Square cells, as large as the box allows.
+        const double cell = std::min(frame.w / e.width, frame.h / e.height);
+        sx = sy = cell > 0 ? cell : zoom;
+    } else {
+        if (spec.showText && !e.text.empty())
+            barAreaHeight = std::max(0.0, frame.h - layouter.lineHeight(spec.font));
+        sy = e.height > 0 ? barAreaHeight / e.height : 0;
+    }
+
+    for (const Rect& r : e.bars)
+        content.bars.push_back(Rect{frame.x + r.x * sx, frame.y + r.y * sy, r.w * sx, r.h * sy});
+    for (const Hexagon& h : e.hexagons)
+        content.hexagons.push_back(Hexagon{Point{frame.x + h.center.x * sx, frame.y + h.center.y * sy}, h.diameter * sx});
+    for (const Ring& r : e.rings)
+        content.rings.push_back(Ring{Point{frame.x + r.center.x * sx, frame.y + r.center.y * sy}, r.radius * sx, r.width * sx});
+
+    if (!e.twoD && spec.showText && !e.text.empty()) {
+        TextStyle style;
+        style.font = spec.font;
+        style.hAlign = HAlign::Center;
+        style.vAlign = VAlign::Top;
+        style.wordWrap = false;
+        style.clip = false;
+        style.gapX = style.gapY = 0;
+        const Rect textBox{frame.x, frame.y + barAreaHeight, e.width * sx, frame.bottom() - (frame.y + barAreaHeight)};
+        content.textLines = layouter.layout(e.text, style, textBox).lines;
+    }
+    return content;
+}
+
+}  // namespace pt::engine
