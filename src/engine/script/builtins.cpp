@@ -44,7 +44,7 @@ std::string copyText(const std::string& s, std::int64_t index, std::int64_t coun
         index = 1;
     if (index > size || count <= 0)
         return {};
-    const std::int64_t end = std::min(size, index - 1 + count);
+    const std::int64_t end = index - 1 + std::min(count, size - (index - 1));
     return encodeUtf8(std::vector<std::uint32_t>(codes.begin() + (index - 1), codes.begin() + end));
 }
 
