@@ -92,8 +92,8 @@ private:
         if (rotated)
             // CSS turns clockwise; the prepared angle is counter-clockwise
             style += "transform:rotate(" + number(-text.rotation) + "deg);";
-        else if (text.clip)
-            style += "overflow:hidden;";
+        if (text.clip)
+            style += "overflow:hidden;";  // clipped to the box before it is turned
         out_ += "<div class=\"t\" style=\"" + style + "\">";
         if (text.lines.empty())
             writeUnbrokenText(item, text);
@@ -111,7 +111,9 @@ private:
             return;
         const double sizePx = text.font.size * kPxPerPt;
         const double top = line.baseline - box.y - kBaselineEm * sizePx;
-        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";";
+        // positioned blocks do not inherit their parent's text decoration
+        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";" +
+                            html::textDecoration(text.font);
         const double left = line.left - box.x;
         switch (text.hAlign) {
         case HAlign::Left:
@@ -143,6 +145,7 @@ private:
                             ";text-align:" + textAlign(text.hAlign) + ";";
         if (text.wordWrap)
             style += "white-space:pre-wrap;";
+        style += html::textDecoration(text.font);
         out_ += "<div style=\"" + style + "\">" + escape(text.text) + "</div>";
     }
 

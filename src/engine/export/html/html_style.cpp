@@ -119,6 +119,17 @@ std::string safeFamily(std::string_view family)
 
 }  // namespace
 
+std::string textDecoration(const FontSpec& font)
+{
+    if (font.underline && font.strikeout)
+        return "text-decoration:underline line-through;";
+    if (font.underline)
+        return "text-decoration:underline;";
+    if (font.strikeout)
+        return "text-decoration:line-through;";
+    return {};
+}
+
 std::string fontDeclarations(const FontSpec& font)
 {
     std::string css;
@@ -132,14 +143,6 @@ std::string fontDeclarations(const FontSpec& font)
         css += "font-weight:bold;";
     if (font.italic)
         css += "font-style:italic;";
-    if (font.underline || font.strikeout) {
-        css += "text-decoration:";
-        if (font.underline)
-            css += "underline";
-        if (font.strikeout)
-            css += font.underline ? " line-through" : "line-through";
-        css += ";";
-    }
     css += "color:" + colour(font.color) + ";";
     return css;
 }

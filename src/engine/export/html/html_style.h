@@ -23,6 +23,9 @@ std::string colour(Color c);  // "#RRGGBB"
 std::string borderSide(std::string_view side, bool drawn, const Stroke& stroke);
 std::string borderStyle(LineStyle style);
 
+// "text-decoration:underline line-through;" as the font asks; "" for none.
+std::string textDecoration(const FontSpec& font);
+
 // font-family, font-size, weight, style, decoration and colour of a font.
 std::string fontDeclarations(const FontSpec& font);
 

@@ -134,6 +134,33 @@ TEST(HtmlExport, LaidOutLinesKeepTheirBreaksAndPlaces)
     EXPECT_NE(html.find("top:1.76px;line-height:18.4px;"), std::string::npos);
 }
 
+TEST(HtmlExport, DecorationReachesEveryLine)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    PreparedItem item = testing::textItem("atas\nbawah", {10, 10, 100, 40});
+    item.as<TextContent>().font.underline = true;
+    item.as<TextContent>().font.strikeout = true;
+    report.pages[0].items.push_back(item);
+    const std::string html = exportHtml(report);
+    // lines are positioned blocks, which take no decoration from the item's block
+    EXPECT_EQ(count(html, "text-decoration:underline line-through;"), 2u);
+}
+
+TEST(HtmlExport, ClippedTextIsCutAtItsBox)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    PreparedItem clipped = testing::textItem("a", {10, 10, 100, 20});
+    PreparedItem free = testing::textItem("b", {10, 40, 100, 20});
+    free.as<TextContent>().clip = false;
+    report.pages[0].items = {clipped, free};
+    const std::string html = exportHtml(report);
+    const std::string body = html.substr(html.find("<body>"));
+    EXPECT_EQ(count(body, "overflow:hidden;"), 1u);
+    EXPECT_LT(body.find("overflow:hidden;"), body.find(">a</div>"));
+}
+
 TEST(HtmlExport, ReportWithoutPagesIsAnEmptyDocument)
 {
     const std::string html = exportHtml(PreparedReport{});
