@@ -1,0 +1,140 @@
+// Page breaks, repeated page bands, columns and page numbers, checked by position.
+
+#include "layout_helpers.h"
+
+#include "engine/model/data_sources.h"
+
+#include <gtest/gtest.h>
+
+namespace pt::engine::layout::testing {
+namespace {
+
+constexpr double kTop = 10 * kMm;   // 10 mm top margin
+constexpr double kLeft = 10 * kMm;  // 10 mm left margin
+
+std::shared_ptr<MemoryDataset> namedItems(int count)
+{
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({Variant("Item " + std::to_string(i))});
+    return table({{"name", FieldType::String}}, std::move(rows));
+}
+
+TEST(Pagination, ListOverflowsOntoSecondPageWithHeaderRepeated)
+{
+    Outcome out = prepareFixture("list.fr3", {{"frxDsReport1", namedItems(50)}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 2u);
+    EXPECT_EQ(out.endDocCalls, 1);
+
+    // A4 with 10 mm margins: rows of 30 px start below the 40 px header and stop above
+    // the 20 px footer, so 32 rows fit on the first page.
+    const double bodyTop = kTop + 40;
+    const double footerTop = (297 - 10) * kMm - 20;
+    const std::vector<std::size_t> rowsPerPage{32, 18};
+    int expected = 1;
+    for (std::size_t p = 0; p < 2; ++p) {
+        const PreparedPage& page = out.report.pages[p];
+        EXPECT_DOUBLE_EQ(page.paperWidth, 210);
+        auto headers = itemsNamed(page, "HeaderText");
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_NEAR(headers[0]->box.y, kTop, 1e-6);
+        EXPECT_EQ(textOf(*headers[0]), "Items, page " + std::to_string(p + 1));
+
+        auto rows = itemsNamed(page, "ItemName");
+        ASSERT_EQ(rows.size(), rowsPerPage[p]);
+        for (std::size_t r = 0; r < rows.size(); ++r, ++expected) {
+            EXPECT_EQ(textOf(*rows[r]), "Item " + std::to_string(expected));
+            EXPECT_NEAR(rows[r]->box.y, bodyTop + 5 + 30.0 * double(r), 1e-6);
+            EXPECT_NEAR(rows[r]->box.x, kLeft + 10, 1e-6);
+            EXPECT_LE(rows[r]->box.bottom(), footerTop);
+        }
+        auto footers = itemsNamed(page, "FooterText");
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_NEAR(footers[0]->box.y, footerTop, 1e-6);
+    }
+    // Line# keeps counting across the page break.
+    EXPECT_EQ(textOf(*itemsNamed(out.report.pages[1], "ItemLine").front()), "33");
+}
+
+TEST(Pagination, DoublePassKnowsTotalPagesAndMovesBandsThatDoNotFit)
+{
+    Outcome out = prepareFixture("pages.fr3", {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 3u);
+    EXPECT_EQ(textsNamed(out.report, "Numbers"), (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(textsNamed(out.report, "Block"), (std::vector<std::string>{"Block 1", "Block 2", "Block 3"}));
+
+    // Page 1: the title, no page header, the first block below the title.
+    const auto& first = out.report.pages[0];
+    EXPECT_EQ(itemsNamed(first, "Running").size(), 0u);
+    ASSERT_EQ(itemsNamed(first, "Title").size(), 1u);
+    EXPECT_NEAR(itemsNamed(first, "Block")[0]->box.y, kTop + 30, 1e-6);
+    // A 200 px block does not fit below the first one: it opens page 2 under the header.
+    for (std::size_t p = 1; p < 3; ++p) {
+        const auto& page = out.report.pages[p];
+        EXPECT_EQ(itemsNamed(page, "Title").size(), 0u);
+        ASSERT_EQ(itemsNamed(page, "Running").size(), 1u);
+        ASSERT_EQ(itemsNamed(page, "Block").size(), 1u);
+        EXPECT_NEAR(itemsNamed(page, "Block")[0]->box.y, kTop + 20, 1e-6);
+    }
+    // The footer sits on the bottom margin of the 100 mm page.
+    EXPECT_NEAR(itemsNamed(out.report.pages[2], "Numbers")[0]->box.y, 90 * kMm - 20, 1e-6);
+}
+
+TEST(Pagination, ColumnsFillDownThenAcross)
+{
+    Outcome out = prepareFixture("columns.fr3", {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    // 80 mm of height hold three 100 px rows per column; two 90 mm columns per page.
+    ASSERT_EQ(out.report.pages.size(), 2u);
+    auto cells = itemsNamed(out.report.pages[0], "Cell");
+    ASSERT_EQ(cells.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(textOf(*cells[i]), std::to_string(i + 1));
+        EXPECT_NEAR(cells[i]->box.x, kLeft + (i < 3 ? 0 : 90 * kMm), 1e-6);
+        EXPECT_NEAR(cells[i]->box.y, kTop + 100.0 * double(i % 3), 1e-6);
+    }
+    auto rest = itemsNamed(out.report.pages[1], "Cell");
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_NEAR(rest[0]->box.x, kLeft, 1e-6);
+    EXPECT_NEAR(rest[0]->box.y, kTop, 1e-6);
+}
+
+TEST(Pagination, ChildBandsFollowTheirBand)
+{
+    Outcome out = prepareFixture("child.fr3", {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 1u);
+    const auto& page = out.report.pages[0];
+    std::vector<std::string> order;
+    std::vector<double> tops;
+    for (const auto& item : page.items) {
+        order.push_back(textOf(item));
+        tops.push_back(item.box.y);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Row 1", "note 1", "Row 2", "note 2", "shown"}));
+    const std::vector<double> expected{kTop, kTop + 25, kTop + 40, kTop + 65, kTop + 80};
+    ASSERT_EQ(tops.size(), expected.size());
+    for (std::size_t i = 0; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i], expected[i], 1e-6) << order[i];
+}
+
+TEST(DataSources, MissingDataSetGivesErrorAndNoPages)
+{
+    Outcome out = prepareFixture("list.fr3", {{"frxDsReport2", namedItems(3)}});
+    EXPECT_TRUE(out.report.pages.empty());
+    EXPECT_EQ(out.endDocCalls, 0);
+    ASSERT_EQ(out.errors.lines().size(), 1u);
+    EXPECT_EQ(out.errors.lines()[0], model::datasetDoesNotExistMessage("frxDsReport1"));
+}
+
+TEST(DataSources, UserNamesMatchWithoutRegardToCase)
+{
+    Outcome out = prepareFixture("list.fr3", {{"FRXDSREPORT1", namedItems(2)}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    EXPECT_EQ(textsNamed(out.report, "ItemName"), (std::vector<std::string>{"Item 1", "Item 2"}));
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
