@@ -1,6 +1,5 @@
 #include "engine/model/picture_data.h"
 
-#include "base/strings.h"
 #include "engine/model/property_stream.h"
 
 #include <cstdint>
@@ -10,17 +9,22 @@ namespace {
 
 bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 
+bool isKnownImage(std::string_view bytes) {
+    PictureFormat format = detectPictureFormat(bytes);
+    return format != PictureFormat::Unknown && format != PictureFormat::None;
+}
+
 // The image bytes of a graphic's stored form: either right after the class name or
 // behind a little-endian size of what follows.
 std::string_view imageBytes(std::string_view stored) {
-    if (detectPictureFormat(stored) != PictureFormat::Unknown) return stored;
+    if (isKnownImage(stored)) return stored;
     if (stored.size() >= 4) {
         std::uint32_t size = std::uint8_t(stored[0]) | std::uint32_t(std::uint8_t(stored[1])) << 8 |
                              std::uint32_t(std::uint8_t(stored[2])) << 16 |
                              std::uint32_t(std::uint8_t(stored[3])) << 24;
         std::string_view rest = stored.substr(4);
         if (size <= rest.size()) rest = rest.substr(0, size);
-        if (detectPictureFormat(rest) != PictureFormat::Unknown) return rest;
+        if (isKnownImage(rest)) return rest;
     }
     return stored;
 }
