@@ -1,5 +1,6 @@
 #include "engine/format/decimal_digits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,13 @@ DecimalDigits toDecimal(std::int64_t scaled, int decimals)
     result.exponent = int(result.digits.size()) - decimals;
     trimZeros(result);
     return result;
+}
+
+DecimalDigits meaningfulDigits(double value)
+{
+    DecimalDigits d = toDecimal(value);
+    const int keep = std::max(15, d.exponent);
+    return roundToLength(std::move(d), keep);
 }
 
 DecimalDigits roundToDecimals(DecimalDigits value, int decimals)

@@ -18,7 +18,12 @@ struct DecimalDigits {
 // The value's 18 significant digits, as the platform takes them from its floats.
 // Not for NaN or infinities (see specialFloatText).
 DecimalDigits toDecimal(double value);
-DecimalDigits toDecimal(std::int64_t scaled, int decimals);  // scaled / 10^decimals, exactly
+DecimalDigits toDecimal(std::int64_t scaled, int decimals);
+
+// The digits a double means: 15 significant digits, or every integer digit of a larger
+// whole part. Binary noise goes, so 1.005 is 1.005 and 2.675 is 2.675 before any
+// rounding for display, while an exact 16-digit amount keeps its last digit.
+DecimalDigits meaningfulDigits(double value);  // scaled / 10^decimals, exactly
 
 // Keeps `decimals` digits after the decimal point / `precision` significant digits.
 DecimalDigits roundToDecimals(DecimalDigits value, int decimals);

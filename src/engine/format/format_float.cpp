@@ -66,7 +66,7 @@ std::string generalText(double value, int precision, int exponentDigits, const F
 std::string fixedMagnitude(double value, int precision, int decimals, bool group,
                            const FormatSettings& s, bool& negative)
 {
-    DecimalDigits d = detail::roundToSignificant(detail::toDecimal(value), precision);
+    DecimalDigits d = detail::roundToSignificant(detail::meaningfulDigits(value), precision);
     d = detail::roundToDecimals(std::move(d), decimals);
     negative = d.negative && !d.isZero();
     std::string whole = detail::integerDigits(d);
@@ -208,7 +208,7 @@ Picture readPicture(std::string_view section)
 // The magnitude of `value` rounded as the picture shows it.
 DecimalDigits roundForPicture(double value, const Picture& p)
 {
-    DecimalDigits d = detail::toDecimal(value);
+    DecimalDigits d = detail::meaningfulDigits(value);
     if (p.scientific)
         return detail::roundToSignificant(std::move(d), std::max(p.integerPlaces, 1) + p.fractionPlaces);
     return detail::roundToDecimals(std::move(d), p.fractionPlaces);

@@ -1,7 +1,8 @@
 #pragma once
 // Numbers to text the way the platform's FormatFloat, FloatToStr and FloatToStrF do,
 // with the separators of the run's FormatSettings. Rounding is half away from zero on
-// the decimal digits shown, applied to the number's 18 significant decimal digits.
+// the decimal digits shown, applied to the digits the double means (15 significant
+// digits, more for a larger whole part), so 1.005 shown with two decimals is 1.01.
 
 #include <string>
 #include <string_view>

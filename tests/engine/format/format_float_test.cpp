@@ -48,6 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"0", 0.49999, "0"},
         PictureCase{"#,##0", 999.5, "1.000"},
         PictureCase{"0.0", 9.96, "10,0"},
+        // binary noise below the 15th digit does not decide a rounding
+        PictureCase{"0.00", 1.005, "1,01"},
+        PictureCase{"0.00", 2.675, "2,68"},
+        PictureCase{"0.00", -1.005, "-1,01"},
+        PictureCase{"#,##0.00", 1234567.005, "1.234.567,01"},
+        PictureCase{"0.00", 0.1 + 0.2, "0,30"},
+        PictureCase{"0.00", 1.0049, "1,00"},
+        // a whole part longer than 15 digits keeps every digit
+        PictureCase{"#,##0", 3612345678901234.0, "3.612.345.678.901.234"},
         // sections positive;negative;zero
         PictureCase{"#,##0;(#,##0);-", 1500, "1.500"},
         PictureCase{"#,##0;(#,##0);-", -1500, "(1.500)"},

@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%.3f", {0.0005}, "0,001"},
         FormatCase{"%f", {-0.004}, "0,00"},
         FormatCase{"%.0f", {2.5}, "3"},
+        FormatCase{"%.2f", {1.005}, "1,01"},
+        FormatCase{"%2.2n", {3612345678901234.0}, "3.612.345.678.901.234,00"},
         FormatCase{"R$ %2.2n", {12.5}, "R$ 12,50"},
         FormatCase{"%m", {1500.4}, "Rp. 1.500"},
         FormatCase{"%2.2m", {1500.4}, "Rp. 1.500,40"},
