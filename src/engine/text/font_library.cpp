@@ -40,6 +40,22 @@ constexpr std::array kSubstitutes{
     Substitute{"Tahoma", "DejaVu Sans Condensed"},
     Substitute{"Verdana", "DejaVu Sans"},
     Substitute{"Segoe UI", "Noto Sans"},
+    Substitute{"Bahnschrift", "DejaVu Sans Condensed"},
+    Substitute{"Consolas", "DejaVu Sans Mono"},
+    Substitute{"Lucida Console", "DejaVu Sans Mono"},
+    Substitute{"Bookman Old Style", "Liberation Serif"},
+    Substitute{"Book Antiqua", "Liberation Serif"},
+    Substitute{"Palatino Linotype", "Liberation Serif"},
+    Substitute{"Georgia", "Liberation Serif"},
+    Substitute{"Garamond", "Liberation Serif"},
+    Substitute{"Clarendon BT", "Liberation Serif"},
+    Substitute{"Bell MT", "Liberation Serif"},
+    Substitute{"SimSun", "Noto Sans CJK SC"},
+    Substitute{"\xE5\xAE\x8B\xE4\xBD\x93", "Noto Sans CJK SC"},  // SimSun by its Chinese name
+    Substitute{"SimHei", "Noto Sans CJK SC"},
+    Substitute{"\xE9\xBB\x91\xE4\xBD\x93", "Noto Sans CJK SC"},  // SimHei by its Chinese name
+    Substitute{"MS Gothic", "Noto Sans CJK JP"},
+    Substitute{"MS Mincho", "Noto Sans CJK JP"},
 };
 
 std::string faceKey(const std::string& file, int index, bool syntheticBold, bool syntheticItalic)
@@ -187,7 +203,10 @@ FontLibrary::~FontLibrary()
 
 std::string FontLibrary::substituteFamily(std::string_view family)
 {
-    const std::string_view trimmed = trimView(family);
+    std::string_view trimmed = trimView(family);
+    // A leading '@' asks for the vertical-writing variant of the same family.
+    if (!trimmed.empty() && trimmed.front() == '@')
+        trimmed.remove_prefix(1);
     for (const auto& s : kSubstitutes)
         if (equalsIgnoreCase(trimmed, s.windowsFamily))
             return s.freeFamily;

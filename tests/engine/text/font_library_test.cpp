@@ -40,6 +40,9 @@ TEST_F(FontLibraryTest, WindowsFamiliesGetTheirStandIns)
         {"Tahoma", false, false, "DejaVuSansCondensed"},
         {"Verdana", false, false, "DejaVuSans"},
         {"Verdana", true, false, "DejaVuSans-Bold"},
+        {"Consolas", false, false, "DejaVuSansMono"},
+        {"Bookman Old Style", false, false, "LiberationSerif"},
+        {"\xE5\xAE\x8B\xE4\xBD\x93", false, false, "NotoSansCJKsc-Regular"},  // SimSun
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.family) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
@@ -48,6 +51,15 @@ TEST_F(FontLibraryTest, WindowsFamiliesGetTheirStandIns)
         EXPECT_FALSE(face.ref()->syntheticBold);
         EXPECT_FALSE(face.ref()->syntheticItalic);
     }
+}
+
+TEST(FontSubstitutes, NamesAreMatchedWithoutCaseOrVerticalPrefix)
+{
+    EXPECT_EQ(FontLibrary::substituteFamily("arial narrow"), "Liberation Sans Narrow");
+    EXPECT_EQ(FontLibrary::substituteFamily(" Times New Roman "), "Liberation Serif");
+    EXPECT_EQ(FontLibrary::substituteFamily("@Arial"), "Liberation Sans");
+    EXPECT_EQ(FontLibrary::substituteFamily("Liberation Sans"), "Liberation Sans");
+    EXPECT_EQ(FontLibrary::substituteFamily("Some Foundry Face"), "Some Foundry Face");
 }
 
 TEST_F(FontLibraryTest, UnknownFamilyStillGetsAFace)
