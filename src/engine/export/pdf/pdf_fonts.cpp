@@ -84,6 +84,8 @@ int EmbeddedFont::width(std::uint32_t gid) const
 
 bool EmbeddedFont::use(std::uint32_t gid, const std::string& text)
 {
+    if (gid == 0)
+        return true;  // never shown
     used_.insert(gid);
     auto [it, inserted] = unicode_.emplace(gid, text);
     return inserted || it->second == text;
@@ -91,6 +93,8 @@ bool EmbeddedFont::use(std::uint32_t gid, const std::string& text)
 
 void EmbeddedFont::use(std::uint32_t gid)
 {
+    if (gid == 0)
+        return;
     used_.insert(gid);
 }
 

@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kSyntheticItalicSkew = 0.2126;  // tan(12 degrees)
 constexpr double kSyntheticBoldStroke = 0.025;   // of the font size
+// PDF/A caps strings at 32767 bytes; glyph strings are cut well below that.
+constexpr std::size_t kMaxHexDigits = 16000;
 
 std::string glyphCode(std::uint32_t gid)
 {
@@ -121,8 +123,13 @@ private:
                 penX_ -= adjust * sizePx_ / 1000.0;
             }
         }
+        // PDF/A forbids showing .notdef; the place stays empty.
+        if (g.id == 0)
+            return;
         hex_ += hexDigits(glyphCode(g.id));
         penX_ += font_->width(g.id) * sizePx_ / 1000.0;
+        if (hex_.size() >= kMaxHexDigits)
+            closeHex();
     }
 
     void closeHex()

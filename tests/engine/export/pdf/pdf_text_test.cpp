@@ -145,3 +145,57 @@ TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfText, CffOutlineFontsEmbedAsOpenTypeAndCopyOut)
+{
+    auto cjk = findFace("Noto Sans CJK JP");
+    if (!cjk || !haveTool("pdffonts"))
+        GTEST_SKIP() << "Noto Sans CJK JP or pdffonts missing";
+    PreparedReport report;
+    PreparedPage page;
+    const std::string text = "予算報告書 2024年 合計";
+    page.items.push_back(textItem("Cjk", {50, 60, 600, 30}, text, cjk, 14));
+    report.pages.push_back(page);
+    std::string out = extract(report, "cjk.pdf", "-layout");
+    EXPECT_NE(out.find(text), std::string::npos) << out;
+    auto fonts = runTool("pdffonts " + quote(std::filesystem::path(PT_BINARY_DIR) / "test-output/pdf/cjk.pdf"));
+    EXPECT_NE(fonts.output.find("CID Type 0"), std::string::npos) << fonts.output;
+    EXPECT_NE(fonts.output.find("yes yes yes"), std::string::npos) << fonts.output;
+}
+
+TEST_F(PdfText, MissingGlyphsAreNeverShown)
+{
+    if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
+        GTEST_SKIP() << "python3-pikepdf missing";
+    // Liberation Sans has no CJK glyphs: the shaper gives .notdef for them.
+    PreparedReport report;
+    PreparedPage page;
+    auto item = textItem("Mixed", {50, 60, 600, 30}, "Total 合計 akhir", sans, 12);
+    int notdef = 0;
+    for (const auto& g : item.as<TextContent>().lines[0].runs[0].glyphs)
+        notdef += g.id == 0;
+    ASSERT_GT(notdef, 0) << "the fixture must contain missing glyphs";
+    page.items.push_back(item);
+    report.pages.push_back(page);
+    auto path = writeFile("notdef.pdf", exportPdf(report, reportPdfSettings(kDate)));
+    auto r = runTool("/usr/bin/python3 -c \""
+                     "import pikepdf,sys\n"
+                     "pdf=pikepdf.open(sys.argv[1])\n"
+                     "codes=[]\n"
+                     "for ops,op in pikepdf.parse_content_stream(pdf.pages[0]):\n"
+                     "  if str(op)=='TJ':\n"
+                     "    for item in ops[0]:\n"
+                     "      if isinstance(item,pikepdf.String):\n"
+                     "        b=bytes(item); codes+= [b[i]*256+b[i+1] for i in range(0,len(b),2)]\n"
+                     "print('glyphs',len(codes),'notdef',codes.count(0))\n\" " + quote(path));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("notdef 0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("glyphs 0 "), std::string::npos) << r.output;
+    std::string out = extract(report, "notdef.pdf", "-raw");
+    EXPECT_NE(out.find("Total"), std::string::npos) << out;
+    EXPECT_NE(out.find("akhir"), std::string::npos) << out;
+}
+
+}  // namespace
