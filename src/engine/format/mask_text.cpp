@@ -12,7 +12,7 @@ namespace {
 struct MaskFields {
     std::string_view picture;
     bool saveLiterals = true;
-    std::string blank = "_";
+    std::string blank = " ";
 };
 
 // The picture ends at the first unescaped ';'; the fields after it are the literal
@@ -70,10 +70,13 @@ std::string formatMaskText(std::string_view editMask, std::string_view value, co
     enum class Case { Keep, Upper, Lower } letterCase = Case::Keep;
     std::string out;
     const std::string_view picture = fields.picture;
-    auto literal = [&](const std::string& text) {
-        out += text;
-        if (fields.saveLiterals && next < input.size())
-            ++next;  // the value holds the literal at this position
+    // A value that holds its literals has this one here (as written in the mask or as
+    // shown); one that lacks it gets it inserted.
+    auto literal = [&](const std::string& shown, char written) {
+        out += shown;
+        if (fields.saveLiterals && next < input.size() &&
+            (input[next] == shown || input[next] == std::string(1, written)))
+            ++next;
     };
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const char c = picture[i];
@@ -89,14 +92,16 @@ std::string formatMaskText(std::string_view editMask, std::string_view value, co
         } else if (c == '!') {
             continue;
         } else if (c == '\\') {
-            if (i + 1 < picture.size())
-                literal(std::string(1, picture[++i]));
+            if (i + 1 < picture.size()) {
+                ++i;
+                literal(std::string(1, picture[i]), picture[i]);
+            }
         } else if (c == ':') {
-            literal(settings.timeSeparator);
+            literal(settings.timeSeparator, c);
         } else if (c == '/') {
-            literal(settings.dateSeparator);
+            literal(settings.dateSeparator, c);
         } else if (c == '_') {
-            literal(" ");
+            literal(" ", c);
         } else if (isPlaceholder(c)) {
             if (next >= input.size()) {
                 out += fields.blank;
@@ -109,7 +114,7 @@ std::string formatMaskText(std::string_view editMask, std::string_view value, co
                 ch = toLowerAscii(ch);
             out += ch;
         } else {
-            literal(std::string(1, c));
+            literal(std::string(1, c), c);
         }
     }
     return out;

@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"\\A\\0-00;0;_", "12", "A0-12"},
         MaskCase{"AAA-999;0", "ab1234", "ab1-234"},
         MaskCase{"AAA-999", "ab1-234", "ab1-234"},
+        MaskCase{"AAA-999", "ab1234", "ab1-234"},
+        MaskCase{"(000) 000-0000;1;_", "5551234567", "(555) 123-4567"},
+        MaskCase{"########", "123", "123     "},
+        MaskCase{"########", "0012345678", "00123456"},
         MaskCase{"CCC", "é€x", "é€x"}));
 
 }  // namespace
