@@ -34,9 +34,34 @@ void setStroke(cairo_t* cr, const Stroke& s)
     cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
 }
 
+// A horizontal or vertical line of a whole number of device pixels is moved onto the
+// pixel grid, so that a one-pixel frame is one sharp pixel rather than two grey ones.
+void snapToPixels(cairo_t* cr, Point& a, Point& b, double width)
+{
+    bool vertical = a.x == b.x, horizontal = a.y == b.y;
+    if (!vertical && !horizontal) return;
+    double dx = width, dy = width;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    long pixels = std::lround(std::abs(dx));
+    if (pixels < 1 || std::abs(std::abs(dx) - double(pixels)) > 0.01) return;
+    double offset = pixels % 2 ? 0.5 : 0.0;
+    auto snap = [&](Point& p) {
+        double x = p.x, y = p.y;
+        cairo_user_to_device(cr, &x, &y);
+        if (vertical) x = std::floor(x) + offset;
+        if (horizontal) y = std::floor(y) + offset;
+        cairo_device_to_user(cr, &x, &y);
+        p = {x, y};
+    };
+    snap(a);
+    snap(b);
+}
+
 void strokeSegment(cairo_t* cr, Point a, Point b, const Stroke& s)
 {
     setStroke(cr, s);
+    if (s.style != LineStyle::Double)
+        snapToPixels(cr, a, b, s.width);
     if (s.style == LineStyle::Double) {
         // Two thin lines, one width apart on each side of the middle.
         double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
@@ -332,6 +357,13 @@ Surface PagePainter::paint(const PreparedPage& page, double dpi)
     setColor(cr, background);
     cairo_paint(cr);
     cairo_scale(cr, dpi / 96.0, dpi / 96.0);
+    // Glyph positions come from the layout; hinting would move outlines off them.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     ItemPainter painter(cr, *fonts_);
     for (const auto& item : page.items)
         painter.paint(item);
