@@ -1,7 +1,12 @@
 #include "run/run.h"
 
 #include "base/errors.h"
+#include "data/database.h"
+#include "data/report_query.h"
 #include "platform/platform.h"
+#include "report/engine_errors.h"
+#include "report/output_file.h"
+#include "report/report_assembly.h"
 #include "run/command_line.h"
 #include "run/paths.h"
 #include "run/regional_settings.h"
@@ -31,8 +36,12 @@ public:
         formatSettings_ = userFormatSettings();
         ApplyRegionalSettings(formatSettings_);
         try {
+            data::Database database(data::passphraseFromEnvironment());
             validateCommandLine();
+            connectDatabase(database);
+            budgetYear_ = database.lookupBudgetYear(budgetId_);
             resolvePaths();
+            produceReport(database);
         } catch (const EndOfRun&) {
         } catch (const Exception& error) {
             out_.line(error.line());
@@ -63,6 +72,16 @@ private:
             options_.IsDraft = "0"s;
     }
 
+    // A failed connection is reported and the run goes on without one.
+    void connectDatabase(data::Database& database)
+    {
+        try {
+            database.connect(options_.DB, appDataFolder_ + "tevol.db");
+        } catch (const Exception& error) {
+            out_.line(error.line());
+        }
+    }
+
     void resolvePaths()
     {
         paths_ = formFolderValues(style_, appDataFolder_, options_.ID, options_.FileName);
@@ -75,6 +94,40 @@ private:
                                                  options_.Output);
     }
 
+    void produceReport(data::Database& database)
+    {
+        report::ReportObjects objects(database);
+        std::string outputStream;  // released on every way out of this stage
+        for (int n = 1; n <= 3; ++n)
+            openReportQuery(objects.query(n), n);
+
+        const std::optional<std::time_t> date = report::sourceDateEpoch();
+        const engine::PreparedReport prepared = objects.prepareFromTemplate(
+            {paths_.templatePath, budgetYear_, options_.IsDraft, &formatSettings_, date});
+
+        engine::ErrorSink exportErrors;
+        outputStream = report::exportReport(prepared, options_.Output, exportErrors, date);
+        report::showEngineErrors(exportErrors);
+        report::writeOutputFile(paths_.outputFilePath, outputStream);
+        out_.line(paths_.outputFilePath);
+    }
+
+    // Load and bind errors go to the top-level handler; a query that does not open
+    // prints where its text came from and why, and ends the run.
+    void openReportQuery(data::ReportQuery& query, int n)
+    {
+        const std::string path = paths_.queryFilePath(n);
+        query.load(path);
+        query.bind({options_.ID_Anggaran, options_.ID_Anggaran1, options_.ID_Anggaran2,
+                    options_.ID_Anggaran3, options_.ID_Anggaran4, options_.ID_Periode});
+        try {
+            query.open();
+        } catch (const Exception& error) {
+            out_.line("Error Query " + std::to_string(n) + " -> Load File Query: " + path);
+            end(error.line());
+        }
+    }
+
     const RunEnvironment& environment_;
     LineWriter& out_;
     PathStyle style_;
@@ -82,6 +135,7 @@ private:
     engine::FormatSettings formatSettings_;
     TCommandLine options_;
     std::string budgetId_;
+    std::string budgetYear_;
     RunPaths paths_;
 };
 

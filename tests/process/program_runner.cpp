@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
@@ -29,7 +31,8 @@ std::vector<std::string> ProgramResult::lines() const
 }
 
 ProgramResult runProgram(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment)
+                         const std::map<std::string, std::string>& environment,
+                         std::size_t fileSizeLimit)
 {
     ScratchDir capture;
     const std::string outFile = capture / "stdout";
@@ -56,6 +59,11 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -19,8 +19,11 @@ struct ProgramResult {
     std::vector<std::string> lines() const;
 };
 
+// `fileSizeLimit` (bytes, 0: none) makes every file the program writes stop growing at
+// that size, as a full disk would.
 ProgramResult runProgram(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment);
+                         const std::map<std::string, std::string>& environment,
+                         std::size_t fileSizeLimit = 0);
 
 // A scratch folder for one test, removed afterwards.
 class ScratchDir {

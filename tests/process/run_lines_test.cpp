@@ -2,8 +2,11 @@
 // validation chain, the folder check and the output folder, through the built program.
 
 #include "process/program_runner.h"
+#include "process/sample_database.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace pt::testing {
 namespace {
@@ -11,15 +14,20 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
+const char* const kKey = "run-lines-key";
+
 class RunLines : public ::testing::Test {
 protected:
+    void SetUp() override { ::setenv("TEVOL_DB_PASSWORD", kKey, 1); }
+    void TearDown() override { ::unsetenv("TEVOL_DB_PASSWORD"); }
+
     // The application folder of the run: $XDG_DATA_HOME/TEVOL/.
     std::string appData() const { return scratch_ / "data/TEVOL"; }
 
     std::map<std::string, std::string> environment() const
     {
         return {{"HOME", scratch_ / "home"}, {"XDG_DATA_HOME", scratch_ / "data"}, {"LC_ALL", "C"},
-                {"PATH", "/usr/bin:/bin"}};
+                {"PATH", "/usr/bin:/bin"}, {"TEVOL_DB_PASSWORD", kKey}};
     }
 
     ProgramResult run(const std::vector<std::string>& arguments) const
@@ -29,6 +37,15 @@ protected:
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(result.out.empty() || result.out.ends_with("\r\n")) << result.out;
         return result;
+    }
+
+    // An application folder whose database answers the budget-year lookup, so the run
+    // goes on to the folders.
+    void makeApplicationFolder(const std::string& folder) const
+    {
+        fs::create_directories(folder);
+        writeSampleDatabase(folder + "/tevol.db",
+                            "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);");
     }
 
     ScratchDir scratch_;
@@ -80,7 +97,7 @@ TEST_F(RunLines, MissingApplicationFolderEndsWithPathReportNotFound)
 
 TEST_F(RunLines, HomeStandsInForAMissingXdgDataHome)
 {
-    fs::create_directories(scratch_ / "home/.local/share/TEVOL");
+    makeApplicationFolder(scratch_ / "home/.local/share/TEVOL");
     auto env = environment();
     env.erase("XDG_DATA_HOME");
     const ProgramResult result = runProgram({"/ID:R01", "/FileName:out", "/ID_Anggaran:B"}, env);
@@ -92,7 +109,7 @@ TEST_F(RunLines, HomeStandsInForAMissingXdgDataHome)
 
 TEST_F(RunLines, UncreatableDefaultOutputFolderPrintsTheInOutErrorLine)
 {
-    fs::create_directories(appData());
+    makeApplicationFolder(appData());
     writeFile(appData() + "/output", "a file where the folder should be");
     const ProgramResult result = run({"/ID:R01", "/FileName:out", "/ID_Anggaran:B17"});
     ASSERT_FALSE(result.lines().empty());
@@ -102,7 +119,7 @@ TEST_F(RunLines, UncreatableDefaultOutputFolderPrintsTheInOutErrorLine)
 
 TEST_F(RunLines, AbsoluteFileNameCreatesItsFolders)
 {
-    fs::create_directories(appData());
+    makeApplicationFolder(appData());
     const std::string target = scratch_ / "laporan/2025/r.pdf";
     run({"/ID:R01", "/FileName:" + target, "/ID_Anggaran:B17"});
     EXPECT_TRUE(fs::is_directory(scratch_ / "laporan/2025"));
@@ -112,7 +129,7 @@ TEST_F(RunLines, AbsoluteFileNameCreatesItsFolders)
 
 TEST_F(RunLines, UncreatableCandidateFallsBackToTheDefaultFolderSilently)
 {
-    fs::create_directories(appData());
+    makeApplicationFolder(appData());
     writeFile(scratch_ / "blocker", "x");
     const ProgramResult result =
         run({"/ID:R01", "/FileName:" + (scratch_ / "blocker/sub/r.pdf"), "/ID_Anggaran:B17"});

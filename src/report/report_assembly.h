@@ -1,0 +1,58 @@
+#pragma once
+// The report objects of a run: the three report queries on the one connection, the data
+// sources "frxDsReport1".."frxDsReport3" over them, the fonts the engine lays text out
+// with, and the preparation of the template into pages.
+
+#include "data/database.h"
+#include "data/report_query.h"
+#include "engine/core/dataset.h"
+#include "engine/format/format_settings.h"
+#include "engine/prepared/prepared_report.h"
+#include "engine/text/font_library.h"
+#include "engine/text/text_layouter.h"
+
+#include <array>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pt::report {
+
+// What preparation reads besides the template.
+struct PrepareInput {
+    std::string templatePath;
+    std::string budgetYear;                 // the report variable "tahun"
+    std::string isDraft;                    // "0" or anything else (the watermark)
+    const engine::FormatSettings* formatSettings = nullptr;
+    std::optional<std::time_t> date;        // what Date and Time show; now when not given
+};
+
+class ReportObjects {
+public:
+    // CreateReportObjects: the queries are created on `database`; nothing is opened.
+    explicit ReportObjects(data::Database& database);
+    ReportObjects(const ReportObjects&) = delete;
+    ReportObjects& operator=(const ReportObjects&) = delete;
+
+    // Report query n, 1..3.
+    data::ReportQuery& query(int n) { return *queries_.at(static_cast<std::size_t>(n - 1)); }
+
+    // "frxDsReport1".."frxDsReport3" over queries 1..3.
+    std::vector<engine::DataSource> dataSources();
+
+    // PrepareReportFromTemplate: loads the template (a missing file gives an empty
+    // report; one that exists but cannot be read raises EFOpenError), sets "tahun" and
+    // prepares the pages; a draft gets its watermark when preparation succeeded. Load
+    // and preparation errors are shown to the user and the run goes on with what was
+    // built.
+    engine::PreparedReport prepareFromTemplate(const PrepareInput& input);
+
+private:
+    std::array<std::unique_ptr<data::ReportQuery>, 3> queries_;
+    engine::FontLibrary fonts_;
+    engine::TextLayouter layouter_{fonts_};
+};
+
+}  // namespace pt::report

@@ -1,0 +1,374 @@
+// Whole runs of the program over a real application folder: an encrypted database made
+// by our own connection, query files and a template, through to the output file and
+// the printed lines.
+
+#include "process/program_runner.h"
+#include "process/sample_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const char* const kKey = "process-test-key";
+
+const char* const kSchema = R"(
+CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);
+INSERT INTO anggaran VALUES ('B17', 2025), ('B18', NULL);
+CREATE TABLE belanja (id_anggaran TEXT, program TEXT, uraian TEXT, pagu REAL);
+INSERT INTO belanja VALUES
+  ('B17', 'Program A', 'Belanja pegawai', 1234567.5),
+  ('B17', 'Program A', 'Belanja barang', 1500),
+  ('B17', 'Program B', 'Belanja modal', 250000),
+  ('B18', 'Program C', 'Lain-lain', 7);
+CREATE TABLE skpd (nama TEXT);
+INSERT INTO skpd VALUES ('Dinas Pendidikan');
+)";
+
+// A report with the budget year in its title, one line per row and a grand total.
+const char* const kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9.3" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <Datasets>
+    <item DataSet="frxDsReport1" DataSetName="frxDsReport1"/>
+    <item DataSet="frxDsReport2" DataSetName="frxDsReport2"/>
+  </Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="40" Top="0" Width="718,1107">
+      <TfrxMemoView Name="Judul" Left="0" Top="0" Width="600" Height="20" Text="Anggaran Tahun [tahun] [frxDsReport2.&#34;nama&#34;]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Height="20" Top="60" Width="718,1107" DataSet="frxDsReport1" DataSetName="frxDsReport1">
+      <TfrxMemoView Name="Uraian" Left="0" Top="0" Width="300" Height="20" Text="[frxDsReport1.&#34;uraian&#34;]"/>
+      <TfrxMemoView Name="Pagu" Left="300" Top="0" Width="200" Height="20" DisplayFormat.FormatStr="#,##0.00" DisplayFormat.Kind="fkNumeric" HAlign="haRight" Text="[frxDsReport1.&#34;pagu&#34;]"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="ReportSummary1" Height="20" Top="100" Width="718,1107">
+      <TfrxMemoView Name="Total" Left="0" Top="0" Width="500" Height="20" Text="Jumlah [SUM(&#60;frxDsReport1.&#34;pagu&#34;&#62;,MasterData1)]"/>
+    </TfrxReportSummary>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+bool toolAvailable(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The text of a PDF as pdftotext reads it.
+std::string pdfText(const std::string& pdf)
+{
+    ScratchDir scratch;
+    const std::string text = scratch / "text.txt";
+    if (std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) != 0)
+        return "<pdftotext failed>";
+    return readFile(text);
+}
+
+class ReportRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TEVOL_DB_PASSWORD", kKey, 1);  // the key our sample databases get
+        fs::create_directories(appData() + "/report");
+        fs::create_directories(appData() + "/query");
+        writeSampleDatabase(appData() + "/tevol.db", kSchema);
+        writeQuery(1, "SELECT uraian, pagu FROM belanja WHERE id_anggaran = :id ORDER BY pagu DESC");
+        writeQuery(2, "SELECT nama FROM skpd");
+        writeQuery(3, "SELECT 1 AS satu");
+        writeFile(appData() + "/report/R01.fr3", kTemplate);
+    }
+    void TearDown() override { ::unsetenv("TEVOL_DB_PASSWORD"); }
+
+    std::string appData() const { return scratch_ / "data/TEVOL"; }
+    std::string queryPath(int n) const { return appData() + "//query/R01-q" + std::to_string(n) + ".sql"; }
+    void writeQuery(int n, const std::string& sql) const
+    {
+        writeFile(appData() + "/query/R01-q" + std::to_string(n) + ".sql", sql);
+    }
+
+    std::map<std::string, std::string> environment() const
+    {
+        return {{"HOME", scratch_ / "home"}, {"XDG_DATA_HOME", scratch_ / "data"},
+                {"LC_ALL", "C"},             {"PATH", "/usr/bin:/bin"},
+                {"TEVOL_DB_PASSWORD", kKey}};
+    }
+
+    // Runs the program; every outcome ends with exit code 0 and whole CR LF lines.
+    ProgramResult run(std::vector<std::string> arguments,
+                      std::map<std::string, std::string> extraEnvironment = {},
+                      std::size_t fileSizeLimit = 0) const
+    {
+        auto env = environment();
+        for (auto& [name, value] : extraEnvironment)
+            env[name] = value;
+        ProgramResult result = runProgram(arguments, env, fileSizeLimit);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.out.ends_with("\r\n")) << result.out;
+        return result;
+    }
+
+    std::string output(const std::string& name) const { return scratch_ / ("out/" + name); }
+
+    ScratchDir scratch_;
+};
+
+TEST_F(ReportRun, WritesThePdfAndPrintsItsPathAlone)
+{
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_EQ(result.err, "");
+    const std::string pdf = readFile(output("r.pdf"));
+    EXPECT_TRUE(pdf.starts_with("%PDF-1.7")) << pdf.substr(0, 16);
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    const std::string text = pdfText(output("r.pdf"));
+    EXPECT_NE(text.find("Anggaran Tahun 2025 Dinas Pendidikan"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.234.567,50"), std::string::npos) << text;  // Indonesian separators
+    EXPECT_LT(text.find("Belanja pegawai"), text.find("Belanja modal"));
+    EXPECT_LT(text.find("Belanja modal"), text.find("Belanja barang"));
+    EXPECT_EQ(text.find("Lain-lain"), std::string::npos) << "a row of another budget";
+}
+
+TEST_F(ReportRun, BudgetIdFallsBackToTheAlternativeOption)
+{
+    // With only ID_Anggaran1 the year is read for it, while the one-parameter query still
+    // receives ID_Anggaran, which is empty.
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran1:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    const std::string text = pdfText(output("r.pdf"));
+    EXPECT_NE(text.find("Tahun 2025"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Belanja"), std::string::npos) << text;
+}
+
+TEST_F(ReportRun, ARelativeFileNameLandsInTheDefaultOutputFolder)
+{
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:sub/laporan"});
+    const std::string expected = appData() + "/output/laporan.pdf";
+    EXPECT_EQ(result.lines(), Lines{expected});
+    EXPECT_TRUE(readFile(expected).starts_with("%PDF-"));
+}
+
+struct FormatCase {
+    const char* output;
+    const char* fileName;
+    const char* written;      // the file name the run prints
+    std::string magic;        // leading bytes; empty for a file of zero bytes
+};
+
+class OutputFormats : public ReportRun, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(OutputFormats, WritesTheChosenFormatOrZeroBytes)
+{
+    const FormatCase& c = GetParam();
+    const ProgramResult result =
+        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output(c.fileName), std::string("/Output:") + c.output});
+    EXPECT_EQ(result.lines(), Lines{output(c.written)});
+    ASSERT_TRUE(fs::exists(output(c.written)));
+    const std::string bytes = readFile(output(c.written));
+    if (c.magic.empty())
+        EXPECT_EQ(bytes.size(), 0u);
+    else
+        EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OutputFormats,
+    ::testing::Values(FormatCase{"pdf", "r", "r.pdf", "%PDF-1.7"},
+                      FormatCase{"xlsx", "r", "r.xlsx", "PK\x03\x04"},
+                      FormatCase{"jpg", "r", "r.jpg", "\xFF\xD8\xFF"},
+                      FormatCase{"pdf", "r.xlsx", "r.xlsx", "%PDF-1.7"},  // the extension is kept
+                      FormatCase{"PDF", "r", "r.PDF", ""},
+                      FormatCase{"xls", "r.xls", "r.xls", ""},
+                      FormatCase{"docx", "r", "r.docx", ""}));
+
+TEST_F(ReportRun, ReplacesALargerExistingFileCompletely)
+{
+    writeFile(output("r.PDF"), std::string(100000, 'Z'));
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), "/Output:PDF"});
+    EXPECT_EQ(result.lines(), Lines{output("r.PDF")});
+    EXPECT_EQ(fs::file_size(output("r.PDF")), 0u);
+
+    writeFile(output("big.pdf"), std::string(5000000, 'Z'));
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("big.pdf")});
+    const std::string bytes = readFile(output("big.pdf"));
+    EXPECT_LT(bytes.size(), 5000000u);
+    EXPECT_TRUE(bytes.starts_with("%PDF-1.7"));
+    EXPECT_EQ(bytes.find("ZZZZ"), std::string::npos);
+}
+
+TEST_F(ReportRun, AFileThatCannotBeCreatedPrintsTheCreateErrorInsteadOfThePath)
+{
+    fs::create_directories(output("taken.pdf"));  // a folder where the file should go
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("taken.pdf")});
+    EXPECT_EQ(result.lines(),
+              Lines{"EFCreateError: Cannot create file \"" + output("taken.pdf") + "\". File exists"});
+    EXPECT_TRUE(fs::is_directory(output("taken.pdf")));
+}
+
+TEST_F(ReportRun, AWriteThatFailsPartWayIsNoSuccess)
+{
+    // A long report whose PDF outgrows the file-size limit, so the write stops part-way
+    // as on a full disk. The limit leaves room for the database's shared-memory file.
+    writeQuery(1, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
+    const std::size_t limit = 65536;
+    const ProgramResult result =
+        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")}, {}, limit);
+    EXPECT_EQ(result.lines(),
+              Lines{"EWriteError: Cannot write file \"" + output("r.pdf") + "\". File too large"});
+    EXPECT_FALSE(fs::exists(output("r.pdf")));
+
+    // The same run without the limit writes more than the limit: the failure was real.
+    const ProgramResult unlimited = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(unlimited.lines(), Lines{output("r.pdf")});
+    EXPECT_GT(fs::file_size(output("r.pdf")), limit);
+}
+
+struct FailingQueryCase {
+    int failing;  // the query whose SQL does not run
+};
+
+class FailingQuery : public ReportRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingQuery, PrintsTheQueryFileAndTheErrorAndWritesNothing)
+{
+    const int n = GetParam();
+    writeQuery(n, "SELECT * FROM tidak_ada");
+    writeQuery(n + 1 <= 3 ? n + 1 : 1, n + 1 <= 3 ? "this is not read" : "SELECT 1");
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    const Lines lines = result.lines();
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[0], "Error Query " + std::to_string(n) + " -> Load File Query: " + queryPath(n));
+    EXPECT_TRUE(lines[1].starts_with("ESQLiteNativeException: ")) << lines[1];
+    EXPECT_NE(lines[1].find("no such table: tidak_ada"), std::string::npos) << lines[1];
+    EXPECT_FALSE(fs::exists(output("r.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, FailingQuery, ::testing::Values(1, 2, 3));
+
+TEST_F(ReportRun, AMissingQueryFileIsATopLevelError)
+{
+    fs::remove(appData() + "/query/R01-q2.sql");
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    ASSERT_EQ(result.lines().size(), 1u) << result.out;
+    EXPECT_TRUE(result.lines()[0].starts_with("EFOpenError: Cannot open file \"" + queryPath(2) + "\". "))
+        << result.lines()[0];
+    EXPECT_FALSE(fs::exists(output("r.pdf")));
+}
+
+TEST_F(ReportRun, AFailedConnectionIsPrintedAndTheRunGoesOn)
+{
+    // A database under another key: the connect fails, the year stays empty, and the
+    // first query's automatic connect fails again as that query's error.
+    writeFile(scratch_ / "other.db", "");
+    fs::remove(scratch_ / "other.db");
+    ::setenv("TEVOL_DB_PASSWORD", "another-key", 1);
+    writeSampleDatabase(scratch_ / "other.db", "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);");
+    ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
+
+    const ProgramResult result =
+        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf"), "/DB:" + (scratch_ / "other.db")});
+    const Lines lines = result.lines();
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_TRUE(lines[0].starts_with("ESQLiteNativeException: ")) << lines[0];
+    EXPECT_EQ(lines[1], "Error Query 1 -> Load File Query: " + queryPath(1));
+    EXPECT_TRUE(lines[2].starts_with("ESQLiteNativeException: ")) << lines[2];
+}
+
+TEST_F(ReportRun, AFailedConnectionComesBeforePathReportNotFound)
+{
+    const ProgramResult result = runProgram({"/ID:R01", "/ID_Anggaran:B17", "/FileName:r"},
+                                            {{"XDG_DATA_HOME", scratch_ / "nowhere"},
+                                             {"HOME", scratch_ / "home"},
+                                             {"TEVOL_DB_PASSWORD", kKey}});
+    EXPECT_EQ(result.exitCode, 0);
+    const Lines lines = result.lines();
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_TRUE(lines[0].starts_with("ESQLiteNativeException: ")) << lines[0];
+    EXPECT_EQ(lines[1], "Path report not found");
+}
+
+TEST_F(ReportRun, AFailedYearLookupEndsTheRunBeforeTheFolders)
+{
+    fs::remove(appData() + "/tevol.db");
+    writeSampleDatabase(appData() + "/tevol.db", "CREATE TABLE lain (x INTEGER);");
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    const Lines lines = result.lines();
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_TRUE(lines[0].starts_with("ESQLiteNativeException: ")) << lines[0];
+    EXPECT_NE(lines[0].find("no such table: anggaran"), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(scratch_ / "out"));
+}
+
+TEST_F(ReportRun, AMissingTemplateGivesTheEmptyReportsFileQuietly)
+{
+    fs::remove(appData() + "/report/R01.fr3");
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(readFile(output("r.pdf")).starts_with("%PDF-1.7"));
+}
+
+TEST_F(ReportRun, TemplateErrorsAreShownAndTheRunGoesOn)
+{
+    std::string broken = kTemplate;
+    broken.replace(broken.find("</Datasets>"), 0, "<item DataSet=\"frxDsReport4\" DataSetName=\"frxDsReport4\"/>");
+    writeFile(appData() + "/report/R01.fr3", broken);
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_NE(result.err.find("The following error(s) have occured:\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("frxDsReport4"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(output("r.pdf")));
+}
+
+TEST_F(ReportRun, ATemplateThatCannotBeReadIsATopLevelError)
+{
+    fs::remove(appData() + "/report/R01.fr3");
+    fs::create_directories(appData() + "/report/R01.fr3");  // exists, cannot be read as a file
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    ASSERT_EQ(result.lines().size(), 1u) << result.out;
+    EXPECT_TRUE(result.lines()[0].starts_with("EFOpenError: Cannot open file \"" + appData()
+                                              + "//report/R01.fr3\". "))
+        << result.lines()[0];
+    EXPECT_FALSE(fs::exists(output("r.pdf")));
+}
+
+TEST_F(ReportRun, SameInputAndSourceDateEpochGiveTheSameBytes)
+{
+    const std::map<std::string, std::string> epoch{{"SOURCE_DATE_EPOCH", "1750000000"}};
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("a.pdf"), "/IsDraft:1"}, epoch);
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("b.pdf"), "/IsDraft:1"}, epoch);
+    const std::string first = readFile(output("a.pdf"));
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, readFile(output("b.pdf")));
+}
+
+TEST_F(ReportRun, ADraftCarriesTheWatermarkAFinalReportDoesNot)
+{
+    if (!toolAvailable("qpdf"))
+        GTEST_SKIP() << "qpdf not installed";
+    // The watermark is drawn as a marked watermark artifact; count them in the
+    // uncompressed page content.
+    auto watermarks = [&](const std::string& pdf) {
+        const std::string plain = pdf + ".qdf";
+        if (std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + plain + "'").c_str()) != 0)
+            return -1;
+        const std::string bytes = readFile(plain);
+        int count = 0;
+        for (std::size_t at = 0; (at = bytes.find("/Subtype /Watermark", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("draft.pdf"), "/IsDraft:ya"});
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("final.pdf"), "/IsDraft:0"});
+    EXPECT_GE(watermarks(output("draft.pdf")), 1);
+    EXPECT_EQ(watermarks(output("final.pdf")), 0);
+}
+
+}  // namespace
+}  // namespace pt::testing

@@ -1,0 +1,22 @@
+#include "process/sample_database.h"
+
+#include "base/errors.h"
+#include "data/database.h"
+
+#include <sqlite3.h>
+
+namespace pt::testing {
+
+void writeSampleDatabase(const std::string& path, const std::string& sql)
+{
+    data::Database database(data::passphraseFromEnvironment());
+    database.connect(path, path);
+    char* error = nullptr;
+    if (sqlite3_exec(database.handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw Exception("Cannot fill the sample database: " + text);
+    }
+}
+
+}  // namespace pt::testing
