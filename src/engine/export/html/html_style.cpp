@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/encoding.h"
 #include "base/strings.h"
 
 namespace pt::engine::html {
@@ -14,18 +15,20 @@ std::string escape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = nextCodePoint(text, pos);  // broken bytes come back as U+FFFD
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        case '\t': out += c; break;
+        case '\t': out += '\t'; break;
         default:
-            // C0 controls and DEL are not allowed in an HTML document
-            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-                out += c;
+            // control characters have no place in an HTML document
+            if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F))
+                appendUtf8(out, c);
             break;
         }
     }

@@ -67,6 +67,15 @@ TEST(HtmlExport, TextInReportOrderAndEscaped)
     EXPECT_EQ(html.find("Kas & Bank"), std::string::npos);
 }
 
+TEST(HtmlExport, ControlCharactersAndBrokenBytesDoNotReachTheDocument)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    report.pages[0].items.push_back(testing::textItem("a\x01" "b\x1F" "c\xC2\x85" "d\xFF" "e Rp\xC2\xA0\xE2\x82\xAC", {10, 10, 200, 20}));
+    const std::string html = exportHtml(report);
+    EXPECT_NE(html.find(">abcd\xEF\xBF\xBD" "e Rp\xC2\xA0\xE2\x82\xAC</div>"), std::string::npos);
+}
+
 TEST(HtmlExport, PicturesShapesAndBarcodesAreLeftOut)
 {
     const std::string html = exportHtml(sampleReport());
