@@ -88,8 +88,29 @@ public:
     }
 
 private:
+    // Nesting beyond this is no honest template; it would only exhaust the stack.
+    static constexpr int kMaxNesting = 256;
+    // Operators in one chain (a + b + ...); each adds a level to the tree.
+    static constexpr int kMaxChain = 4096;
+
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
+    int nesting_ = 0;
+
+    class NestingGuard {
+    public:
+        explicit NestingGuard(Parser& p) : p_(p)
+        {
+            if (++p_.nesting_ > kMaxNesting)
+                p_.fail("Text nests too deeply");
+        }
+        ~NestingGuard() { --p_.nesting_; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        Parser& p_;
+    };
 
     const Token& current() const { return tokens_[pos_]; }
     const Token& peekToken(std::size_t ahead = 1) const
@@ -181,7 +202,9 @@ private:
     ExprPtr expression()
     {
         auto left = simpleExpression();
-        for (;;) {
+        for (int chain = 0;; ++chain) {
+            if (chain > kMaxChain)
+                fail("Expression is too long");
             const Token& at = current();
             BinaryOp op{};
             if (relational(at, op)) {
@@ -207,7 +230,9 @@ private:
     ExprPtr simpleExpression()
     {
         auto left = term();
-        for (;;) {
+        for (int chain = 0;; ++chain) {
+            if (chain > kMaxChain)
+                fail("Expression is too long");
             const Token& at = current();
             BinaryOp op{};
             if (isSymbol("+"))
@@ -232,7 +257,9 @@ private:
     ExprPtr term()
     {
         auto left = factor();
-        for (;;) {
+        for (int chain = 0;; ++chain) {
+            if (chain > kMaxChain)
+                fail("Expression is too long");
             const Token& at = current();
             BinaryOp op{};
             if (isSymbol("*"))
@@ -262,6 +289,7 @@ private:
 
     ExprPtr factor()
     {
+        NestingGuard guard(*this);
         const Token& at = current();
         if (isKeyword("not") || isSymbol("-") || isSymbol("+")) {
             const UnaryOp op = isSymbol("-") ? UnaryOp::Negate : isSymbol("+") ? UnaryOp::Plus : UnaryOp::Not;
@@ -677,6 +705,7 @@ private:
 
     StmtPtr statement()
     {
+        NestingGuard guard(*this);
         const Token& at = current();
         if (isSymbol(";") || isKeyword("end") || isKeyword("until") || isKeyword("except") ||
             isKeyword("finally") || isKeyword("else"))

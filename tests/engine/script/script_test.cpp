@@ -289,3 +289,42 @@ TEST_F(ScriptTest, OtherLanguages)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostileText, DeepOrLongTextIsAnErrorNotACrash)
+{
+    EXPECT_THROW(parseExpression(std::string(100000, '(') + "1"), SyntaxError);
+    EXPECT_THROW(parseExpression(std::string(100000, '-') + "1"), SyntaxError);
+    std::string chain = "1";
+    for (int i = 0; i < 100000; ++i)
+        chain += "+1";
+    EXPECT_THROW(parseExpression(chain), SyntaxError);
+    std::string blocks;
+    for (int i = 0; i < 100000; ++i)
+        blocks += "begin ";
+    EXPECT_THROW(parseProgram(blocks), SyntaxError);
+    // Honest nesting still parses.
+    EXPECT_NO_THROW(parseExpression(std::string(50, '(') + "1" + std::string(50, ')')));
+}
+
+TEST(HostileText, TruncatedScriptsFailCleanly)
+{
+    const std::string script = R"(var x: Integer;
+function F(a: Integer; var b: String): Integer;
+begin
+  case a of 1..3: b := 'x'#13; else b := '' end;
+  try Result := a div 2 finally b := b + ' ' end;
+  with Memo1 do begin Text := <ds."f"> + [1, 2]; end;
+end;
+begin x := F(1, 'y'); end.)";
+    EXPECT_NO_THROW(parseProgram(script));
+    for (std::size_t cut = 0; cut < script.size(); ++cut) {
+        try {
+            parseProgram(script.substr(0, cut));
+        } catch (const SyntaxError&) {
+        }
+    }
+}
+
+}  // namespace
