@@ -130,13 +130,14 @@ public:
         std::string output;
     };
 
-    // Runs one peer command with `key`; the key travels in the environment only.
+    // Runs one peer command with `key`; the key travels in the environment only. The
+    // result holds standard output; the peer's own log goes to standard error.
     static Result run(const std::string& key, const std::string& arguments)
     {
         setenv("PEER_KEY", key.c_str(), 1);
         setenv("NODE_PATH", (directory() / "node_modules").c_str(), 1);
         const std::string command =
-            "node '" PT_SOURCE_DIR "/tests/data/sqlcipher_peer.js' " + arguments + " 2>&1";
+            "node '" PT_SOURCE_DIR "/tests/data/sqlcipher_peer.js' " + arguments;
         Result result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -162,6 +163,13 @@ public:
         }                                                                                         \
     } while (0)
 
-inline std::string quoteArg(const std::string& text) { return "'" + text + "'"; }
+// One shell word.
+inline std::string quoteArg(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 
 }  // namespace pt::data::testing

@@ -3,6 +3,8 @@
 //   node sqlcipher_peer.js insert <db> <rows>        (adds rows, leaves a hot WAL)
 //   node sqlcipher_peer.js query <db> <sql>          (one JSON array per row)
 //   node sqlcipher_peer.js journal <db>              (prints the journal mode)
+//   node sqlcipher_peer.js crash-journal <db> <rows> (dies inside a transaction whose
+//                                                     pages already reached the file)
 'use strict';
 const sqlcipher = require('@journeyapps/sqlcipher');
 
@@ -77,6 +79,22 @@ if (command === 'create') {
       if (err) fail(err);
       console.log(row.journal_mode);
       db.close();
+    });
+  });
+} else if (command === 'crash-journal') {
+  open((db) => {
+    db.run('PRAGMA journal_mode = DELETE');
+    db.run('PRAGMA cache_size = 5');
+    db.get('SELECT max(id) AS m FROM item', (err, row) => {
+      if (err) fail(err);
+      db.serialize(() => {
+        db.run('BEGIN');
+        db.run('UPDATE item SET note = upper(note)');
+        const stmt = db.prepare('INSERT INTO item (id, name, amount, note) VALUES (?, ?, ?, ?)');
+        for (let i = row.m + 1; i <= row.m + Number(arg); i++)
+          stmt.run(i, 'item ' + i, i * 1.5, 'y'.repeat(200));
+        stmt.finalize(() => process.exit(0));
+      });
     });
   });
 } else {
