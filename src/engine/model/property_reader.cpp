@@ -46,17 +46,16 @@ void readStroke(const PropertyReader& reader, engine::Stroke& stroke) {
     if (const std::string* style = reader.raw("Style")) stroke.style = parseLineStyleOr(*style, stroke.style);
 }
 
-// Frame.Typ is a bit set; older files write it as a set of names.
+// Frame.Typ is a bit set; older files write it as a set of names ("[ftLeft,ftTop]").
 bool parseFrameTyp(std::string_view text, int& out) {
     std::int64_t bits = 0;
     if (parseInteger(text, bits)) {
         out = int(bits & 0xF);
         return true;
     }
-    text = trimView(text);
-    if (text.empty() || text.front() != '[') return false;
+    std::string lowered = toLowerAscii(trimView(text));
+    if (lowered.find("ft") == std::string::npos) return false;
     int result = 0;
-    std::string lowered = toLowerAscii(text);
     if (lowered.find("ftleft") != std::string::npos) result |= 1;
     if (lowered.find("ftright") != std::string::npos) result |= 2;
     if (lowered.find("fttop") != std::string::npos) result |= 4;
@@ -301,16 +300,19 @@ void readFrame(const PropertyReader& reader, Frame& frame) {
             frame.bottom = bits & 8;
         }
     }
-    engine::Stroke common = frame.leftLine;
-    readStroke(r, common);
-    frame.leftLine = frame.topLine = frame.rightLine = frame.bottomLine = common;
+    // Frame.Width/Color/Style set every side; per-side lines of newer files refine them.
+    if (r.has("Width") || r.has("Color") || r.has("Style")) {
+        engine::Stroke common = frame.leftLine;
+        readStroke(r, common);
+        frame.leftLine = frame.topLine = frame.rightLine = frame.bottomLine = common;
+    }
     readStroke(r.sub("LeftLine."), frame.leftLine);
     readStroke(r.sub("TopLine."), frame.topLine);
     readStroke(r.sub("RightLine."), frame.rightLine);
     readStroke(r.sub("BottomLine."), frame.bottomLine);
     bool dropShadow = frame.shadowWidth > 0;
     r.boolean("DropShadow", dropShadow);
-    double shadowWidth = 4;
+    double shadowWidth = frame.shadowWidth > 0 ? frame.shadowWidth : 4;
     r.number("ShadowWidth", shadowWidth);
     frame.shadowWidth = dropShadow ? shadowWidth : 0;
     r.color("ShadowColor", frame.shadowColor, Color::rgb(0, 0, 0));
