@@ -68,6 +68,35 @@ ReportBuilder::ReportBuilder(const model::Report& report, PrepareEnvironment& en
       renderer_(report, interpreter_, context_, layouter_, overrides_)
 {
     state_.now = env.now;
+    context_.setEngineMethods([this](std::string_view method, const std::vector<Variant>& args) {
+        return engineMethod(method, args);
+    });
+}
+
+std::optional<Variant> ReportBuilder::engineMethod(std::string_view method, const std::vector<Variant>& args)
+{
+    if (!frame_.page || out_.pages.empty())
+        return std::nullopt;
+    if (equalsIgnoreCase(method, "ShowBand") && args.size() == 1) {
+        const std::string name = script::toString(args[0], interpreter_.rules());
+        for (const auto& band : frame_.page->bands)
+            if (equalsIgnoreCase(band->name, name)) {
+                const std::string saved = currentObject_;
+                printBand(*band);
+                currentObject_ = saved;
+                return Variant();
+            }
+        return std::nullopt;
+    }
+    if (equalsIgnoreCase(method, "NewPage") && args.empty()) {
+        newPage();
+        return Variant();
+    }
+    if (equalsIgnoreCase(method, "NewColumn") && args.empty()) {
+        newPage();
+        return Variant();
+    }
+    return std::nullopt;
 }
 
 ReportBuilder::~ReportBuilder() = default;

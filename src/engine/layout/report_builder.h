@@ -95,6 +95,7 @@ private:
     void reprintHeaders();
 
     void callEvent(const model::ObjectBase& object, std::string_view event);
+    std::optional<Variant> engineMethod(std::string_view method, const std::vector<Variant>& args);
     void syncState();
 
     const model::Report& report_;

@@ -228,6 +228,8 @@ std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path,
 {
     if (path.size() < 2)
         return std::nullopt;
+    if (equalsIgnoreCase(path[0].name, "Engine"))
+        return engineMethods_ ? engineMethods_(joinPath(path, 1), args) : std::nullopt;
     const ObjectRef ref = findObject(path[0].name);
     const model::ObjectBase* object = ref.base;
     const std::string method = joinPath(path, 1);

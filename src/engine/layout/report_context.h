@@ -9,6 +9,7 @@
 #include "engine/model/report.h"
 #include "engine/script/context.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ public:
     ReportContext(const model::Report& report, const FormatSettings& settings, RunState& state,
                   AggregateTable& aggregates, PropertyOverrides& overrides);
 
+    // Engine.ShowBand, Engine.NewPage and the like, answered by the band engine.
+    using EngineMethod = std::function<std::optional<Variant>(std::string_view method, const std::vector<Variant>& args)>;
+    void setEngineMethods(EngineMethod handler) { engineMethods_ = std::move(handler); }
+
     void addCursor(std::unique_ptr<DataCursor> cursor);
     DataCursor* cursor(std::string_view userName);
     void setVariable(std::string_view name, const Variant& value);
@@ -79,6 +84,7 @@ private:
     PropertyOverrides& overrides_;
     std::vector<std::unique_ptr<DataCursor>> cursors_;
     std::map<std::string, Variant, LessIgnoreCase> variables_;
+    EngineMethod engineMethods_;
 };
 
 }  // namespace pt::engine::layout
