@@ -91,6 +91,13 @@ public:
     std::string finish()
     {
         fonts_.writeAll(objects_);
+        // The ID follows the content and the document information but not the date, so
+        // two runs over the same data differ only in their dates.
+        std::string idInput;
+        for (const auto* field : {&settings_.title, &settings_.author, &settings_.subject, &settings_.creator,
+                                  &settings_.keywords, &settings_.producer, &settings_.language})
+            idInput += *field + '\0';
+        std::string id = hexString(objects_.digest(idInput));
 
         DocumentInfo info{settings_.title,    settings_.author,   settings_.subject,
                           settings_.creator,  settings_.keywords, settings_.producer,
@@ -125,7 +132,6 @@ public:
             catalog += " /Lang " + textString(settings_.language);
         objects_.set(catalog_, catalog + " >>");
 
-        std::string id = hexString(objects_.digest(pdfDate(info.date)));
         return objects_.serialize("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "/Root " + ref(catalog_) + " /Info " +
                                                                        ref(infoObj) + " /ID [" + id + " " + id + "]");
     }

@@ -57,8 +57,8 @@ public:
     // /ID). Every allocated object must have been set.
     std::string serialize(std::string_view header, std::string_view trailerExtra) const;
 
-    // 16 bytes of a SHA-256 over every object body plus `extra`: the document ID,
-    // so equal content gives an equal file.
+    // 16 bytes of a SHA-256 over the object bodies written so far plus `extra`: the
+    // document ID, equal for equal content.
     std::string digest(std::string_view extra) const;
 
 private:

@@ -183,9 +183,17 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
     std::string second = exportPdf(mixedReport(), reportPdfSettings(kDate));
     EXPECT_TRUE(first == second) << "two exports of the same report differ";
 
-    std::string otherDate = exportPdf(report, reportPdfSettings(kDate + 60));
+    // Another date changes the dates and nothing else, the document ID included.
+    std::string otherDate = exportPdf(report, reportPdfSettings(kDate + 3600));
     EXPECT_NE(first, otherDate);
-    EXPECT_EQ(first.size(), otherDate.size()) << "only the dates and the ID should change";
+    auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    std::string normalised = replaceAll(replaceAll(otherDate, "D:20240610071320", "D:20240610061320"),
+                                        "2024-06-10T07:13:20", "2024-06-10T06:13:20");
+    EXPECT_TRUE(normalised == first) << "only the dates may differ";
 
     PreparedReport changed = mixedReport();
     changed.pages[0].items.push_back(textItem("Extra", {38, 1060, 200, 20}, "Tambahan",
