@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace pt::engine;
@@ -327,6 +328,103 @@ TEST_F(PdfRender, WatermarkRisesToTheRightBeneathOpaqueItems)
     EXPECT_EQ(greyUnderCover, 0);
     EXPECT_GT(grey[1] + grey[2], 5000) << "light grey text is drawn";
     EXPECT_GT(grey[1] + grey[2], 8 * (grey[0] + grey[3])) << "turned 45 degrees counter-clockwise";
+}
+
+struct Ink {
+    int count = 0;
+    double sumX = 0, sumY = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+    void add(int x, int y)
+    {
+        ++count;
+        sumX += x;
+        sumY += y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    double cx() const { return sumX / count; }
+    double cy() const { return sumY / count; }
+};
+
+Ink inkIn(const Rendered& r, Rect area, bool (*match)(Color))
+{
+    Ink ink;
+    for (int y = static_cast<int>(area.y); y < area.bottom(); ++y)
+        for (int x = static_cast<int>(area.x); x < area.right(); ++x)
+            if (match(r.at(x, y)))
+                ink.add(x, y);
+    return ink;
+}
+
+bool isDark(Color c) { return c.r < 128 && c.g < 128 && c.b < 128; }
+bool isRed(Color c) { return c.r > 160 && c.g < 100 && c.b < 100; }
+bool isBlue(Color c) { return c.b > 160 && c.r < 100 && c.g < 100; }
+
+TEST_F(PdfRender, RotatedTextTurnsCounterClockwiseAboutTheBoxCentre)
+{
+    // A tall box; the layout sets the line out across the centre, the exporter turns it.
+    Rect box{600, 100, 40, 240};
+    double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    GlyphRun red = shapeRun("AAAA", sans, 16, 0, 0, kRed);
+    GlyphRun blue = shapeRun("BBBB", sans, 16, 0, 0, kBlue);
+    double width = 2 * (red.glyphs.back().x + red.glyphs.back().advance);
+    double baseline = cy + 6;
+    red = shapeRun("AAAA", sans, 16, cx - width / 2, baseline, kRed);
+    blue = shapeRun("BBBB", sans, 16, cx, baseline, kBlue);
+
+    PreparedItem item;
+    item.name = "Vertical";
+    item.box = box;
+    TextContent text;
+    text.rotation = 90;
+    TextLine line;
+    line.runs = {red, blue};
+    text.lines.push_back(line);
+    item.content = text;
+    PreparedPage page;
+    page.items.push_back(item);
+    Rendered r = render(page, "rotated.pdf");
+    ASSERT_TRUE(r.valid());
+
+    Ink redInk = inkIn(r, {500, 0, 240, 500}, isRed);
+    Ink blueInk = inkIn(r, {500, 0, 240, 500}, isBlue);
+    ASSERT_GT(redInk.count, 50);
+    ASSERT_GT(blueInk.count, 50);
+    EXPECT_GT(redInk.cy(), cy) << "the start of the line ends up below the centre";
+    EXPECT_LT(blueInk.cy(), cy) << "the end of the line ends up above the centre";
+    EXPECT_NEAR(redInk.cx(), blueInk.cx(), 3);
+    EXPECT_GE(redInk.minX, box.x - 1);
+    EXPECT_LE(blueInk.maxX, box.right() + 1);
+}
+
+TEST_F(PdfRender, SyntheticBoldAndItalicWhenTheFamilyLacksThem)
+{
+    auto plain = std::make_shared<FaceRef>(*sans);
+    auto bold = std::make_shared<FaceRef>(*sans);
+    bold->syntheticBold = true;
+    auto italic = std::make_shared<FaceRef>(*sans);
+    italic->syntheticItalic = true;
+    PreparedPage page;
+    page.items.push_back(textItem("Plain", {100, 100, 400, 40}, "llllllll", plain, 24));
+    page.items.push_back(textItem("Bold", {100, 200, 400, 40}, "llllllll", bold, 24));
+    page.items.push_back(textItem("Italic", {100, 300, 400, 40}, "llllllll", italic, 24));
+    Rendered r = render(page, "synthetic.pdf");
+    ASSERT_TRUE(r.valid());
+
+    Ink plainInk = inkIn(r, {100, 100, 400, 40}, isDark);
+    Ink boldInk = inkIn(r, {100, 200, 400, 40}, isDark);
+    ASSERT_GT(plainInk.count, 100);
+    EXPECT_GT(boldInk.count, plainInk.count * 1.2) << "emboldened strokes are wider";
+
+    // Slanted strokes: the upper half of the glyphs sits further right than the lower.
+    Ink italicTop = inkIn(r, {100, 300, 400, 18}, isDark);
+    Ink italicBottom = inkIn(r, {100, 318, 400, 22}, isDark);
+    Ink plainTop = inkIn(r, {100, 100, 400, 18}, isDark);
+    Ink plainBottom = inkIn(r, {100, 118, 400, 22}, isDark);
+    EXPECT_NEAR(plainTop.cx(), plainBottom.cx(), 1.0);
+    EXPECT_GT(italicTop.cx() - italicBottom.cx(), 2.0);
 }
 
 }  // namespace
