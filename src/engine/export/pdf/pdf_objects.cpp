@@ -183,7 +183,12 @@ void ObjectTable::setCompressedStream(int objectNumber, std::string dictEntries,
 
 std::string ObjectTable::serialize(std::string_view header, std::string_view trailerExtra) const
 {
-    std::string out(header);
+    std::size_t total = header.size() + trailerExtra.size() + 256 + bodies_.size() * 40;
+    for (const auto& body : bodies_)
+        total += body.size();
+    std::string out;
+    out.reserve(total);
+    out += header;
     std::vector<std::size_t> offsets;
     offsets.reserve(bodies_.size());
     for (std::size_t i = 0; i < bodies_.size(); ++i) {

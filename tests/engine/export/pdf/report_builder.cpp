@@ -5,6 +5,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace pt::engine::testing {
@@ -60,11 +61,21 @@ struct HbFont {
     HbFont& operator=(const HbFont&) = delete;
 };
 
+// Shaping reopens no file: faces stay loaded for the life of the process.
+const HbFont& loaded(const FaceRef& ref)
+{
+    static std::map<std::pair<std::string, int>, std::unique_ptr<HbFont>> cache;
+    auto& slot = cache[{ref.file, ref.index}];
+    if (!slot)
+        slot = std::make_unique<HbFont>(ref);
+    return *slot;
+}
+
 }  // namespace
 
 double ascent(const FaceRef& face, double sizePt)
 {
-    HbFont f(face);
+    const HbFont& f = loaded(face);
     unsigned upem = hb_face_get_upem(f.face);
     hb_font_set_scale(f.font, static_cast<int>(upem), static_cast<int>(upem));
     hb_position_t asc = 0;
@@ -75,7 +86,7 @@ double ascent(const FaceRef& face, double sizePt)
 GlyphRun shapeRun(const std::string& text, const std::shared_ptr<const FaceRef>& face, double sizePt, double x,
                   double baseline, Color color)
 {
-    HbFont f(*face);
+    const HbFont& f = loaded(*face);
     unsigned upem = hb_face_get_upem(f.face);
     hb_font_set_scale(f.font, static_cast<int>(upem), static_cast<int>(upem));
     double scale = sizePt * kPxPerPt / upem;
