@@ -1,6 +1,9 @@
 #include "engine/script/ast.h"
 
 #include "base/strings.h"
+#include "engine/script/syntax_helpers.h"
+
+#include <array>
 
 namespace pt::engine::script {
 
@@ -90,6 +93,71 @@ bool usesTotalPages(const Expr& root)
         return !found;
     });
     return found;
+}
+
+}  // namespace pt::engine::script
+
+// ---- shared parser rules ----
+
+namespace pt::engine::script {
+
+const char* systemVariableName(std::string_view word)
+{
+    static constexpr std::array names = {
+        "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#", "Date", "Time",
+    };
+    for (const char* s : names)
+        if (equalsIgnoreCase(word, s))
+            return s;
+    return nullptr;
+}
+
+bool isAggregateCall(const Expr& call)
+{
+    const auto& n = call.name;
+    if (equalsIgnoreCase(n, "SUM") || equalsIgnoreCase(n, "AVG"))
+        return !call.args.empty() && call.args.size() <= 3;
+    if (equalsIgnoreCase(n, "COUNT"))
+        return !call.args.empty() && call.args.size() <= 2;
+    if (equalsIgnoreCase(n, "MIN") || equalsIgnoreCase(n, "MAX")) {
+        if (call.args.size() == 1 || call.args.size() == 3)
+            return true;
+        return call.args.size() == 2 && call.args[1]->kind == ExprKind::Identifier;
+    }
+    return false;
+}
+
+ExprPtr finishName(ExprPtr e)
+{
+    if (e->kind == ExprKind::Identifier) {
+        if (const char* sys = systemVariableName(e->name)) {
+            e->kind = ExprKind::SystemVariable;
+            e->name = sys;
+        }
+    }
+    return e;
+}
+
+ExprPtr cloneExpr(const Expr& e)
+{
+    auto c = std::make_unique<Expr>();
+    c->kind = e.kind;
+    c->value = e.value;
+    c->name = e.name;
+    c->dataset = e.dataset;
+    c->field = e.field;
+    c->unaryOp = e.unaryOp;
+    c->binaryOp = e.binaryOp;
+    c->isIn = e.isIn;
+    c->isRange = e.isRange;
+    c->hadParentheses = e.hadParentheses;
+    if (e.object)
+        c->object = cloneExpr(*e.object);
+    for (const auto& a : e.args)
+        c->args.push_back(cloneExpr(*a));
+    c->line = e.line;
+    c->column = e.column;
+    return c;
 }
 
 }  // namespace pt::engine::script

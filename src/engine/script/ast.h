@@ -78,7 +78,8 @@ enum class StmtKind {
     If,          // if condition then body[0] else elseBody
     Case,        // case condition of branches else elseBody
     For,         // for name := expr to/downto limit do body
-    While,       // while condition do body
+    While,       // while condition do body; elseBody runs after each pass, also after
+                 // continue (the step of a C for loop)
     Repeat,      // repeat body until condition
     With,        // with targets[] do body
     Exit, Break, Continue,

@@ -168,6 +168,8 @@ public:
                     break;
                 if (f == Flow::Exit)
                     return f;
+                if (execList(st.elseBody) == Flow::Exit)
+                    return Flow::Exit;
             }
             return Flow::Normal;
         case StmtKind::Repeat:

@@ -42,7 +42,7 @@ void appendUtf8(std::string& out, std::uint32_t cp)
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view src) : src_(src) {}
+    Lexer(std::string_view src, Dialect dialect) : src_(src), dialect_(dialect) {}
 
     std::vector<Token> run()
     {
@@ -64,6 +64,7 @@ public:
 
 private:
     std::string_view src_;
+    Dialect dialect_;
     std::size_t pos_ = 0;
     int line_ = 1;
     std::size_t lineStart_ = 0;
@@ -96,6 +97,22 @@ private:
             } else if (c == '/' && peek(1) == '/') {
                 while (pos_ < src_.size() && peek() != '\n')
                     advance();
+            } else if (dialect_ == Dialect::CFamily) {
+                if (c == '/' && peek(1) == '*') {
+                    advance();
+                    advance();
+                    while (pos_ < src_.size() && !(peek() == '*' && peek(1) == '/'))
+                        advance();
+                    if (pos_ >= src_.size())
+                        fail("Unterminated comment");
+                    advance();
+                    advance();
+                } else if (c == '#' && int(pos_ - lineStart_) == 0) {
+                    while (pos_ < src_.size() && peek() != '\n')  // #language C++Script
+                        advance();
+                } else {
+                    return;
+                }
             } else if (c == '{') {
                 while (pos_ < src_.size() && peek() != '}')
                     advance();
@@ -124,6 +141,13 @@ private:
             return lexIdentifier(t);
         if (isDigit(c) || (c == '$' && isHexDigit(peek(1))))
             return lexNumber(t);
+        if (dialect_ == Dialect::CFamily) {
+            if (c == '\'' || c == '"')
+                return lexEscapedString(t);
+            if (c == '<' && tryDataRef(t))
+                return;
+            return lexSymbol(t);
+        }
         if (c == '\'' || c == '#')
             return lexString(t);
         if (c == '"')
@@ -242,6 +266,39 @@ private:
         }
     }
 
+    // "text" or 'text' with backslash escapes. A double-quoted name right after a dot
+    // (ds."field") stays a quoted name.
+    void lexEscapedString(Token& t)
+    {
+        const char quote = peek();
+        const bool afterDot = pos_ > 0 && src_[pos_ - 1] == '.';
+        advance();
+        t.kind = quote == '"' && afterDot ? TokenKind::QuotedName : TokenKind::String;
+        for (;;) {
+            if (pos_ >= src_.size() || peek() == '\n')
+                fail("Unterminated string");
+            const char c = peek();
+            advance();
+            if (c == quote)
+                return;
+            if (c != '\\') {
+                t.text += c;
+                continue;
+            }
+            if (pos_ >= src_.size())
+                fail("Unterminated string");
+            const char e = peek();
+            advance();
+            switch (e) {
+            case 'n': t.text += '\n'; break;
+            case 'r': t.text += '\r'; break;
+            case 't': t.text += '\t'; break;
+            case '0': t.text += '\0'; break;
+            default: t.text += e; break;
+            }
+        }
+    }
+
     void lexQuotedName(Token& t)
     {
         advance();
@@ -307,9 +364,27 @@ private:
 
     void lexSymbol(Token& t)
     {
-        static const char* const twoChar[] = {":=", "<>", "<=", ">=", ".."};
+        static const char* const pascalPairs[] = {":=", "<>", "<=", ">=", ".."};
+        static const char* const cPairs[] = {"==", "!=", "<=", ">=", "&&", "||", "++", "--", "+=",
+                                             "-=", "*=", "/=", "<<", ">>"};
         t.kind = TokenKind::Symbol;
-        for (const char* s : twoChar) {
+        if (dialect_ == Dialect::CFamily) {
+            for (const char* s : cPairs) {
+                if (peek() == s[0] && peek(1) == s[1]) {
+                    t.text = s;
+                    advance();
+                    advance();
+                    return;
+                }
+            }
+            static const std::string_view cSingle = "()[]{},;:.+-*/=<>!~%&|^?";
+            if (cSingle.find(peek()) == std::string_view::npos)
+                fail(std::string("Invalid character '") + peek() + "'");
+            t.text = std::string(1, peek());
+            advance();
+            return;
+        }
+        for (const char* s : pascalPairs) {
             if (peek() == s[0] && peek(1) == s[1]) {
                 t.text = s;
                 advance();
@@ -334,9 +409,9 @@ SyntaxError::SyntaxError(const std::string& message, int line, int column)
 {
 }
 
-std::vector<Token> tokenize(std::string_view source)
+std::vector<Token> tokenize(std::string_view source, Dialect dialect)
 {
-    return Lexer(source).run();
+    return Lexer(source, dialect).run();
 }
 
 }  // namespace pt::engine::script

@@ -18,6 +18,7 @@ enum class TokenKind {
     QuotedName,  // text: "field" without its quotes
     DataRef,     // dataset + text: <dataset."field"> (dataset empty for <Name>)
     Symbol,      // text: ( ) [ ] , ; : . .. := + - * / = <> < > <= >= ^ @
+                 // and in C-family text also { } == != && || ! ~ % & | ? ++ -- += -= *= /= << >>
     End,
 };
 
@@ -32,6 +33,11 @@ struct Token {
     std::size_t offset = 0;  // byte offset in the source
 };
 
-std::vector<Token> tokenize(std::string_view source);
+// Pascal: { } and (* *) comments, '..' strings with #13 codes.
+// CFamily (C++Script, JScript): /* */ comments, "..", '..' strings with \ escapes,
+// { } braces, C operators, "#language" lines skipped.
+enum class Dialect { Pascal, CFamily };
+
+std::vector<Token> tokenize(std::string_view source, Dialect dialect = Dialect::Pascal);
 
 }  // namespace pt::engine::script

@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "engine/script/lexer.h"
 #include "engine/script/script_error.h"
+#include "engine/script/syntax_helpers.h"
 
 #include <array>
 
@@ -17,24 +18,12 @@ constexpr std::array kKeywords = {
     "until", "uses", "var", "while", "with", "xor", "label", "forward", "on",
 };
 
-constexpr std::array kSystemVariables = {
-    "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#", "Date", "Time",
-};
-
 bool isKeyword(std::string_view word)
 {
     for (const char* k : kKeywords)
         if (equalsIgnoreCase(word, k))
             return true;
     return false;
-}
-
-const char* systemVariableName(std::string_view word)
-{
-    for (const char* s : kSystemVariables)
-        if (equalsIgnoreCase(word, s))
-            return s;
-    return nullptr;
 }
 
 class Parser {
@@ -458,36 +447,6 @@ private:
         if (!e->object && isAggregateCall(*e)) {
             e->kind = ExprKind::Aggregate;
             e->name = toUpperAscii(e->name);
-        }
-        return e;
-    }
-
-    // SUM, AVG and COUNT are always aggregates. MIN and MAX are aggregates unless written
-    // as the two-number functions Min(a, b): with one or three arguments, or with a band
-    // name as the second.
-    static bool isAggregateCall(const Expr& call)
-    {
-        const auto& n = call.name;
-        if (equalsIgnoreCase(n, "SUM") || equalsIgnoreCase(n, "AVG"))
-            return !call.args.empty() && call.args.size() <= 3;
-        if (equalsIgnoreCase(n, "COUNT"))
-            return !call.args.empty() && call.args.size() <= 2;
-        if (equalsIgnoreCase(n, "MIN") || equalsIgnoreCase(n, "MAX")) {
-            if (call.args.size() == 1 || call.args.size() == 3)
-                return true;
-            return call.args.size() == 2 && call.args[1]->kind == ExprKind::Identifier;
-        }
-        return false;
-    }
-
-    // A bare name that is a system variable becomes one (unless followed by a member).
-    static ExprPtr finishName(ExprPtr e)
-    {
-        if (e->kind == ExprKind::Identifier) {
-            if (const char* sys = systemVariableName(e->name)) {
-                e->kind = ExprKind::SystemVariable;
-                e->name = sys;
-            }
         }
         return e;
     }
