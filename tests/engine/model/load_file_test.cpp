@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace pt::engine::model {
 namespace {
@@ -39,6 +40,24 @@ TEST(LoadReportFromFile, ExistingFileThatCannotBeReadRaisesEFOpenError) {
         EXPECT_EQ(std::string(error.what()).substr(0, expectedStart.size()), expectedStart);
         EXPECT_GT(std::string(error.what()).size(), expectedStart.size());  // the system's text follows
     }
+}
+
+TEST(LoadReportFromFile, FileWithoutReadPermissionRaisesEFOpenError) {
+    namespace fs = std::filesystem;
+    fs::path path = fs::temp_directory_path() / "pt_model_unreadable.fr3";
+    {
+        std::ofstream out(path);
+        out << "<TfrxReport/>";
+    }
+    fs::permissions(path, fs::perms::none);
+    bool stillReadable = std::ifstream(path).good();  // an administrator reads anyway
+    ErrorSink errors;
+    if (!stillReadable) {
+        EXPECT_THROW(loadReportFromFile(path.string(), errors), EFOpenError);
+    }
+    fs::permissions(path, fs::perms::owner_all);
+    fs::remove(path);
+    if (stillReadable) GTEST_SKIP() << "permissions do not bind this user";
 }
 
 TEST(LoadReportFromBytes, BrokenInputsAreLoadErrors) {
