@@ -103,5 +103,32 @@ TEST(DamagedTemplates, CorruptedPropertyDataIsSurvived) {
     }
 }
 
+TEST(DamagedTemplates, DeepNestingIsCutOffNotFollowed) {
+    const int depth = 20000;
+    std::string bands, closing;
+    for (int i = 0; i < depth; ++i) {
+        bands += "<TfrxMasterData Name=\"B" + std::to_string(i) + "\">";
+        closing += "</TfrxMasterData>";
+    }
+    std::string text = "<TfrxReport><TfrxReportPage Name=\"Page1\">" + bands + closing + "</TfrxReportPage></TfrxReport>";
+    ErrorSink errors;
+    Report report;
+    loadAndCheck(text, errors, report);
+    ASSERT_EQ(report.pages.size(), 1u);
+    EXPECT_FALSE(report.pages[0]->bands.empty());
+    EXPECT_LT(report.pages[0]->bands.size(), size_t(depth));
+
+    // The same depth of overrides in an inherited template.
+    std::string overrides, ends;
+    for (int i = 0; i < depth; ++i) {
+        overrides += "<inherited Name=\"X" + std::to_string(i) + "\">";
+        ends += "</inherited>";
+    }
+    ErrorSink inheritedErrors;
+    loadAndCheck("<inherited ParentReport=\"inherited_parent.fr3\">" + overrides + ends + "</inherited>", inheritedErrors,
+                 report);
+    EXPECT_FALSE(inheritedErrors.empty());
+}
+
 }  // namespace
 }  // namespace pt::engine::model
