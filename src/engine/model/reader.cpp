@@ -91,6 +91,16 @@ std::string streamText(const StreamValue& value, int codePage) {
         return decodeAttributeValue(value.text, codePage);
     if (value.kind == StreamValue::Kind::Integer) return std::to_string(value.integer);
     if (value.kind == StreamValue::Kind::Boolean) return value.boolean ? "True" : "False";
+    if (value.kind == StreamValue::Kind::Float) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15g", value.number);
+        return buffer;
+    }
+    if (value.kind == StreamValue::Kind::Set) {
+        std::string names;
+        for (const std::string& name : value.setNames) names += (names.empty() ? "" : ",") + name;
+        return "[" + names + "]";
+    }
     return {};
 }
 

@@ -523,6 +523,13 @@ TEST(PropertyDataTemplates, CollectionsFromTheHexStream) {
     EXPECT_EQ(items.datasets[0].dataSetName, "frxDsReport3");
     ASSERT_NE(items.findVariable("kota"), nullptr);
     EXPECT_EQ(items.findVariable("kota")->value, "'Jakarta'");
+    ASSERT_EQ(items.styles.size(), 1u);
+    const Style& style = items.styles[0];
+    EXPECT_EQ(style.name, "Miring");
+    EXPECT_TRUE(style.font.bold && style.font.italic);
+    EXPECT_DOUBLE_EQ(style.font.size, 12);
+    EXPECT_TRUE(style.frame.left && style.frame.bottom);
+    EXPECT_DOUBLE_EQ(style.frame.topLine.width, 1.5);
 }
 
 TEST(UnknownClassesTemplate, EachIsOneLoadErrorAndTheRestLoads) {
