@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -154,8 +155,8 @@ public:
             if (keepFace) {
                 face = para.runs[items.back().run].face;
             } else {
-                const FontFace& primary = fonts_.face(style_.font.family, cs.bold, cs.italic);
-                face = &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
+                const FontFace& primary = primaryFace(cs.bold, cs.italic);
+                face = primary.hasCodePoint(cp) ? &primary : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
             }
             if (!items.empty() && para.runs[items.back().run].face == face &&
                 para.runs[items.back().run].style == cs) {
@@ -173,6 +174,14 @@ public:
     }
 
 private:
+    const FontFace& primaryFace(bool bold, bool italic)
+    {
+        const FontFace*& face = primaries_[(bold ? 2 : 0) + (italic ? 1 : 0)];
+        if (!face)
+            face = &fonts_.face(style_.font.family, bold, italic);
+        return *face;
+    }
+
     RunFont runFont(const FontFace& face, const CharStyle& cs) const
     {
         RunFont run;
@@ -189,23 +198,24 @@ private:
     void shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run)
     {
         const RunFont& font = para.runs[run];
-        std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer(hb_buffer_create());
-        hb_buffer_set_cluster_level(buffer.get(), HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-        hb_buffer_add_utf8(buffer.get(), para.text.data(), static_cast<int>(para.text.size()),
+        hb_buffer_clear_contents(buffer_.get());
+        hb_buffer_t* buffer = buffer_.get();
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_add_utf8(buffer, para.text.data(), static_cast<int>(para.text.size()),
                            static_cast<unsigned>(begin), static_cast<int>(end - begin));
-        hb_buffer_guess_segment_properties(buffer.get());
-        hb_buffer_set_direction(buffer.get(), HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
         // The platform draws text without kerning or ligatures; advances match its own.
         static const hb_feature_t kFeatures[] = {
             {HB_TAG('k', 'e', 'r', 'n'), 0, 0, static_cast<unsigned>(-1)},
             {HB_TAG('l', 'i', 'g', 'a'), 0, 0, static_cast<unsigned>(-1)},
             {HB_TAG('c', 'l', 'i', 'g'), 0, 0, static_cast<unsigned>(-1)},
         };
-        hb_shape(font.face->hbFont(), buffer.get(), kFeatures, 3);
+        hb_shape(font.face->hbFont(), buffer, kFeatures, 3);
 
         unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         const double scale = font.pixelSize / font.face->unitsPerEm();
         for (unsigned i = 0; i < count; ++i) {
             ShapedGlyph g;
@@ -259,6 +269,8 @@ private:
     double pixelSize_;
     double ascent_ = 0;
     std::vector<std::uint32_t> clusterOfGlyph_;
+    std::array<const FontFace*, 4> primaries_{};  // by bold and italic
+    std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer_{hb_buffer_create()};
 };
 
 // Greedy line breaking of one paragraph into lines at most `available` px wide.
@@ -323,8 +335,8 @@ void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextSt
     lines.back().last = true;
 }
 
-BrokenText breakText(FontLibrary& fonts, std::string_view text, const TextStyle& style,
-                     double available, bool wrap)
+BrokenText computeBreak(FontLibrary& fonts, std::string_view text, const TextStyle& style,
+                        double available, bool wrap)
 {
     BrokenText out;
     std::string source(text);
@@ -439,13 +451,51 @@ bool clipLine(TextLine& line, const Rect& frame)
     return dropped;
 }
 
+// Everything in a style that changes how a text breaks into lines.
+bool sameBreakInputs(const TextStyle& a, const TextStyle& b)
+{
+    return a.font.family == b.font.family && a.font.size == b.font.size && a.font.bold == b.font.bold &&
+           a.font.italic == b.font.italic && a.font.underline == b.font.underline &&
+           a.font.strikeout == b.font.strikeout && a.font.color == b.font.color &&
+           a.allowHtml == b.allowHtml && a.wordBreak == b.wordBreak && a.charSpacing == b.charSpacing &&
+           a.paragraphGap == b.paragraphGap;
+}
+
+}  // namespace
+
+struct TextLayouter::BreakCache {
+    std::string text;
+    TextStyle style;
+    double available = 0;
+    bool wrap = false;
+    BrokenText broken;
+};
+
+namespace {
+
+const BrokenText& breakText(std::shared_ptr<TextLayouter::BreakCache>& cache, FontLibrary& fonts,
+                            std::string_view text, const TextStyle& style, double available, bool wrap)
+{
+    if (cache && cache->wrap == wrap && cache->available == available && cache->text == text &&
+        sameBreakInputs(cache->style, style))
+        return cache->broken;
+    auto entry = std::make_shared<TextLayouter::BreakCache>();
+    entry->text = std::string(text);
+    entry->style = style;
+    entry->available = available;
+    entry->wrap = wrap;
+    entry->broken = computeBreak(fonts, text, style, available, wrap);
+    cache = std::move(entry);
+    return cache->broken;
+}
+
 }  // namespace
 
 TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, const Rect& box) const
 {
     const Rect frame = layoutFrame(box, style.rotation);
     const double available = frame.w - 2 * style.gapX;
-    const BrokenText broken = breakText(fonts_, text, style, available, style.wordWrap);
+    const BrokenText& broken = breakText(cache_, fonts_, text, style, available, style.wordWrap);
 
     TextLayout result;
     result.text = broken.displayText;
@@ -523,16 +573,16 @@ double TextLayouter::requiredHeight(std::string_view text, const TextStyle& styl
 {
     if (isQuarterTurn(style.rotation)) {
         // Lines run along the box's height: it must hold the longest line.
-        const BrokenText broken = breakText(fonts_, text, style, 0, false);
+        const BrokenText& broken = breakText(cache_, fonts_, text, style, 0, false);
         return widestLine(broken, style) + 2 * style.gapX;
     }
-    const BrokenText broken = breakText(fonts_, text, style, boxWidth - 2 * style.gapX, style.wordWrap);
+    const BrokenText& broken = breakText(cache_, fonts_, text, style, boxWidth - 2 * style.gapX, style.wordWrap);
     return textBlockHeight(broken, style) + 2 * style.gapY;
 }
 
 double TextLayouter::requiredWidth(std::string_view text, const TextStyle& style) const
 {
-    const BrokenText broken = breakText(fonts_, text, style, 0, false);
+    const BrokenText& broken = breakText(cache_, fonts_, text, style, 0, false);
     if (isQuarterTurn(style.rotation))
         return textBlockHeight(broken, style) + 2 * style.gapY;
     return widestLine(broken, style) + 2 * style.gapX;

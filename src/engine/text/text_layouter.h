@@ -3,6 +3,7 @@
 // measures texts for stretching and auto-width objects. Shaping is HarfBuzz's; the
 // line box is the font's ascent plus descent at 96 dpi, lines `lineSpacing` px apart.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,13 @@ public:
 
     FontLibrary& fonts() const { return fonts_; }
 
+    struct BreakCache;  // the last text broken into lines, reused by the next call
+
 private:
     FontLibrary& fonts_;
+    // Measuring a text and then laying it out at the same width is the common pair of
+    // calls: the second one reuses the first one's shaped lines.
+    mutable std::shared_ptr<BreakCache> cache_;
 };
 
 }  // namespace pt::engine
