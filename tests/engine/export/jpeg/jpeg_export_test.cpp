@@ -1,9 +1,9 @@
 #include "engine/export/jpeg/jpeg_export.h"
 
+#include "decoded_image.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -11,38 +11,8 @@
 namespace pt::engine {
 namespace {
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    Color at(double xPx, double yPx) const
-    {
-        std::size_t i = (std::size_t(yPx) * width + std::size_t(xPx)) * 3;
-        return Color::rgb(rgb[i], rgb[i + 1], rgb[i + 2]);
-    }
-};
-
-Image decode(const std::string& jpeg)
-{
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    Image img;
-    img.width = int(info.output_width);
-    img.height = int(info.output_height);
-    img.rgb.resize(std::size_t(img.width) * img.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &img.rgb[std::size_t(info.output_scanline) * img.width * 3];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return img;
-}
+using test_raster::decodeJpeg;
+using test_raster::Image;
 
 // Splits a stream of JPEG images at their start and end markers.
 std::vector<std::string> splitImages(const std::string& stream)
@@ -125,7 +95,7 @@ TEST(JpegExport, OneCompleteImagePerPageAtThePageSize)
     auto images = splitImages(exportJpeg(report));
     ASSERT_EQ(images.size(), 3u);
     for (std::size_t p = 0; p < images.size(); ++p) {
-        Image img = decode(images[p]);
+        Image img = decodeJpeg(images[p]);
         bool landscape = p == 2;
         EXPECT_EQ(img.width, landscape ? 1123 : 794);
         EXPECT_EQ(img.height, landscape ? 794 : 1123);

@@ -5,10 +5,10 @@
 #include "engine/export/pdf/pdf_export.h"
 #include "engine/text/text_layouter.h"
 
+#include "decoded_image.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,44 +17,9 @@
 namespace pt::engine {
 namespace {
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Pixels decodeJpeg(const std::string& jpeg)
-{
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    Pixels p{int(info.output_width), int(info.output_height), {}};
-    p.rgb.resize(std::size_t(p.width) * p.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &p.rgb[std::size_t(info.output_scanline) * p.width * 3];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return p;
-}
-
-Pixels readPpm(const std::string& bytes)
-{
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxValue = 0;
-    Pixels p;
-    in >> magic >> p.width >> p.height >> maxValue;
-    in.get();
-    p.rgb.resize(std::size_t(p.width) * p.height * 3);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
-    return p;
-}
+using Pixels = test_raster::Image;
+using test_raster::decodeJpeg;
+using test_raster::readPpm;
 
 PreparedItem memo(TextLayouter& layouter, std::string name, Rect box, std::string text,
                   TextStyle style)
