@@ -371,6 +371,37 @@ TEST_F(TextLayouterTest, OtherScriptsComeFromFallbackFaces)
     }
 }
 
+TEST_F(TextLayouterTest, EachCallSeesItsOwnTextAndStyle)
+{
+    // Measuring first and laying out next must not leak one call's text or style into
+    // the other.
+    TextStyle red = arial();
+    red.font.color = Color::rgb(255, 0, 0);
+    TextStyle boldBlue = arial();
+    boldBlue.font.bold = true;
+    boldBlue.font.color = Color::rgb(0, 0, 255);
+    layouter.requiredHeight("Anggaran", red, 200);
+    const TextLayout a = layouter.layout("Anggaran", boldBlue, Rect{0, 0, 200, 50});
+    EXPECT_EQ(a.lines[0].runs[0].color, Color::rgb(0, 0, 255));
+    EXPECT_EQ(a.lines[0].runs[0].face->postScriptName, "LiberationSans-Bold");
+    const TextLayout b = layouter.layout("Realisasi", boldBlue, Rect{0, 0, 200, 50});
+    EXPECT_EQ(b.lines[0].text, "Realisasi");
+    const TextLayout narrow = layouter.layout("Realisasi anggaran", boldBlue, Rect{0, 0, 60, 50});
+    EXPECT_GT(narrow.lines.size(), 1u);
+}
+
+TEST_F(TextLayouterTest, IdeographicTextBreaksBetweenCharacters)
+{
+    TextStyle style = arial();
+    style.clip = false;
+    const std::string text = "预算年度预算年度预算年度";
+    const TextLayout wide = layouter.layout(text, style, Rect{0, 0, 1000, 100});
+    ASSERT_EQ(wide.lines.size(), 1u);
+    const double perChar = wide.lines[0].width / 12;
+    const TextLayout laid = layouter.layout(text, style, Rect{0, 0, perChar * 5 + 4 + 0.5, 100});
+    EXPECT_EQ(lineTexts(laid), (std::vector<std::string>{"预算年度预", "算年度预算", "年度"}));
+}
+
 TEST_F(TextLayouterTest, UnderlineAndStrikeoutMetricsFollowTheFont)
 {
     TextStyle style = arial(20);
