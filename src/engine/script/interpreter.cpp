@@ -875,7 +875,7 @@ void registerRoutines(std::map<std::string, const Routine*, LessIgnoreCase>& tab
     }
 }
 
-// The skeleton a designer writes for an empty script in the other languages.
+// Blank text, or the skeleton a designer writes for an empty script ("{ }").
 bool holdsNoCode(std::string_view text)
 {
     for (char c : text)
@@ -889,15 +889,14 @@ bool holdsNoCode(std::string_view text)
 void Interpreter::loadScript(std::string_view scriptText, std::string_view language)
 {
     state_ = std::make_unique<State>();
-    const ScriptLanguage lang = scriptLanguageFromName(language);
-    if (lang != ScriptLanguage::Pascal) {
-        if (holdsNoCode(scriptText))
-            return;
-        throw ExpressionError("Script language \"" + std::string(language) + "\" is not supported");
-    }
-    if (trimView(scriptText).empty())
+    if (holdsNoCode(scriptText))
         return;
-    state_->program = parseProgram(scriptText);
+    switch (scriptLanguageFromName(language)) {
+    case ScriptLanguage::Pascal: state_->program = parseProgram(scriptText); break;
+    case ScriptLanguage::Cpp:
+    case ScriptLanguage::JScript: state_->program = parseCFamilyProgram(scriptText); break;
+    default: throw ExpressionError("Script language \"" + std::string(language) + "\" is not supported");
+    }
     registerRoutines(state_->routines, state_->program.routines);
     Machine m(*this, *state_, context_);
     for (const auto& c : state_->program.constants)

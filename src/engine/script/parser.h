@@ -16,9 +16,13 @@ ExprPtr parseExpression(std::string_view text);
 // optional main block ending in "end.".
 Program parseProgram(std::string_view text);
 
-// Script languages of a template's ScriptLanguage attribute. Only PascalScript is
-// interpreted; the others raise ExpressionError "Script language ... is not supported"
-// when their script holds any code.
+// A C++Script or JScript script: global declarations, functions (typed C-style or
+// JScript "function"), and main code (a top-level { } block or top-level statements).
+Program parseCFamilyProgram(std::string_view text);
+
+// Script languages of a template's ScriptLanguage attribute. BasicScript is not
+// interpreted: a BasicScript script that holds code raises ExpressionError "Script
+// language ... is not supported".
 enum class ScriptLanguage { Pascal, Cpp, Basic, JScript, Unknown };
 ScriptLanguage scriptLanguageFromName(std::string_view name);  // "" -> Pascal
 

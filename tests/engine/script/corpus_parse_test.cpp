@@ -107,13 +107,17 @@ TEST(Corpus, EveryExpressionAndScriptParses)
         const char* language = attribute(root, "ScriptLanguage");
         if (!script || pt::trimView(script).empty())
             continue;
-        if (scriptLanguageFromName(language ? language : "") != ScriptLanguage::Pascal) {
+        const ScriptLanguage lang = scriptLanguageFromName(language ? language : "");
+        if (lang == ScriptLanguage::Basic || lang == ScriptLanguage::Unknown) {
             otherLanguages.push_back(file + " (" + language + ")");
             continue;
         }
         ++tally.scripts;
         try {
-            parseProgram(script);
+            if (lang == ScriptLanguage::Pascal)
+                parseProgram(script);
+            else
+                parseCFamilyProgram(script);
         } catch (const pt::Exception& e) {
             tally.failures.push_back(file + " script: " + e.what());
         }
@@ -122,10 +126,10 @@ TEST(Corpus, EveryExpressionAndScriptParses)
     for (const auto& f : tally.failures)
         report += f + "\n";
     std::cout << templates << " templates, " << tally.memos << " memos, " << tally.expressions
-              << " expressions, " << tally.scripts << " PascalScript scripts, "
+              << " expressions, " << tally.scripts << " scripts, "
               << tally.failures.size() << " failures\n";
     for (const auto& o : otherLanguages)
-        std::cout << "script in another language: " << o << "\n";
+        std::cout << "script in a language we do not run: " << o << "\n";
     EXPECT_TRUE(tally.failures.empty()) << report;
     EXPECT_GT(templates, 0);
 }
