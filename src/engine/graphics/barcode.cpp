@@ -225,6 +225,10 @@ Encoded encode(const BarcodeSpec& spec)
                 e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 4 / unit, c->diameter / 2 / unit});
         }
     e.text = reinterpret_cast<const char*>(symbol->text);
+    // Code 39's start and stop characters are not part of the shown text.
+    if ((sym->zint == BARCODE_CODE39 || sym->zint == BARCODE_EXCODE39) && e.text.size() >= 2 &&
+        e.text.front() == '*' && e.text.back() == '*')
+        e.text = e.text.substr(1, e.text.size() - 2);
     if (e.text.empty() && !sym->twoD && sym->zint != BARCODE_POSTNET && sym->zint != BARCODE_USPS_IMAIL &&
         sym->zint != BARCODE_PHARMA)
         e.text = spec.data;

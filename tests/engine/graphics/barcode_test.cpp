@@ -115,6 +115,14 @@ TEST_F(BarcodeTest, CheckSumOptionAddsACharacter)
     ASSERT_EQ(with.textLines.size(), 1u);
     EXPECT_EQ(with.textLines[0].text, "123457");  // interleaved needs an even count
     EXPECT_EQ(without.textLines[0].text, "1234");
+
+    // Code 39 shows its data and check character, not the start and stop asterisks.
+    spec.barType = "bcCode39";
+    spec.data = "ABC";
+    spec.calcCheckSum = true;
+    EXPECT_EQ(renderBarcode(spec, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABCX");
+    spec.calcCheckSum = false;
+    EXPECT_EQ(renderBarcode(spec, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABC");
 }
 
 TEST_F(BarcodeTest, QrCodeFillsTheBoxWithSquareCells)
