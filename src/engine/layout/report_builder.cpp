@@ -337,19 +337,25 @@ void ReportBuilder::startPage()
     printFreeObjects();
     const PageBands& bands = *frame_.bands;
     const bool first = frame_.firstPage;
-    if (first && bands.reportTitle && page.titleBeforeHeader)
+    // The report title is content: a band that does not fit below it moves on.
+    std::optional<double> titleTop;
+    if (first && bands.reportTitle && page.titleBeforeHeader) {
+        titleTop = curY_;
         printBand(*bands.reportTitle);
+    }
     if (bands.pageHeader && !(state_.page == 1 && !bands.pageHeader->printOnFirstPage))
         printBand(*bands.pageHeader);
-    if (first && bands.reportTitle && !page.titleBeforeHeader)
+    if (first && bands.reportTitle && !page.titleBeforeHeader) {
+        titleTop = curY_;
         printBand(*bands.reportTitle);
+    }
     frame_.firstPage = false;
     frame_.columnTop = curY_;
     if (bands.columnHeader)
         printBand(*bands.columnHeader);
     reprintHeaders();
     startingPage_ = false;
-    frame_.contentTop = curY_;
+    frame_.contentTop = titleTop ? *titleTop : curY_;
     syncState();
 }
 
@@ -554,7 +560,7 @@ void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, do
     }
 }
 
-bool ReportBuilder::printBand(const model::Band& band)
+bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
 {
     currentObject_ = band.name;
     if (!bandVisible(band)) {
@@ -571,24 +577,77 @@ bool ReportBuilder::printBand(const model::Band& band)
     const bool fullWidth = band.kind == model::BandKind::ReportTitle ||
                            band.kind == model::BandKind::ReportSummary ||
                            band.kind == model::BandKind::PageHeader || band.kind == model::BandKind::PageFooter;
-    const double width = fullWidth ? frame_.width : frame_.columnWidth;
+    const double width = widthOverride > 0 ? widthOverride : fullWidth ? frame_.width : frame_.columnWidth;
     RenderedBand rendered = renderBand(band, width);
-    if (!startingPage_ && curY_ + rendered.height > bottomLimit() + kEpsilon &&
-        (pageHasContent() || frame_.column + 1 < frame_.columns)) {
-        newPage();
-        rendered = renderBand(band, width);
+    const bool fits = startingPage_ || curY_ + rendered.height <= bottomLimit() + kEpsilon;
+    const bool canBreak = pageHasContent() || frame_.column + 1 < frame_.columns;
+    if (!fits && band.allowSplit) {
+        const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
+        lastBandTop_ = curY_;
+        emitSplit(rendered, x);
+    } else {
+        if (!fits && canBreak) {
+            newPage();
+            rendered = renderBand(band, width);
+        }
+        const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
+        const double top = curY_;
+        lastBandTop_ = top;
+        emitBand(band, rendered, x, top, width);
+        curY_ += rendered.height;
+        syncState();
+        printSubreports(rendered, top, x);
     }
-    const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
-    const double top = curY_;
-    emitBand(band, rendered, x, top, width);
-    curY_ += rendered.height;
-    syncState();
+    lastPrintedBand_ = &band;
     callEvent(band, "OnAfterPrint");
     if (!isDataKind(band.kind))
         aggregates_.resetAfter(band);
-    printSubreports(rendered, top, x);
     printChild(band);
     return true;
+}
+
+void ReportBuilder::emitSplit(RenderedBand& rendered, double x)
+{
+    std::vector<RenderedView*> pending;
+    for (auto& view : rendered.views)
+        if (!view.subreport)
+            pending.push_back(&view);
+    std::stable_sort(pending.begin(), pending.end(), [](const RenderedView* a, const RenderedView* b) {
+        return a->geometry.box.y < b->geometry.box.y;
+    });
+    double consumed = 0;  // band height already placed on earlier pages
+    while (true) {
+        const double room = bottomLimit() - curY_;
+        std::vector<RenderedView*> later;
+        bool placedAny = false;
+        for (RenderedView* view : pending) {
+            const bool fitsHere = view->geometry.box.bottom() <= consumed + room + kEpsilon;
+            // An object taller than a whole page prints where it starts rather than never.
+            const bool forced = !placedAny && !pageHasContent() && later.empty();
+            if (fitsHere || forced) {
+                view->item.box = view->geometry.box;
+                view->item.box.x += x;
+                view->item.box.y += curY_ - consumed;
+                currentObject_ = view->item.name;
+                renderer_.finish(*view);
+                out_.pages.back().items.push_back(view->item);
+                placedAny = true;
+            } else {
+                later.push_back(view);
+            }
+        }
+        if (later.empty()) {
+            curY_ += std::max(0.0, rendered.height - consumed);
+            syncState();
+            return;
+        }
+        double cut = consumed + room;
+        for (const RenderedView* view : later)
+            cut = std::min(cut, view->geometry.box.y);
+        consumed = std::max(consumed, cut);
+        pending = std::move(later);
+        newPage();
+    }
 }
 
 void ReportBuilder::printChild(const model::Band& band)
@@ -764,8 +823,36 @@ void ReportBuilder::printDataRow(const DataNode& node, ActiveData& active)
     const bool keep = band.keepTogether && !node.details.empty();
     if (keep)
         keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
-    const bool printed = printBand(band);
-    if (printed || bandVisible(band) == false)
+    bool printed = false;
+    if (band.columns > 1 && node.details.empty()) {
+        // Rows run across the band's columns, then down.
+        const double width = band.columnWidth > 0 ? band.columnWidth : frame_.columnWidth / band.columns;
+        auto& row = bandColumns_;
+        const bool continuing = row.band == &band && row.page == out_.pages.size() - 1 && row.column > 0 &&
+                                lastPrintedBand_ == &band;
+        if (continuing)
+            curY_ = row.top;
+        else
+            row = BandColumns{&band, out_.pages.size() - 1, 0, curY_, curY_};
+        const double savedOffset = xOffset_;
+        xOffset_ += row.column * (width + band.columnGap);
+        printed = printBand(band, width);
+        xOffset_ = savedOffset;
+        if (printed) {
+            if (row.page != out_.pages.size() - 1) {
+                row.page = out_.pages.size() - 1;
+                row.bottom = curY_;
+            }
+            row.top = lastBandTop_;
+            row.bottom = std::max(row.bottom, curY_);
+            row.column = (row.column + 1) % band.columns;
+        }
+        curY_ = std::max(curY_, row.bottom);
+        syncState();
+    } else {
+        printed = printBand(band);
+    }
+    if (printed || !bandVisible(band))
         aggregates_.accumulate(band, printed, interpreter_);
     for (const auto& detail : node.details) {
         printDataNode(*detail);

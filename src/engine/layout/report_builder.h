@@ -77,7 +77,8 @@ private:
     double bandHeight(const model::Band& band) const;
     RenderedBand renderBand(const model::Band& band, double width);
     void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
-    bool printBand(const model::Band& band);
+    bool printBand(const model::Band& band, double widthOverride = 0);
+    void emitSplit(RenderedBand& rendered, double x);
     void printChild(const model::Band& band);
     void printSubreports(const RenderedBand& rendered, double bandTop, double bandLeft);
     void printPageFooter(bool lastPage);
@@ -118,6 +119,16 @@ private:
     std::vector<ActiveData*> active_;
     std::vector<KeepMark> keepMarks_;
     std::string currentObject_;  // named in preparation errors
+    const model::Band* lastPrintedBand_ = nullptr;
+    double lastBandTop_ = 0;
+    // The row of a multi-column data band being filled.
+    struct BandColumns {
+        const model::Band* band = nullptr;
+        std::size_t page = 0;
+        int column = 0;
+        double top = 0, bottom = 0;
+    };
+    BandColumns bandColumns_;
 };
 
 }  // namespace pt::engine::layout
