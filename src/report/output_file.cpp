@@ -1,5 +1,6 @@
 #include "report/output_file.h"
 
+#include "engine/export/html/html_export.h"
 #include "engine/export/jpeg/jpeg_export.h"
 #include "engine/export/pdf/pdf_export.h"
 #include "engine/export/xlsx/xlsx_export.h"
@@ -19,10 +20,8 @@ std::string exportReport(const engine::PreparedReport& report, const std::string
             return engine::exportPdf(report, engine::reportPdfSettings(date));
         if (output == "xlsx")
             return engine::exportXlsx(report);
-        if (output == "html") {
-            errors.add("HTML export is not available in this build");
-            return {};
-        }
+        if (output == "html")
+            return engine::exportHtml(report);
         if (output == "jpg")
             return engine::exportJpeg(report);
     } catch (const std::exception& error) {

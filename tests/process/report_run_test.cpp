@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{"pdf", "r", "r.pdf", "%PDF-1.7"},
                       FormatCase{"xlsx", "r", "r.xlsx", "PK\x03\x04"},
                       FormatCase{"jpg", "r", "r.jpg", "\xFF\xD8\xFF"},
+                      FormatCase{"html", "r", "r.html", "<!DOCTYPE HTML PUBLIC"},
                       FormatCase{"pdf", "r.xlsx", "r.xlsx", "%PDF-1.7"},  // the extension is kept
                       FormatCase{"PDF", "r", "r.PDF", ""},
                       FormatCase{"xls", "r.xls", "r.xls", ""},
