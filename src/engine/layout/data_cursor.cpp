@@ -15,6 +15,12 @@ Variant DataCursor::value(std::size_t field) const
     return dataset_.value(field);
 }
 
+FieldType DataCursor::fieldType(std::size_t field) const
+{
+    const auto& fields = dataset_.fields();
+    return field < fields.size() ? fields[field].type : FieldType::Unknown;
+}
+
 void DataCursor::rememberRow()
 {
     if (dataset_.eof())

@@ -23,6 +23,7 @@ public:
     bool isEmpty();
     std::optional<std::size_t> fieldIndex(std::string_view name) const { return dataset_.fieldIndex(name); }
     Variant value(std::size_t field) const;
+    FieldType fieldType(std::size_t field) const;
 
     // Keeps the current row's values for later reads (called when a row prints).
     void rememberRow();

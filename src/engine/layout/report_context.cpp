@@ -62,6 +62,15 @@ std::optional<Variant> ReportContext::dataField(std::string_view dataset, std::s
     return c->value(*index);
 }
 
+FieldType ReportContext::dataFieldType(std::string_view dataset, std::string_view field)
+{
+    DataCursor* c = cursor(dataset);
+    if (!c)
+        return FieldType::Unknown;
+    auto index = c->fieldIndex(field);
+    return index ? c->fieldType(*index) : FieldType::Unknown;
+}
+
 std::optional<Variant> ReportContext::reportVariable(std::string_view name)
 {
     auto it = variables_.find(name);

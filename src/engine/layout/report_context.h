@@ -64,6 +64,7 @@ public:
     const FormatSettings& formatSettings() const override { return settings_; }
     script::EvalOptions options() const override;
     std::optional<Variant> dataField(std::string_view dataset, std::string_view field) override;
+    FieldType dataFieldType(std::string_view dataset, std::string_view field) override;
     std::optional<Variant> reportVariable(std::string_view name) override;
     bool setReportVariable(std::string_view name, const Variant& value) override;
     std::optional<Variant> systemVariable(std::string_view name) override;
