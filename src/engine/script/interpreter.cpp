@@ -895,6 +895,7 @@ void Interpreter::loadScript(std::string_view scriptText, std::string_view langu
     case ScriptLanguage::Pascal: state_->program = parseProgram(scriptText); break;
     case ScriptLanguage::Cpp:
     case ScriptLanguage::JScript: state_->program = parseCFamilyProgram(scriptText); break;
+    case ScriptLanguage::Basic: state_->program = parseBasicProgram(scriptText); break;
     default: throw ExpressionError("Script language \"" + std::string(language) + "\" is not supported");
     }
     registerRoutines(state_->routines, state_->program.routines);

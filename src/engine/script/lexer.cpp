@@ -1,5 +1,6 @@
 #include "engine/script/lexer.h"
 
+#include "base/strings.h"
 #include "engine/script/script_error.h"
 
 #include <cerrno>
@@ -90,6 +91,8 @@ private:
 
     void skipBlanksAndComments()
     {
+        if (dialect_ == Dialect::Basic)
+            return skipBasicBlanks();
         while (pos_ < src_.size()) {
             const char c = peek();
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -134,9 +137,104 @@ private:
         }
     }
 
+    bool restOfLineIsBlank(std::size_t from) const
+    {
+        for (std::size_t i = from; i < src_.size() && src_[i] != '\n'; ++i)
+            if (src_[i] != ' ' && src_[i] != '\t' && src_[i] != '\r')
+                return false;
+        return true;
+    }
+
+    void skipToLineEnd()
+    {
+        while (pos_ < src_.size() && peek() != '\n')
+            advance();
+    }
+
+    // Line ends are tokens in Basic; only blanks, comments and continuations go.
+    void skipBasicBlanks()
+    {
+        while (pos_ < src_.size()) {
+            const char c = peek();
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+                advance();
+            } else if (c == '\'' || (c == '#' && int(pos_ - lineStart_) == 0)) {
+                skipToLineEnd();
+            } else if ((c == 'R' || c == 'r') && src_.size() - pos_ >= 3 &&
+                       equalsIgnoreCase(src_.substr(pos_, 3), "rem") &&
+                       (pos_ + 3 == src_.size() || !isIdentChar(src_[pos_ + 3])) &&
+                       (pos_ == 0 || !isIdentChar(src_[pos_ - 1]))) {
+                skipToLineEnd();
+            } else if (c == '_' && restOfLineIsBlank(pos_ + 1) && pos_ > 0 && !isIdentChar(src_[pos_ - 1])) {
+                skipToLineEnd();
+                if (pos_ < src_.size())
+                    advance();  // the line goes on
+            } else {
+                return;
+            }
+        }
+    }
+
+    void lexBasic(Token& t)
+    {
+        const char c = peek();
+        t.kind = TokenKind::Symbol;
+        if (c == '\n') {
+            t.text = "\n";
+            advance();
+            return;
+        }
+        if (c == '"') {
+            advance();
+            t.kind = pos_ >= 2 && src_[pos_ - 2] == '.' ? TokenKind::QuotedName : TokenKind::String;
+            for (;;) {
+                if (pos_ >= src_.size() || peek() == '\n')
+                    fail("Unterminated string");
+                if (peek() == '"') {
+                    advance();
+                    if (peek() != '"')
+                        return;
+                }
+                t.text += peek();
+                advance();
+            }
+        }
+        if (c == '&' && (peek(1) == 'H' || peek(1) == 'h') && isHexDigit(peek(2))) {
+            advance();
+            advance();
+            std::uint64_t v = 0;
+            while (isHexDigit(peek())) {
+                const char h = peek();
+                v = v * 16 + std::uint64_t(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+                advance();
+            }
+            t.kind = TokenKind::Integer;
+            t.integer = std::int64_t(v);
+            return;
+        }
+        if (c == '<' && tryDataRef(t))
+            return;
+        static const char* const pairs[] = {"<>", "<=", ">="};
+        for (const char* p : pairs) {
+            if (peek() == p[0] && peek(1) == p[1]) {
+                t.text = p;
+                advance();
+                advance();
+                return;
+            }
+        }
+        static const std::string_view single = "()[],.:+-*/\\^&=<>";
+        if (single.find(c) == std::string_view::npos)
+            fail(std::string("Invalid character '") + c + "'");
+        t.text = std::string(1, c);
+        advance();
+    }
+
     void lexOne(Token& t)
     {
         const char c = peek();
+        if (dialect_ == Dialect::Basic && !isIdentStart(c) && !isDigit(c))
+            return lexBasic(t);
         if (isIdentStart(c))
             return lexIdentifier(t);
         if (isDigit(c) || (c == '$' && isHexDigit(peek(1))))

@@ -36,7 +36,9 @@ struct Token {
 // Pascal: { } and (* *) comments, '..' strings with #13 codes.
 // CFamily (C++Script, JScript): /* */ comments, "..", '..' strings with \ escapes,
 // { } braces, C operators, "#language" lines skipped.
-enum class Dialect { Pascal, CFamily };
+// Basic (BasicScript): ' and Rem comments, ".." strings with "", &H hex, line ends as
+// "\n" symbol tokens (a trailing " _" continues the line).
+enum class Dialect { Pascal, CFamily, Basic };
 
 std::vector<Token> tokenize(std::string_view source, Dialect dialect = Dialect::Pascal);
 

@@ -20,9 +20,11 @@ Program parseProgram(std::string_view text);
 // JScript "function"), and main code (a top-level { } block or top-level statements).
 Program parseCFamilyProgram(std::string_view text);
 
-// Script languages of a template's ScriptLanguage attribute. BasicScript is not
-// interpreted: a BasicScript script that holds code raises ExpressionError "Script
-// language ... is not supported".
+// A BasicScript script: Dim, Sub and Function blocks, and main statements at the top.
+Program parseBasicProgram(std::string_view text);
+
+// Script languages of a template's ScriptLanguage attribute; an unknown name is an
+// error when its script holds code ("Script language ... is not supported").
 enum class ScriptLanguage { Pascal, Cpp, Basic, JScript, Unknown };
 ScriptLanguage scriptLanguageFromName(std::string_view name);  // "" -> Pascal
 

@@ -108,7 +108,7 @@ TEST(Corpus, EveryExpressionAndScriptParses)
         if (!script || pt::trimView(script).empty())
             continue;
         const ScriptLanguage lang = scriptLanguageFromName(language ? language : "");
-        if (lang == ScriptLanguage::Basic || lang == ScriptLanguage::Unknown) {
+        if (lang == ScriptLanguage::Unknown) {
             otherLanguages.push_back(file + " (" + language + ")");
             continue;
         }
@@ -116,6 +116,8 @@ TEST(Corpus, EveryExpressionAndScriptParses)
         try {
             if (lang == ScriptLanguage::Pascal)
                 parseProgram(script);
+            else if (lang == ScriptLanguage::Basic)
+                parseBasicProgram(script);
             else
                 parseCFamilyProgram(script);
         } catch (const pt::Exception& e) {

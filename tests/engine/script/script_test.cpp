@@ -275,14 +275,15 @@ TEST_F(ScriptTest, OtherLanguages)
     EXPECT_EQ(scriptLanguageFromName("C++Script"), ScriptLanguage::Cpp);
     EXPECT_EQ(scriptLanguageFromName("BasicScript"), ScriptLanguage::Basic);
     EXPECT_EQ(scriptLanguageFromName("JScript"), ScriptLanguage::JScript);
-    // An empty skeleton loads; BasicScript code is a clear error.
+    // An empty skeleton loads; a language we do not know is a clear error.
     EXPECT_NO_THROW(interpreter.loadScript("{\r\n\r\n}", "C++Script"));
     EXPECT_NO_THROW(interpreter.loadScript("", "BasicScript"));
+    EXPECT_EQ(scriptLanguageFromName("VBScript"), ScriptLanguage::Unknown);
     try {
-        interpreter.loadScript("Sub Main\r\n  Memo1.Visible = False\r\nEnd Sub", "BasicScript");
+        interpreter.loadScript("x = 1", "VBScript");
         FAIL() << "no error";
     } catch (const ExpressionError& e) {
-        EXPECT_STREQ(e.what(), "Script language \"BasicScript\" is not supported");
+        EXPECT_STREQ(e.what(), "Script language \"VBScript\" is not supported");
     }
     // Expressions still evaluate after a rejected script.
     EXPECT_EQ(interpreter.evaluate("1 + 1"), Variant(2));

@@ -1,0 +1,744 @@
+// BasicScript: line-oriented Basic over the same tree as PascalScript.
+
+#include "base/strings.h"
+#include "engine/script/lexer.h"
+#include "engine/script/parser.h"
+#include "engine/script/script_error.h"
+#include "engine/script/syntax_helpers.h"
+
+#include <array>
+
+namespace pt::engine::script {
+
+namespace {
+
+constexpr std::array kBasicKeywords = {
+    "and", "as", "call", "case", "dim", "do", "each", "else", "elseif", "end", "exit", "for",
+    "function", "if", "is", "loop", "mod", "next", "not", "or", "rem", "return", "select",
+    "step", "sub", "then", "to", "until", "wend", "while", "xor", "try", "catch", "finally",
+};
+
+bool isBasicKeyword(std::string_view word)
+{
+    for (const char* k : kBasicKeywords)
+        if (equalsIgnoreCase(word, k))
+            return true;
+    return false;
+}
+
+class BasicParser {
+public:
+    explicit BasicParser(std::string_view source) : tokens_(tokenize(source, Dialect::Basic)) {}
+
+    Program program()
+    {
+        Program prog;
+        auto main = std::make_unique<Stmt>();
+        main->kind = StmtKind::Block;
+        globals_ = &prog.globals;
+        for (;;) {
+            skipLineEnds();
+            if (atEnd())
+                break;
+            if (isWord("sub") || isWord("function")) {
+                prog.routines.push_back(routine());
+                continue;
+            }
+            auto st = statement();
+            if (st->kind != StmtKind::Empty)
+                main->body.push_back(std::move(st));
+            endOfStatement();
+        }
+        if (!main->body.empty())
+            prog.main = std::move(main);
+        return prog;
+    }
+
+private:
+    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxChain = 4096;
+
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    int nesting_ = 0;
+    std::vector<VarDecl>* globals_ = nullptr;
+    std::vector<VarDecl>* locals_ = nullptr;
+
+    class NestingGuard {
+    public:
+        explicit NestingGuard(BasicParser& p) : p_(p)
+        {
+            if (++p_.nesting_ > kMaxNesting)
+                p_.fail("Text nests too deeply");
+        }
+        ~NestingGuard() { --p_.nesting_; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        BasicParser& p_;
+    };
+
+    const Token& current() const { return tokens_[pos_]; }
+    bool atEnd() const { return current().kind == TokenKind::End; }
+    void next()
+    {
+        if (!atEnd())
+            ++pos_;
+    }
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        const Token& t = current();
+        throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line,
+                          t.column);
+    }
+    bool isSymbol(std::string_view s) const { return current().kind == TokenKind::Symbol && current().text == s; }
+    bool isWord(std::string_view w) const
+    {
+        return current().kind == TokenKind::Identifier && equalsIgnoreCase(current().text, w);
+    }
+    bool isLineEnd() const { return atEnd() || isSymbol("\n") || isSymbol(":"); }
+    bool accept(std::string_view s)
+    {
+        if (!isSymbol(s))
+            return false;
+        next();
+        return true;
+    }
+    bool acceptWord(std::string_view w)
+    {
+        if (!isWord(w))
+            return false;
+        next();
+        return true;
+    }
+    void expect(std::string_view s)
+    {
+        if (!accept(s))
+            fail("'" + std::string(s) + "' expected");
+    }
+    void expectWord(std::string_view w)
+    {
+        if (!acceptWord(w))
+            fail("'" + std::string(w) + "' expected");
+    }
+    std::string expectName()
+    {
+        if (current().kind != TokenKind::Identifier || isBasicKeyword(current().text))
+            fail("Identifier expected");
+        std::string n = current().text;
+        next();
+        return n;
+    }
+    void skipLineEnds()
+    {
+        while (isSymbol("\n") || isSymbol(":"))
+            next();
+    }
+    void endOfStatement()
+    {
+        if (!isLineEnd())
+            fail("End of statement expected");
+    }
+
+    ExprPtr node(ExprKind kind, const Token& at) const
+    {
+        auto e = std::make_unique<Expr>();
+        e->kind = kind;
+        e->line = at.line;
+        e->column = at.column;
+        return e;
+    }
+    StmtPtr stmtNode(StmtKind kind, const Token& at) const
+    {
+        auto s = std::make_unique<Stmt>();
+        s->kind = kind;
+        s->line = at.line;
+        s->column = at.column;
+        return s;
+    }
+
+    // ---- declarations ----
+
+    std::unique_ptr<Routine> routine()
+    {
+        auto r = std::make_unique<Routine>();
+        r->line = current().line;
+        r->isFunction = isWord("function");
+        const std::string kind = r->isFunction ? "function" : "sub";
+        next();
+        r->name = expectName();
+        if (accept("(")) {
+            while (!isSymbol(")")) {
+                VarDecl p;
+                if (acceptWord("byref"))
+                    p.byReference = true;
+                else
+                    acceptWord("byval");
+                p.name = expectName();
+                if (acceptWord("as"))
+                    p.typeName = expectName();
+                r->parameters.push_back(std::move(p));
+                if (!accept(","))
+                    break;
+            }
+            expect(")");
+        }
+        if (acceptWord("as"))
+            r->resultType = expectName();
+        std::vector<VarDecl>* outer = locals_;
+        locals_ = &r->locals;
+        auto body = stmtNode(StmtKind::Block, current());
+        body->body = block({"end"});
+        locals_ = outer;
+        expectWord("end");
+        expectWord(kind);
+        r->body = std::move(body);
+        return r;
+    }
+
+    StmtPtr dim()
+    {
+        auto block = stmtNode(StmtKind::Block, current());
+        std::vector<VarDecl>* into = locals_ ? locals_ : globals_;
+        do {
+            const Token& at = current();
+            VarDecl d;
+            d.name = expectName();
+            if (acceptWord("as"))
+                d.typeName = expectName();
+            if (accept("=")) {
+                auto assign = stmtNode(StmtKind::Assign, at);
+                auto target = node(ExprKind::Identifier, at);
+                target->name = d.name;
+                assign->target = std::move(target);
+                assign->expr = expression();
+                block->body.push_back(std::move(assign));
+            }
+            into->push_back(std::move(d));
+        } while (accept(","));
+        return block;
+    }
+
+    // ---- statements ----
+
+    // Statements up to one of the closing words (not consumed).
+    std::vector<StmtPtr> block(std::initializer_list<std::string_view> closers)
+    {
+        std::vector<StmtPtr> list;
+        for (;;) {
+            skipLineEnds();
+            if (atEnd())
+                fail("'" + std::string(*closers.begin()) + "' expected");
+            for (auto c : closers)
+                if (isWord(c))
+                    return list;
+            auto st = statement();
+            if (st->kind != StmtKind::Empty)
+                list.push_back(std::move(st));
+            endOfStatement();
+        }
+    }
+
+    StmtPtr statement()
+    {
+        NestingGuard guard(*this);
+        const Token& at = current();
+        if (acceptWord("dim"))
+            return dim();
+        if (acceptWord("if"))
+            return ifStatement(at);
+        if (acceptWord("for"))
+            return forStatement(at);
+        if (acceptWord("while")) {
+            auto s = stmtNode(StmtKind::While, at);
+            s->condition = expression();
+            s->body = block({"wend"});
+            expectWord("wend");
+            return s;
+        }
+        if (acceptWord("do"))
+            return doStatement(at);
+        if (acceptWord("select"))
+            return selectStatement(at);
+        if (acceptWord("exit")) {
+            if (acceptWord("for") || acceptWord("do") || acceptWord("while"))
+                return stmtNode(StmtKind::Break, at);
+            if (!acceptWord("sub") && !acceptWord("function"))
+                fail("'Sub', 'Function', 'For' or 'Do' expected");
+            return stmtNode(StmtKind::Exit, at);
+        }
+        if (acceptWord("return")) {
+            auto s = stmtNode(StmtKind::Exit, at);
+            if (!isLineEnd())
+                s->expr = expression();
+            return s;
+        }
+        acceptWord("call");
+        auto target = postfix(primary());  // a designator: "=" after it assigns
+        if (accept("=")) {
+            auto s = stmtNode(StmtKind::Assign, at);
+            s->target = std::move(target);
+            s->expr = expression();
+            return s;
+        }
+        // "Engine.ShowBand Child1": a call without parentheses
+        if (!isLineEnd() && !isWord("else") && (target->kind == ExprKind::Identifier || target->kind == ExprKind::Member)) {
+            auto call = node(ExprKind::Call, at);
+            call->name = target->name;
+            if (target->kind == ExprKind::Member)
+                call->object = std::move(target->object);
+            do
+                call->args.push_back(expression());
+            while (accept(","));
+            target = std::move(call);
+        }
+        auto s = stmtNode(StmtKind::Expression, at);
+        s->expr = std::move(target);
+        return s;
+    }
+
+    StmtPtr ifStatement(const Token& at)
+    {
+        auto s = stmtNode(StmtKind::If, at);
+        s->condition = expression();
+        expectWord("then");
+        if (!isSymbol("\n")) {
+            // one-line form: If c Then a [Else b]
+            s->body.push_back(statement());
+            if (acceptWord("else"))
+                s->elseBody.push_back(statement());
+            return s;
+        }
+        s->body = block({"elseif", "else", "end"});
+        if (isWord("elseif")) {
+            const Token& elseifAt = current();
+            next();
+            s->elseBody.push_back(ifStatement(elseifAt));
+            return s;  // the nested If consumed "End If"
+        }
+        if (acceptWord("else"))
+            s->elseBody = block({"end"});
+        expectWord("end");
+        expectWord("if");
+        return s;
+    }
+
+    StmtPtr forStatement(const Token& at)
+    {
+        const std::string var = expectName();
+        expect("=");
+        auto start = expression();
+        expectWord("to");
+        auto limit = expression();
+        ExprPtr step;
+        if (acceptWord("step"))
+            step = expression();
+        auto body = block({"next"});
+        expectWord("next");
+        if (current().kind == TokenKind::Identifier && !isBasicKeyword(current().text))
+            next();
+        if (!step) {
+            auto s = stmtNode(StmtKind::For, at);
+            s->name = var;
+            s->expr = std::move(start);
+            s->limit = std::move(limit);
+            s->body = std::move(body);
+            return s;
+        }
+        // With a step: v = start; While (v - limit) * step <= 0 ... v = v + step
+        auto outer = stmtNode(StmtKind::Block, at);
+        auto varNode = [&] {
+            auto v = node(ExprKind::Identifier, at);
+            v->name = var;
+            return v;
+        };
+        auto init = stmtNode(StmtKind::Assign, at);
+        init->target = varNode();
+        init->expr = std::move(start);
+        outer->body.push_back(std::move(init));
+        auto loop = stmtNode(StmtKind::While, at);
+        auto distance = node(ExprKind::Binary, at);
+        distance->binaryOp = BinaryOp::Subtract;
+        distance->args.push_back(varNode());
+        distance->args.push_back(std::move(limit));
+        auto scaled = node(ExprKind::Binary, at);
+        scaled->binaryOp = BinaryOp::Multiply;
+        scaled->args.push_back(std::move(distance));
+        scaled->args.push_back(cloneExpr(*step));
+        auto zero = node(ExprKind::Literal, at);
+        zero->value = std::int64_t(0);
+        auto cond = node(ExprKind::Binary, at);
+        cond->binaryOp = BinaryOp::LessEqual;
+        cond->args.push_back(std::move(scaled));
+        cond->args.push_back(std::move(zero));
+        loop->condition = std::move(cond);
+        loop->body = std::move(body);
+        auto advance = stmtNode(StmtKind::Assign, at);
+        advance->target = varNode();
+        auto sum = node(ExprKind::Binary, at);
+        sum->binaryOp = BinaryOp::Add;
+        sum->args.push_back(varNode());
+        sum->args.push_back(std::move(step));
+        advance->expr = std::move(sum);
+        loop->elseBody.push_back(std::move(advance));
+        outer->body.push_back(std::move(loop));
+        return outer;
+    }
+
+    ExprPtr negate(ExprPtr e, const Token& at) const
+    {
+        auto n = node(ExprKind::Unary, at);
+        n->unaryOp = UnaryOp::Not;
+        n->args.push_back(std::move(e));
+        return n;
+    }
+
+    // Do [While|Until c] ... Loop [While|Until c]
+    StmtPtr doStatement(const Token& at)
+    {
+        ExprPtr pre;
+        if (acceptWord("while"))
+            pre = expression();
+        else if (acceptWord("until"))
+            pre = negate(expression(), at);
+        auto body = block({"loop"});
+        expectWord("loop");
+        ExprPtr post;
+        if (acceptWord("while"))
+            post = expression();
+        else if (acceptWord("until"))
+            post = negate(expression(), at);
+        if (pre && post)
+            fail("A Do loop takes one condition");
+        if (post) {
+            auto s = stmtNode(StmtKind::Repeat, at);
+            s->body = std::move(body);
+            s->condition = negate(std::move(post), at);
+            return s;
+        }
+        auto s = stmtNode(StmtKind::While, at);
+        if (pre) {
+            s->condition = std::move(pre);
+        } else {
+            s->condition = node(ExprKind::Literal, at);
+            s->condition->value = true;
+        }
+        s->body = std::move(body);
+        return s;
+    }
+
+    StmtPtr selectStatement(const Token& at)
+    {
+        expectWord("case");
+        auto s = stmtNode(StmtKind::Case, at);
+        s->condition = expression();
+        skipLineEnds();
+        while (acceptWord("case")) {
+            if (acceptWord("else")) {
+                s->elseBody = block({"end"});
+                break;
+            }
+            CaseBranch branch;
+            do {
+                auto low = expression();
+                if (acceptWord("to")) {
+                    auto range = node(ExprKind::Binary, at);
+                    range->isRange = true;
+                    range->args.push_back(std::move(low));
+                    range->args.push_back(expression());
+                    branch.labels.push_back(std::move(range));
+                } else {
+                    branch.labels.push_back(std::move(low));
+                }
+            } while (accept(","));
+            branch.body = stmtNode(StmtKind::Block, current());
+            branch.body->body = block({"case", "end"});
+            s->branches.push_back(std::move(branch));
+        }
+        expectWord("end");
+        expectWord("select");
+        return s;
+    }
+
+    // ---- expressions: Xor < Or < And < Not < comparison < & < + - < Mod < \ < * / < unary - < ^ ----
+
+    ExprPtr binary(ExprPtr left, BinaryOp op, ExprPtr right, const Token& at) const
+    {
+        auto e = node(ExprKind::Binary, at);
+        e->binaryOp = op;
+        e->args.push_back(std::move(left));
+        e->args.push_back(std::move(right));
+        return e;
+    }
+
+    ExprPtr expression() { return xorLevel(); }
+
+    template <class Next, class Match>
+    ExprPtr chain(Next nextLevel, Match match)
+    {
+        auto left = (this->*nextLevel)();
+        for (int n = 0;; ++n) {
+            if (n > kMaxChain)
+                fail("Expression is too long");
+            const Token& at = current();
+            BinaryOp op{};
+            if (!match(op))
+                return left;
+            next();
+            left = binary(std::move(left), op, (this->*nextLevel)(), at);
+        }
+    }
+
+    ExprPtr xorLevel()
+    {
+        return chain(&BasicParser::orLevel, [&](BinaryOp& op) { op = BinaryOp::Xor; return isWord("xor"); });
+    }
+    ExprPtr orLevel()
+    {
+        return chain(&BasicParser::andLevel, [&](BinaryOp& op) { op = BinaryOp::Or; return isWord("or"); });
+    }
+    ExprPtr andLevel()
+    {
+        return chain(&BasicParser::notLevel, [&](BinaryOp& op) { op = BinaryOp::And; return isWord("and"); });
+    }
+    ExprPtr notLevel()
+    {
+        NestingGuard guard(*this);
+        const Token& at = current();
+        if (acceptWord("not"))
+            return negate(notLevel(), at);
+        return comparison();
+    }
+    ExprPtr comparison()
+    {
+        return chain(&BasicParser::concat, [&](BinaryOp& op) {
+            static const std::pair<const char*, BinaryOp> table[] = {
+                {"=", BinaryOp::Equal}, {"<>", BinaryOp::NotEqual}, {"<", BinaryOp::Less},
+                {">", BinaryOp::Greater}, {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual}};
+            for (const auto& [s, o] : table)
+                if (isSymbol(s)) {
+                    op = o;
+                    return true;
+                }
+            return false;
+        });
+    }
+    // "&" joins texts: both sides become text first.
+    ExprPtr concat()
+    {
+        auto left = additive();
+        for (int n = 0; isSymbol("&"); ++n) {
+            if (n > kMaxChain)
+                fail("Expression is too long");
+            const Token& at = current();
+            next();
+            left = binary(asText(std::move(left), at), BinaryOp::Add, asText(additive(), at), at);
+        }
+        return left;
+    }
+    ExprPtr asText(ExprPtr e, const Token& at) const
+    {
+        auto call = node(ExprKind::Call, at);
+        call->name = "VarToStr";
+        call->hadParentheses = true;
+        call->args.push_back(std::move(e));
+        return call;
+    }
+    ExprPtr additive()
+    {
+        return chain(&BasicParser::modLevel, [&](BinaryOp& op) {
+            if (isSymbol("+"))
+                op = BinaryOp::Add;
+            else if (isSymbol("-"))
+                op = BinaryOp::Subtract;
+            else
+                return false;
+            return true;
+        });
+    }
+    ExprPtr modLevel()
+    {
+        return chain(&BasicParser::intDivLevel, [&](BinaryOp& op) { op = BinaryOp::Mod; return isWord("mod"); });
+    }
+    ExprPtr intDivLevel()
+    {
+        return chain(&BasicParser::multiplicative, [&](BinaryOp& op) { op = BinaryOp::IntDiv; return isSymbol("\\"); });
+    }
+    ExprPtr multiplicative()
+    {
+        return chain(&BasicParser::unary, [&](BinaryOp& op) {
+            if (isSymbol("*"))
+                op = BinaryOp::Multiply;
+            else if (isSymbol("/"))
+                op = BinaryOp::Divide;
+            else
+                return false;
+            return true;
+        });
+    }
+    ExprPtr unary()
+    {
+        NestingGuard guard(*this);
+        const Token& at = current();
+        if (accept("-") || accept("+")) {
+            const bool minus = tokens_[pos_ - 1].text == "-";
+            auto operand = unary();
+            if (!minus)
+                return operand;
+            auto e = node(ExprKind::Unary, at);
+            e->unaryOp = UnaryOp::Negate;
+            e->args.push_back(std::move(operand));
+            return e;
+        }
+        return power();
+    }
+    ExprPtr power()
+    {
+        auto base = postfix(primary());
+        if (!isSymbol("^"))
+            return base;
+        const Token& at = current();
+        next();
+        auto call = node(ExprKind::Call, at);
+        call->name = "Power";
+        call->hadParentheses = true;
+        call->args.push_back(std::move(base));
+        call->args.push_back(unary());
+        return call;
+    }
+
+    ExprPtr primary()
+    {
+        const Token& at = current();
+        switch (at.kind) {
+        case TokenKind::Integer: {
+            auto e = node(ExprKind::Literal, at);
+            e->value = at.integer;
+            next();
+            return e;
+        }
+        case TokenKind::Float: {
+            auto e = node(ExprKind::Literal, at);
+            e->value = at.number;
+            next();
+            return e;
+        }
+        case TokenKind::String: {
+            auto e = node(ExprKind::Literal, at);
+            e->value = at.text;
+            next();
+            return e;
+        }
+        case TokenKind::DataRef: {
+            auto e = node(at.dataset.empty() ? ExprKind::Variable : ExprKind::DataField, at);
+            if (at.dataset.empty()) {
+                e->name = at.text;
+            } else {
+                e->dataset = at.dataset;
+                e->field = at.text;
+            }
+            next();
+            return e;
+        }
+        case TokenKind::Identifier: {
+            if (isBasicKeyword(at.text))
+                fail("Unexpected '" + at.text + "'");
+            auto e = node(ExprKind::Identifier, at);
+            e->name = at.text;
+            next();
+            return e;
+        }
+        case TokenKind::Symbol:
+            if (accept("(")) {
+                auto e = expression();
+                expect(")");
+                return e;
+            }
+            if (isSymbol("[")) {
+                auto e = node(ExprKind::Set, at);
+                next();
+                if (!isSymbol("]")) {
+                    do
+                        e->args.push_back(expression());
+                    while (accept(","));
+                }
+                expect("]");
+                return e;
+            }
+            break;
+        default:
+            break;
+        }
+        fail(at.kind == TokenKind::End || isLineEnd() ? "Expression expected" : "Unexpected '" + at.text + "'");
+    }
+
+    std::vector<ExprPtr> arguments(std::string_view close)
+    {
+        std::vector<ExprPtr> args;
+        if (!isSymbol(close)) {
+            do
+                args.push_back(expression());
+            while (accept(","));
+        }
+        expect(close);
+        return args;
+    }
+
+    ExprPtr postfix(ExprPtr base)
+    {
+        for (;;) {
+            const Token& at = current();
+            if (accept(".")) {
+                if (current().kind == TokenKind::QuotedName && base->kind == ExprKind::Identifier) {
+                    auto e = node(ExprKind::DataField, at);
+                    e->dataset = base->name;
+                    e->field = current().text;
+                    next();
+                    base = std::move(e);
+                    continue;
+                }
+                if (current().kind != TokenKind::Identifier)
+                    fail("Identifier expected");
+                auto e = node(ExprKind::Member, at);
+                e->name = current().text;
+                e->object = std::move(base);
+                next();
+                base = std::move(e);
+            } else if (accept("[")) {
+                auto e = node(ExprKind::Index, at);
+                e->object = std::move(base);
+                e->args = arguments("]");
+                base = std::move(e);
+            } else if (accept("(")) {
+                auto e = node(ExprKind::Call, at);
+                e->hadParentheses = true;
+                if (base->kind == ExprKind::Identifier) {
+                    e->name = base->name;
+                } else if (base->kind == ExprKind::Member) {
+                    e->name = base->name;
+                    e->object = std::move(base->object);
+                } else {
+                    fail("Cannot call this expression");
+                }
+                e->args = arguments(")");
+                if (!e->object && isAggregateCall(*e)) {
+                    e->kind = ExprKind::Aggregate;
+                    e->name = toUpperAscii(e->name);
+                }
+                base = std::move(e);
+            } else {
+                return finishName(std::move(base));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+Program parseBasicProgram(std::string_view text)
+{
+    return BasicParser(text).program();
+}
+
+}  // namespace pt::engine::script
