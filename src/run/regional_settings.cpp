@@ -1,5 +1,6 @@
 #include "run/regional_settings.h"
 
+#include "engine/format/indonesian.h"
 #include "platform/platform.h"
 
 namespace pt::run {
@@ -61,16 +62,7 @@ engine::FormatSettings userFormatSettings()
 
 void ApplyRegionalSettings(engine::FormatSettings& settings)
 {
-    settings.currencyString = "Rp. "s;
-    settings.thousandSeparator = "."s;
-    settings.decimalSeparator = ","s;
-    settings.currencyDecimals = 0;
-    settings.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",
-                                "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
-    settings.longMonthNames = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
-                               "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
-    settings.shortDayNames = {"Min", "Sen", "Sel", "Rab", "Kam", "Jum", "Sab"};
-    settings.longDayNames = {"Minggu", "Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu"};
+    engine::applyIndonesianConventions(settings);
 }
 
 }  // namespace pt::run
