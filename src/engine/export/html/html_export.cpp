@@ -28,7 +28,9 @@ const char* kStyleSheet =
     "page-break-after:always;box-shadow:0 0 4px #A0A0A0;}\n"
     "div.page div{position:absolute;box-sizing:border-box;}\n"
     "div.t{white-space:pre;}\n"
-    "div.t div{white-space:pre;}\n";
+    "div.t div{white-space:pre;}\n"
+    "@media print{body{padding:0;background:none;}"
+    "div.page{margin:0;box-shadow:none;print-color-adjust:exact;-webkit-print-color-adjust:exact;}}\n";
 
 std::string textAlign(HAlign align)
 {
