@@ -38,7 +38,7 @@ public:
 
     void run(const GlyphRun& run)
     {
-        if (!run.face || run.glyphs.empty())
+        if (!run.face || run.glyphs.empty() || run.color.isNone())
             return;
         EmbeddedFont& font = res_.fonts.get(*run.face, res_.objects);
         page_.fonts[font.resourceName()] = font.objectNumber();
