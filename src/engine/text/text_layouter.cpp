@@ -351,7 +351,7 @@ BrokenText computeBreak(FontLibrary& fonts, std::string_view text, const TextSty
         out.paragraphs.push_back(shaper.shape(styled, begin, end));
         breakParagraph(out.paragraphs.back(), out.paragraphs.size() - 1, style, available, wrap,
                        out.lines);
-        if (!out.displayText.empty() || out.paragraphs.size() > 1)
+        if (out.paragraphs.size() > 1)
             out.displayText += '\n';
         out.displayText += out.paragraphs.back().text;
     }
@@ -424,19 +424,20 @@ TextLine placeLine(const BrokenText& broken, const LineSpan& span, double x, dou
     return line;
 }
 
-// Keeps the parts of a line inside the clip frame: glyphs whose advance box leaves it
-// horizontally are dropped.
+// Keeps the parts of a line inside the clip frame: glyphs less than half inside it
+// horizontally are dropped; the exporter's clip cuts the rest.
 bool clipLine(TextLine& line, const Rect& frame)
 {
-    bool dropped = false;
+    bool cut = false;
     double left = 0, right = 0;
     bool any = false;
     for (auto& run : line.runs) {
         const std::size_t before = run.glyphs.size();
         std::erase_if(run.glyphs, [&](const Glyph& g) {
-            return g.x < frame.x - kEpsilon || g.x + g.advance > frame.right() + kEpsilon;
+            const double middle = g.x + g.advance / 2;
+            return middle < frame.x - kEpsilon || middle > frame.right() + kEpsilon;
         });
-        dropped = dropped || run.glyphs.size() < before;
+        cut = cut || run.glyphs.size() < before;
         for (const auto& g : run.glyphs) {
             left = any ? std::min(left, g.x) : g.x;
             right = any ? std::max(right, g.x + g.advance) : g.x + g.advance;
@@ -444,11 +445,11 @@ bool clipLine(TextLine& line, const Rect& frame)
         }
     }
     std::erase_if(line.runs, [](const GlyphRun& r) { return r.glyphs.empty(); });
-    if (dropped) {
+    if (cut) {
         line.left = any ? left : std::clamp(line.left, frame.x, frame.right());
         line.width = any ? right - left : 0;
     }
-    return dropped;
+    return cut || (any && (left < frame.x - kEpsilon || right > frame.right() + kEpsilon));
 }
 
 // Everything in a style that changes how a text breaks into lines.
@@ -512,10 +513,16 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
     for (std::size_t i = 0; i < broken.lines.size(); ++i) {
         const LineSpan& span = broken.lines[i];
         const double lineTop = top + static_cast<double>(i) * lineStep;
-        if (style.clip && (lineTop < frame.y - kEpsilon ||
-                           lineTop + broken.metrics.height() > frame.bottom() + kEpsilon)) {
-            result.overflowed = true;
-            continue;
+        const double baseline = lineTop + broken.metrics.ascent;
+        if (style.clip) {
+            // A line at least half inside the box stays (the exporter's clip cuts what
+            // sticks out, as the platform's clipped drawing does); any other is dropped.
+            const double lineBottom = lineTop + broken.metrics.height();
+            if (lineTop < frame.y - kEpsilon || lineBottom > frame.bottom() + kEpsilon)
+                result.overflowed = true;
+            const double inside = std::min(lineBottom, frame.bottom()) - std::max(lineTop, frame.y);
+            if (inside < broken.metrics.height() / 2 - kEpsilon)
+                continue;
         }
         const double indent = span.first ? style.paragraphGap : 0;
         const double inner = available - indent;
@@ -542,7 +549,7 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
             break;
         }
         }
-        TextLine line = placeLine(broken, span, x, lineTop + broken.metrics.ascent, extraPerSpace);
+        TextLine line = placeLine(broken, span, x, baseline, extraPerSpace);
         if (style.clip && clipLine(line, frame))
             result.overflowed = true;
         result.lines.push_back(std::move(line));

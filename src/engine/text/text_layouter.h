@@ -16,10 +16,12 @@ namespace pt::engine {
 
 struct TextLayout {
     std::string text;               // the displayed text (tags removed), lines joined by "\n"
-    std::vector<TextLine> lines;    // in page px; dropped lines are not here when clipped
+    // In page px. When clipped, only lines and glyphs at least half inside the box are
+    // here; what still sticks out is cut by the exporter's clip.
+    std::vector<TextLine> lines;
     double textWidth = 0;           // widest line, px
     double textHeight = 0;          // all lines with the spacing between them, px
-    bool overflowed = false;        // some text fell outside the box and was dropped
+    bool overflowed = false;        // some text reaches outside the box
 };
 
 class TextLayouter {

@@ -13,7 +13,7 @@ struct TextStyle {
     bool wordWrap = true;
     bool wordBreak = false;    // break a word that does not fit to fill the line
     bool allowHtml = false;    // <b> <i> <u> <sub> <sup> <font color=...>
-    bool clip = true;          // drop what falls outside the box
+    bool clip = true;          // keep the text to the box (the exporter clips to it too)
     double gapX = 2, gapY = 2;     // px between the box and the text
     double lineSpacing = 2;        // px between lines
     double charSpacing = 0;        // px added after every character

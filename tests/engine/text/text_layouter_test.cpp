@@ -233,15 +233,19 @@ TEST_F(TextLayouterTest, ClippedTextNeverLeavesItsBox)
             EXPECT_TRUE(laid.overflowed);
             ASSERT_FALSE(laid.lines.empty());
             const FaceMetrics m = fonts.face("Arial", false, false).metrics(pixelSizeOfPoints(12));
+            // What is kept is at least half inside the box, lines and glyphs; the
+            // exporter's clip cuts the rest.
             for (const auto& line : laid.lines) {
-                EXPECT_GE(line.baseline - m.ascent, box.y - 1e-6);
-                EXPECT_LE(line.baseline + m.descent, box.bottom() + 1e-6);
+                const double top = line.baseline - m.ascent, bottom = line.baseline + m.descent;
+                EXPECT_GE(std::min(bottom, box.bottom()) - std::max(top, box.y), m.height() / 2 - 1e-6);
                 for (const auto& run : line.runs)
                     for (const auto& g : run.glyphs) {
-                        EXPECT_GE(g.x, box.x - 1e-6);
-                        EXPECT_LE(g.x + g.advance, box.right() + 1e-6);
+                        EXPECT_GE(g.x + g.advance / 2, box.x - 1e-6);
+                        EXPECT_LE(g.x + g.advance / 2, box.right() + 1e-6);
                     }
             }
+            // Lines that would show nothing but a sliver are gone.
+            EXPECT_LE(laid.lines.size(), static_cast<std::size_t>(45 / m.height()) + 1);
         }
     }
     // Unclipped, the same text runs past the box.
@@ -250,6 +254,19 @@ TEST_F(TextLayouterTest, ClippedTextNeverLeavesItsBox)
     const TextLayout free = layouter.layout(text, style, Rect{50, 60, 120, 45});
     EXPECT_FALSE(free.overflowed);
     EXPECT_GT(free.lines.back().baseline, 60 + 45);
+}
+
+TEST_F(TextLayouterTest, ShortMemoKeepsItsOnlyLine)
+{
+    // 10 pt text needs 14.5 px plus gaps; templates often give it less.
+    for (const double height : {15.0, 13.0, 12.0, 9.5}) {
+        SCOPED_TRACE(height);
+        const TextLayout laid = layouter.layout("Jumlah", arial(), Rect{0, 100, 80, height});
+        ASSERT_EQ(laid.lines.size(), 1u);
+        EXPECT_EQ(laid.lines[0].text, "Jumlah");
+        EXPECT_TRUE(laid.overflowed);
+    }
+    EXPECT_TRUE(layouter.layout("Jumlah", arial(), Rect{0, 100, 80, 8}).lines.empty());
 }
 
 TEST_F(TextLayouterTest, RequiredHeightHoldsTheWholeText)
@@ -268,9 +285,15 @@ TEST_F(TextLayouterTest, RequiredHeightHoldsTheWholeText)
     // The clip edge is the box itself: the last line may reach into the bottom gap.
     const TextLayout snug = layouter.layout(text, style, Rect{0, 0, width, height - style.gapY});
     EXPECT_FALSE(snug.overflowed);
+    // One px less and the last line's descent sticks out: it stays, to be clipped.
     const TextLayout tight = layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - 1});
     EXPECT_TRUE(tight.overflowed);
-    EXPECT_EQ(tight.lines.size(), laid.lines.size() - 1);
+    EXPECT_EQ(tight.lines.size(), laid.lines.size());
+    // A line less than half inside is dropped.
+    const double lineHeight = layouter.lineHeight(style.font);
+    const TextLayout shorter =
+        layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - lineHeight / 2 - 1});
+    EXPECT_EQ(shorter.lines.size(), laid.lines.size() - 1);
     EXPECT_NEAR(layouter.requiredHeight("", style, width), 2 * style.gapY, 1e-9);
 }
 
