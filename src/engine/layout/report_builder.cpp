@@ -282,7 +282,18 @@ void ReportBuilder::printPageBody()
 {
     const PageBands& bands = *frame_.bands;
     callEvent(*frame_.page, "OnBeforePrint");
-    startPage();
+    if (frame_.page->printOnPreviousPage && !out_.pages.empty() && frame_.firstPage) {
+        // Continue below what the previous report page left on its last page.
+        frame_.firstPage = false;
+        frame_.contentTop = frame_.top;
+        frame_.columnTop = frame_.top;
+        curY_ = std::max(curY_, frame_.top);
+        syncState();
+        if (bands.reportTitle)
+            printBand(*bands.reportTitle);
+    } else {
+        startPage();
+    }
     for (const auto& master : bands.masters)
         printDataNode(*master);
     printSummary();

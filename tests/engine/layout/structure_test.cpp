@@ -165,3 +165,45 @@ TEST(Subreports, PrintInlineAtTheirObject)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+std::shared_ptr<MemoryDataset> people()
+{
+    return table({{"who", FieldType::String}}, {{Variant("ann")}, {Variant("bob")}});
+}
+
+TEST(ReportPages, EachPageStartsAfreshUnlessPrintedOnThePreviousOne)
+{
+    for (bool onPrevious : {false, true}) {
+        SCOPED_TRACE(onPrevious);
+        ErrorSink loadErrors;
+        model::Report report = model::loadReportFromFile(fixturePath("two_pages.fr3"), loadErrors);
+        report.findPage("Page2")->printOnPreviousPage = onPrevious;
+        Outcome out = prepareReportFrom(report, {{"frxDsReport1", people()}});
+        ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+        ASSERT_EQ(out.report.pages.size(), onPrevious ? 1u : 2u);
+        const auto& last = out.report.pages.back();
+        auto second = itemsNamed(last, "Second");
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(textOf(*second[0]), onPrevious ? "b 1" : "b 2");
+        EXPECT_NEAR(second[0]->box.y, kTop + (onPrevious ? 40 : 0), 1e-6);
+    }
+}
+
+TEST(ReportPages, PageWithADataSetPrintsOncePerRow)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("two_pages.fr3"), loadErrors);
+    report.findPage("Page1")->dataSetName = "frxDsReport1";
+    Outcome out = prepareReportFrom(report, {{"frxDsReport1", people()}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 3u);
+    EXPECT_EQ(textsNamed(out.report, "First"), (std::vector<std::string>{"a1 ann", "a2 ann", "a1 bob", "a2 bob"}));
+    EXPECT_EQ(itemsNamed(out.report.pages[1], "First").size(), 2u);
+    EXPECT_EQ(textsNamed(out.report, "Second"), (std::vector<std::string>{"b 3"}));
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
