@@ -57,6 +57,15 @@ DecodedPicture decodePicture(std::string_view bytes)
     throw PictureError("Unsupported picture format");
 }
 
+std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color color)
+{
+    auto result = std::make_shared<Raster>(image);
+    for (std::size_t i = 0; i + 3 < result->rgba.size(); i += 4)
+        if (result->rgba[i] == color.r && result->rgba[i + 1] == color.g && result->rgba[i + 2] == color.b)
+            result->rgba[i + 3] = 0;
+    return result;
+}
+
 Rect placePicture(int imageWidth, int imageHeight, const Rect& box, const PictureFit& fit)
 {
     if (imageWidth <= 0 || imageHeight <= 0)

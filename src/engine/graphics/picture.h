@@ -26,6 +26,10 @@ struct DecodedPicture {
 // without its 14-byte file header). Throws PictureError.
 DecodedPicture decodePicture(std::string_view bytes);
 
+// A copy of `image` in which every pixel of `color` is fully transparent: the picture
+// object's Transparent flag with its TransparentColor.
+std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color color);
+
 // The picture object's sizing flags, as the template gives them.
 struct PictureFit {
     bool stretched = true;        // scale into the box

@@ -232,6 +232,18 @@ TEST(PictureDecoding, DamagedOrUnknownBytesAreErrors)
         EXPECT_THROW(decodePicture(bytes), PictureError) << bytes.size() << " bytes";
 }
 
+TEST(PictureDecoding, TransparentColorClearsOnlyThatColour)
+{
+    Raster image;
+    image.width = 3;
+    image.height = 1;
+    image.rgba = {255, 255, 255, 255, 255, 255, 254, 255, 0, 0, 0, 255};
+    const auto clear = withTransparentColor(image, Color::rgb(255, 255, 255));
+    EXPECT_EQ(clear->rgba, (std::vector<std::uint8_t>{255, 255, 255, 0, 255, 255, 254, 255, 0, 0, 0, 255}));
+    EXPECT_TRUE(clear->hasAlpha());
+    EXPECT_FALSE(image.hasAlpha());  // the source stays as it was
+}
+
 struct PlacementCase {
     const char* name;
     PictureFit fit;
