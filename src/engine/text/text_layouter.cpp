@@ -401,9 +401,10 @@ TextLine placeLine(const BrokenText& broken, const LineSpan& span, double x, dou
                 run.underline = font.style.underline;
                 run.strikeout = font.style.strikeout;
                 const FaceMetrics m = font.face->metrics(font.pixelSize);
-                run.underlinePosition = m.underlinePosition - font.baselineShift;
+                // Relative to the run's own baseline, the glyphs' y.
+                run.underlinePosition = m.underlinePosition;
                 run.underlineThickness = m.underlineThickness;
-                run.strikeoutPosition = m.strikeoutPosition + font.baselineShift;
+                run.strikeoutPosition = m.strikeoutPosition;
                 line.runs.push_back(std::move(run));
                 currentRun = sg.run;
             }

@@ -438,6 +438,16 @@ TEST_F(TextLayouterTest, UnderlineAndStrikeoutMetricsFollowTheFont)
     EXPECT_NEAR(run.underlinePosition, m.underlinePosition, 1e-9);
     EXPECT_NEAR(run.strikeoutPosition, m.strikeoutPosition, 1e-9);
     EXPECT_NEAR(run.size, 27 * 0.75, 1e-9);  // 20 pt is a 27 px font
+
+    // A raised run keeps its decorations relative to its own, raised baseline.
+    TextStyle html = arial(20);
+    html.allowHtml = true;
+    const TextLayout raised = layouter.layout("<u>x<sup>2</sup></u>", html, Rect{0, 0, 300, 100});
+    ASSERT_EQ(raised.lines[0].runs.size(), 2u);
+    const GlyphRun& sup = raised.lines[0].runs[1];
+    const FaceMetrics small = fonts.face("Arial", false, false).metrics(27 * 2.0 / 3.0);
+    EXPECT_LT(sup.glyphs[0].y, raised.lines[0].baseline);
+    EXPECT_NEAR(sup.underlinePosition, small.underlinePosition, 1e-9);
 }
 
 }  // namespace
