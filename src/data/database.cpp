@@ -7,7 +7,6 @@
 #include <openssl/crypto.h>
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

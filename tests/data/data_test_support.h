@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,8 @@ public:
     ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("pt-data-") + info->test_suite_name() + "-" + info->name();
+        std::string name = std::string("pt-data-") + info->test_suite_name() + "-" + info->name() + "-"
+                           + std::to_string(getpid());
         for (char& c : name)
             c = c == '/' ? '_' : c;
         path_ = std::filesystem::temp_directory_path() / name;
