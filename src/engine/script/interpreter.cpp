@@ -101,7 +101,8 @@ private:
 
 }  // namespace
 
-// The evaluator and executor; a friend-free helper over the interpreter's state.
+// Evaluates expressions and runs statements over the interpreter's state; one per call
+// from outside, so it can cache the context's options and rules.
 class Machine {
 public:
     Machine(Interpreter& owner, Interpreter::State& state, EvalContext& context)

@@ -2,6 +2,7 @@
 
 #include "base/strings.h"
 #include "engine/script/script_error.h"
+#include "engine/script/text_utils.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,25 +21,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 class Lexer {
@@ -357,7 +339,7 @@ private:
                         advance();
                     }
                 }
-                appendUtf8(t.text, code);
+                t.text += encodeUtf8(code);
             } else {
                 return;
             }
