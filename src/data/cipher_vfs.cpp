@@ -281,7 +281,10 @@ int journalWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_int
 
 // ---- the WAL ----------------------------------------------------------------------
 // On disk the frames hold ciphertext and their cumulative checksums run over it; SQLite
-// sees plaintext frames whose checksums run over the plaintext.
+// sees plaintext frames whose checksums run over the plaintext. The WAL index therefore
+// holds plaintext checksums: it must not be shared with a real SQLCipher writing the
+// same WAL at the same time (the connection runs in exclusive locking mode, where the
+// index lives in the process's own memory).
 
 sqlite3_int64 frameStart(sqlite3_int64 frame) { return kWalHeaderSize + (frame - 1) * kFrameSize; }
 
