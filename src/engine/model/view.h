@@ -1,8 +1,8 @@
 #pragma once
 // The objects placed in bands or directly on a page: text, pictures, lines, shapes,
 // subreports, check boxes and barcodes. One View struct holds what they share; the part
-// that differs per kind is a std::variant member. Positions are in px (1/96 inch),
-// relative to the band (or to the page's printable area for free objects).
+// that differs per kind is a std::variant member. Positions are in px (1/96 inch) as
+// stored: relative to the band, or to the page for objects placed directly on it.
 
 #include "engine/core/display_format.h"
 #include "engine/model/appearance.h"
