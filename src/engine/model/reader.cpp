@@ -133,6 +133,7 @@ public:
 
     Report read(const pugi::xml_node& root) {
         Report report;
+        report.className = root.name();
         std::optional<StreamProperties> propData = reportPropData(root);
         if (fileCodePage_ == 0 && propData) fileCodePage_ = guessFileCodePage(rawStrings(*propData));
         if (fileCodePage_ == 0) fileCodePage_ = 1252;

@@ -26,6 +26,7 @@ protected:
 TEST_F(EveryClassTemplate, LoadsWithoutErrors) { EXPECT_TRUE(errors.empty()) << errors.lines().front(); }
 
 TEST_F(EveryClassTemplate, ReportOptionsScriptAndCollections) {
+    EXPECT_EQ(report.className, "TfrxReport");
     EXPECT_EQ(report.version, "6.9.3");
     EXPECT_EQ(report.scriptLanguage, "PascalScript");
     EXPECT_EQ(report.scriptLines(), (std::vector<std::string>{"begin", "  Memo1.Visible := True;", "end."}));
