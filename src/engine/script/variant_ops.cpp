@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "engine/script/format_bridge.h"
 #include "engine/script/script_error.h"
+#include "engine/script/text_utils.h"
 #include "base/strings.h"
 
 #include <cmath>
@@ -167,6 +168,18 @@ Variant logical(BinaryOp op, const Variant& l, const Variant& r, const ValueRule
 
 }  // namespace
 
+int compareText(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return 0;
+    // Letters first without regard to case, as the platform's locale order has it;
+    // of two texts that differ only in case, lower case comes first.
+    const int folded = lowerText(a).compare(lowerText(b));
+    if (folded != 0)
+        return folded < 0 ? -1 : 1;
+    return a.compare(b) > 0 ? -1 : 1;
+}
+
 bool tryParseInteger(const std::string& text, std::int64_t& out)
 {
     return tryStrToInt64(text, out);
@@ -204,7 +217,13 @@ std::string toString(const Variant& value, const ValueRules& rules)
     case Variant::Type::Float: return floatToStr(value.get<double>(), settings);
     case Variant::Type::Currency: return currToStr(value.get<Currency>(), settings);
     case Variant::Type::String: return value.get<std::string>();
-    case Variant::Type::DateTime: return dateTimeToStr(value.get<DateTime>(), settings);
+    case Variant::Type::DateTime: {
+        // As the platform's variants show dates: a bare time of day without the 1899 date.
+        const DateTime d = value.get<DateTime>();
+        if (std::trunc(d.days) == 0 && d.days != 0)
+            return timeToStr(d, settings);
+        return dateTimeToStr(d, settings);
+    }
     case Variant::Type::Blob: return value.get<Blob>().bytes;
     }
     return {};
@@ -313,10 +332,8 @@ int compareValues(const Variant& left, const Variant& right, const ValueRules& r
             return 0;
         return left.isNull() ? -1 : 1;
     }
-    if (left.is<std::string>() && right.is<std::string>()) {
-        const int c = left.get<std::string>().compare(right.get<std::string>());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    if (left.is<std::string>() && right.is<std::string>())
+        return compareText(left.get<std::string>(), right.get<std::string>());
     if (left.is<bool>() && right.is<bool>())
         return int(left.get<bool>()) - int(right.get<bool>());
     if (left.is<std::int64_t>() && right.is<std::int64_t>()) {

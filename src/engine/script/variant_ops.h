@@ -45,8 +45,11 @@ bool isZeroOrEmpty(const Variant& value);
 // raise ExpressionError.
 Variant applyBinary(BinaryOp op, const Variant& left, const Variant& right, const ValueRules& rules);
 Variant applyUnary(UnaryOp op, const Variant& operand, const ValueRules& rules);
-// Three-way comparison used by the comparison operators and by Min/Max: <0, 0, >0.
-// Strings compare by code point; a string against a number compares as numbers.
+// Three-way comparison used by the comparison operators and by Min/Max: -1, 0, 1.
+// Texts compare as compareText does; a text against a number compares as numbers.
 int compareValues(const Variant& left, const Variant& right, const ValueRules& rules);
+// Order of two texts: letters without regard to case first ('a' < 'B'), then lower case
+// before upper case ('a' < 'A'); equal only when identical.
+int compareText(const std::string& a, const std::string& b);
 
 }  // namespace pt::engine::script

@@ -109,7 +109,9 @@ TEST_F(ExpressionTest, TypesAndConversions)
         {"2.5 * 2", 5.0},
         {"3 = 3.0", true},
         {"'abc' < 'abd'", true},
-        {"'B' > 'a'", false},  // code point order: upper case first
+        {"'B' > 'a'", true},  // letters order without regard to case
+        {"'a' < 'A'", true},  // then lower case first
+        {"'a' = 'A'", false},
         {"'10' = 10", true},
         {"True = 'True'", true},
         {"9223372036854775807 + 1", 9223372036854775808.0},  // overflow goes to float

@@ -35,6 +35,8 @@ TEST_F(VariantOpsTest, ToString)
         {"teks", "teks"},
         {encodeDate(2025, 8, 17), "17/08/2025"},
         {DateTime{encodeDate(2025, 8, 17).days + 0.5}, "17/08/2025 12:00:00"},
+        {DateTime{0.75}, "18:00:00"},  // a time of day alone
+        {DateTime{0}, "30/12/1899"},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(expected);
@@ -98,7 +100,9 @@ TEST_F(VariantOpsTest, BinaryOperatorsKeepTheRightType)
         {BinaryOp::Shl, std::int64_t(1), std::int64_t(70), std::int64_t(0)},
         {BinaryOp::Equal, std::int64_t(1), 1.0, true},
         {BinaryOp::Equal, Currency{10000}, std::int64_t(1), true},
-        {BinaryOp::Less, "Z", "a", true},
+        {BinaryOp::Less, "Z", "a", false},
+        {BinaryOp::Less, "apel", "Jeruk", true},
+        {BinaryOp::Less, "budi", "Budi", true},
         {BinaryOp::Less, std::int64_t(9), "10", true},  // text compared as a number
         {BinaryOp::GreaterEqual, encodeDate(2025, 1, 2), encodeDate(2025, 1, 1), true},
         {BinaryOp::NotEqual, "a", "A", true},
