@@ -573,6 +573,16 @@ void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, do
 
 bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
 {
+    // Child bands naming each other in a ring, or a script showing the band that is
+    // printing, would never end.
+    constexpr int kMaxNesting = 64;
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(bandDepth_);
+    if (bandDepth_ > kMaxNesting)
+        throw pt::Exception("Bands nest too deeply at " + band.name);
     currentObject_ = band.name;
     if (!bandVisible(band)) {
         if (band.printChildIfInvisible)
@@ -663,8 +673,15 @@ void ReportBuilder::emitSplit(RenderedBand& rendered, double x)
 
 void ReportBuilder::printChild(const model::Band& band)
 {
-    if (const model::Band* child = findChildBand(*frame_.page, band))
-        printBand(*child);
+    if (band.child.empty())
+        return;
+    for (const auto& page : report_.pages)
+        for (const auto& b : page->bands)
+            if (b.get() == &band) {
+                if (const model::Band* child = findChildBand(*page, band))
+                    printBand(*child);
+                return;
+            }
 }
 
 void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop, double bandLeft)
@@ -675,8 +692,10 @@ void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop
         if (!view.subreport)
             continue;
         const model::Page* target = const_cast<model::Report&>(report_).findPage(view.subreport->page);
-        if (!target || target == frame_.page)
-            continue;
+        if (!target || target == frame_.page ||
+            std::find(subreportStack_.begin(), subreportStack_.end(), target) != subreportStack_.end())
+            continue;  // a page never prints inside itself
+        subreportStack_.push_back(target);
         const PageBands& sub = bandsOf(*target);
         const double savedOffset = xOffset_;
         const PageBands* savedBands = frame_.bands;
@@ -692,6 +711,7 @@ void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop
             printBand(*sub.reportSummary);
         frame_.bands = savedBands;
         xOffset_ = savedOffset;
+        subreportStack_.pop_back();
         lowest = out_.pages.size() == startPage ? std::max(lowest, curY_) : curY_;
     }
     curY_ = lowest;
@@ -764,6 +784,7 @@ bool ReportBuilder::printDataNode(const DataNode& node)
     active_.push_back(&active);
     std::vector<Variant> groupValues(node.groups.size());
     bool any = false;
+    bool headerKept = false;
     int row = 0;
 
     auto atEnd = [&] { return cursor ? cursor->eof() : row >= band.rowCount; };
@@ -789,6 +810,11 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         if (!active.headerPrinted && node.header) {
             if (node.band->keepTogether)
                 keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+            // KeepHeader: the header never stays behind without the first row.
+            if (band.keepHeader && node.groups.empty()) {
+                keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+                headerKept = true;
+            }
             printBand(*node.header);
         }
         active.headerPrinted = true;
@@ -803,15 +829,20 @@ bool ReportBuilder::printDataNode(const DataNode& node)
             active.line = 0;
             printBand(header);
         }
+        const bool firstRow = !any;
         any = true;
         ++active.line;
         printDataRow(node, active);
         if (cursor)
             cursor->rememberRow();
+        if (firstRow && headerKept)
+            keepMarks_.pop_back();
+        if (node.footer && band.footerAfterEach)
+            printBand(*node.footer);
     }
     if (any) {
         closeGroups(active, 0);
-        if (node.footer) {
+        if (node.footer && !band.footerAfterEach) {
             if (cursor)
                 cursor->freeze(true);
             printBand(*node.footer);

@@ -129,6 +129,8 @@ private:
         double top = 0, bottom = 0;
     };
     BandColumns bandColumns_;
+    int bandDepth_ = 0;
+    std::vector<const model::Page*> subreportStack_;
 };
 
 }  // namespace pt::engine::layout

@@ -91,6 +91,44 @@ TEST(PageBands, OverlayFreeObjectsReprintedHeaderFootersAndSummaryAtBottom)
     EXPECT_NEAR(itemsNamed(second, "Total")[0]->box.y, limit - 20, 1e-6);
 }
 
+TEST(PageBands, PageFooterAggregatesStartAgainOnEveryPage)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("page_bands.fr3"), loadErrors);
+    report.findBand("PageFooter1")->printOnLastPage = true;
+    std::vector<std::vector<Variant>> rows;
+    for (int v = 1; v <= 10; ++v)
+        rows.push_back({Variant(v)});
+    Outcome out = prepareReportFrom(report, {{"frxDsReport1", table({{"v", FieldType::Integer}}, rows)}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    EXPECT_EQ(textsNamed(out.report, "PageSum"), (std::vector<std::string>{"Page sum 36", "Page sum 19"}));
+    EXPECT_EQ(textsNamed(out.report, "Total"), (std::vector<std::string>{"Total 55"}));
+}
+
+TEST(ChildBands, ARingOfChildBandsIsAnErrorNotAHang)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("child.fr3"), loadErrors);
+    report.findBand("Child1")->child = "MasterData1";
+    Outcome out = prepareReportFrom(report, {});
+    ASSERT_EQ(out.errors.lines().size(), 1u);
+    EXPECT_NE(out.errors.lines()[0].find("nest"), std::string::npos) << out.errors.lines()[0];
+    EXPECT_EQ(out.endDocCalls, 0);
+}
+
+TEST(DataBands, FooterAfterEachFollowsEveryRow)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("master_detail.fr3"), loadErrors);
+    report.findBand("MasterData1")->footerAfterEach = true;
+    auto none = table({{"id", FieldType::Integer}, {"x", FieldType::String}}, {});
+    report.findBand("MasterData1")->printIfDetailEmpty = true;
+    Outcome out = prepareReportFrom(report, {{"frxDsReport1", masters()}, {"frxDsReport2", none}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    EXPECT_EQ(pageTexts(out.report.pages[0]),
+              (std::vector<std::string>{"M 1", "masters 1", "M 2", "masters 1", "M 3", "masters 1"}));
+}
+
 std::shared_ptr<MemoryDataset> twoGroups()
 {
     std::vector<std::vector<Variant>> rows;
