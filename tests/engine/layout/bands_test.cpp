@@ -87,3 +87,26 @@ TEST(Stretching, StretchedBandPushesObjectsAndNextBandDown)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+TEST(Groups, OuterGroupChangeClosesTheInnerOnes)
+{
+    // The city repeats across regions: only the region changes between rows 2 and 3.
+    auto data = table({{"region", FieldType::String}, {"city", FieldType::String}, {"n", FieldType::Integer}},
+                      {{Variant("North"), Variant("Oslo"), Variant(1)},
+                       {Variant("North"), Variant("Oslo"), Variant(2)},
+                       {Variant("South"), Variant("Oslo"), Variant(4)},
+                       {Variant("South"), Variant("Rome"), Variant(8)}});
+    Outcome out = prepareFixture("nested_groups.fr3", {{"frxDsReport1", data}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    std::vector<std::string> texts;
+    for (const auto& item : out.report.pages.at(0).items)
+        texts.push_back(textOf(item));
+    EXPECT_EQ(texts, (std::vector<std::string>{"North", "Oslo", "1", "2", "Oslo 3", "North 3",
+                                               "South", "Oslo", "4", "Oslo 4", "Rome", "8", "Rome 8", "South 12"}));
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing

@@ -115,3 +115,25 @@ TEST(ViewKinds, EachViewBecomesItsOwnItem)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+TEST(ViewKinds, PageBackgroundPictureComesFirstAndCoversThePaper)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("child.fr3"), loadErrors);
+    report.findPage("Page1")->backPicture.bytes = solidPng(4, 4);
+    Outcome out = prepareReportFrom(report, {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 1u);
+    const auto& items = out.report.pages[0].items;
+    ASSERT_FALSE(items.empty());
+    ASSERT_TRUE(items[0].is<PictureContent>());
+    EXPECT_EQ(items[0].name, "Page1");
+    EXPECT_EQ(items[0].as<PictureContent>().placement, (Rect{0, 0, 210 * kMm, 297 * kMm}));
+    EXPECT_EQ(textOf(items[1]), "Row 1");
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
