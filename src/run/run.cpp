@@ -8,6 +8,7 @@
 #include "report/output_file.h"
 #include "report/report_assembly.h"
 #include "run/command_line.h"
+#include "run/error_line.h"
 #include "run/paths.h"
 #include "run/regional_settings.h"
 
@@ -43,8 +44,8 @@ public:
             resolvePaths();
             produceReport(database);
         } catch (const EndOfRun&) {
-        } catch (const Exception& error) {
-            out_.line(error.line());
+        } catch (const std::exception& error) {
+            out_.line(errorLineOf(error));
         }
     }
 
