@@ -256,9 +256,15 @@ private:
                 c.space = c.space && isBreakingSpace(nextCodePoint(para.text, p));
             c.spacing = style_.charSpacing;
             c.width += c.spacing;
-            c.breakAfter = c.space || first == U'-';
+            c.breakAfter = c.space;
             c.breakBefore = breaksAroundIdeograph(first);
             if (c.breakBefore)
+                c.breakAfter = true;
+        }
+        // A hyphen inside a word may end a line; a leading minus sign may not.
+        for (std::size_t k = 1; k + 1 < para.clusters.size(); ++k) {
+            Cluster& c = para.clusters[k];
+            if (para.text.compare(c.begin, c.end - c.begin, "-") == 0 && !para.clusters[k - 1].space)
                 c.breakAfter = true;
         }
         clusterOfGlyph_.clear();

@@ -102,6 +102,8 @@ TEST_F(TextLayouterTest, BreaksLinesAtWordsByMeasuredAdvances)
         {"one  two", "one", 0.5, {"one", "two"}},         // spaces at the break vanish
         {"pre-war times", "pre-war", 0.5, {"pre-war", "times"}},
         {"pre-war times", "pre-wa", 0.5, {"pre-", "war", "times"}},  // hyphen breaks
+        {"Rp. -1.250", "Rp. -1.2", 0.5, {"Rp.", "-1.250"}},          // a minus sign does not
+        {"2021-2022 ok", "2021-20", 0.5, {"2021-", "2022 ok"}},
         {"mmmmmmmmmm", "mmmm", 0.5, {"mmmm", "mmmm", "mm"}},         // too long: by characters
         {"a\r\nb\nc\rd", "abcdef", 0, {"a", "b", "c", "d"}},          // explicit breaks
         {"a\r\n\r\nb\r\n", "abcdef", 0, {"a", "", "b"}},             // final break adds nothing
