@@ -24,7 +24,7 @@ struct BarcodeSpec {
     std::string data;
     bool calcCheckSum = true;   // add the optional check character where one exists
     double wideBarRatio = 2;    // wide to narrow element width, two-width symbologies
-    double zoom = 1;            // px per narrow module (linear) or per cell (2D)
+    double zoom = 1;            // px per narrow module; 2D symbols fill their box instead
     double rotation = 0;        // degrees counter-clockwise: 0, 90, 180, 270
     bool showText = true;
     FontSpec font;
@@ -43,11 +43,16 @@ struct BarcodeSize {
     double width = 0, height = 0;  // px, before rotation
 };
 
-// The natural size of the symbol at the spec's zoom: linear symbols have a natural
-// width only (height 0: they take the box's height).
+// The natural size of the symbol at the spec's zoom (one module `zoom` px): linear
+// symbols have a natural width only (height 0: they take the box's height).
 BarcodeSize naturalBarcodeSize(const BarcodeSpec& spec);
 
-// Encodes and lays out the symbol in `box` (page px). Throws BarcodeError.
+// Encodes and lays out the symbol in `box` (page px): a linear symbol from the box's
+// left edge, `zoom` px per module, its bars as tall as the box less one text line when
+// the text shows; a 2D symbol from the top-left corner with square cells as large as
+// the box allows. A quarter turn lays it out in the box with width and height swapped
+// about its centre (like text); `rotation` tells the exporter to turn it back. Throws
+// BarcodeError.
 BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box,
                              const TextLayouter& layouter);
 
