@@ -20,6 +20,8 @@ namespace pt::engine::layout {
 
 class ReportBuilder {
 public:
+    static constexpr double kEpsilon = 0.01;  // px: positions closer than this are equal
+
     ReportBuilder(const model::Report& report, PrepareEnvironment& env);
     ~ReportBuilder();
 
