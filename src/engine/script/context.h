@@ -47,7 +47,8 @@ public:
         return std::nullopt;
     }
     // The field's type, which decides what a null becomes under ConvertNulls (0 for
-    // numbers, '' for text, False, date 0). Unknown gives ''.
+    // numbers, '' for text, False, date 0). Unknown keeps the null; operators then
+    // take it as 0 or '' by the other operand, and a memo shows it as ''.
     virtual FieldType dataFieldType(std::string_view dataset, std::string_view field)
     {
         (void)dataset; (void)field;

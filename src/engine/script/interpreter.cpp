@@ -361,7 +361,9 @@ private:
             case FieldType::Currency: return std::int64_t(0);
             case FieldType::Boolean: return false;
             case FieldType::DateTime: return DateTime{};
-            default: return std::string();
+            case FieldType::String:
+            case FieldType::Blob: return std::string();
+            default: return *v;  // type unknown: operators still treat the null as 0 or ''
             }
         }
         return *v;

@@ -32,6 +32,7 @@ protected:
         context.fieldTypes["frxdsreport1.kosong"] = FieldType::Float;
         context.fields["frxdsreport1.catatan"] = Variant{};
         context.fieldTypes["frxdsreport1.catatan"] = FieldType::String;
+        context.fields["frxdsreport1.tanpatipe"] = Variant{};
         context.fields["frxdsreport2.tanggal"] = encodeDate(2025, 8, 17);
         context.variables["tahun"] = "2021";
         context.variables["judul"] = "'Laporan ' + 'Anggaran'";
@@ -144,6 +145,8 @@ TEST_F(ExpressionTest, NullsFollowConvertNulls)
         {"Null + 1", 1},
         {"Null = Null", true},
         {"VarToStr(Null)", ""},
+        {"<frxDsReport1.\"tanpatipe\"> + 2", 2},  // a null of unknown type still adds
+        {"<frxDsReport1.\"tanpatipe\"> + 'x'", "x"},
     });
     context.evalOptions.convertNulls = false;
     Interpreter strict(context);
