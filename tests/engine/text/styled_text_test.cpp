@@ -53,6 +53,18 @@ TEST(HtmlTags, NestAndClose)
     EXPECT_EQ(end, t.text.size());
 }
 
+TEST(HtmlTags, UnbalancedTagsDoNotUnderflow)
+{
+    const StyledText t = parseHtmlTags("</b>a<b>b<font color=>c</font></font></b></b>d<i>e", FontSpec{});
+    EXPECT_EQ(t.text, "abcde");
+    auto at = [&](char c) { return t.styleAt(t.text.find(c)); };
+    EXPECT_FALSE(at('a').bold);
+    EXPECT_TRUE(at('b').bold);
+    EXPECT_EQ(at('c').color, Color::rgb(0, 0, 0));  // an empty colour keeps the current one
+    EXPECT_FALSE(at('d').bold);                     // extra closing tags change nothing
+    EXPECT_TRUE(at('e').italic);                    // an unclosed tag runs to the end
+}
+
 TEST(HtmlTags, UnknownTagsAndStrayBracketsStayAsText)
 {
     const StyledText t = parseHtmlTags("1 < 2 <table> x<br>y &amp; &nbsp;z &copy;", FontSpec{});
