@@ -327,6 +327,35 @@ TEST_F(ReportRun, TemplateErrorsAreShownAndTheRunGoesOn)
     EXPECT_TRUE(fs::exists(output("r.pdf")));
 }
 
+TEST_F(ReportRun, TheRunsBudgetYearReplacesTheTemplatesOwnTahun)
+{
+    std::string own = kTemplate;
+    own.replace(own.find("<TfrxReportPage"), 0, "<Variables><item Name=\"TAHUN\" Value=\"1999\"/></Variables>\n  ");
+    writeFile(appData() + "/report/R01.fr3", own);
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_EQ(result.err, "");
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    const std::string text = pdfText(output("r.pdf"));
+    EXPECT_NE(text.find("Anggaran Tahun 2025"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1999"), std::string::npos) << text;
+}
+
+TEST_F(ReportRun, AWatermarkNameTakenByTheTemplateIsShownAndTheRunGoesOn)
+{
+    std::string taken = kTemplate;
+    taken.replace(taken.find("<TfrxMemoView Name=\"Judul\""), 0,
+                  "<TfrxMemoView Name=\"wtrMark1\" Left=\"600\" Top=\"0\" Width=\"100\" Height=\"20\" Text=\"x\"/>\n      ");
+    writeFile(appData() + "/report/R01.fr3", taken);
+    const ProgramResult result =
+        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf"), "/IsDraft:1"});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_NE(result.err.find("The following error(s) have occured:\nDuplicate name"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(readFile(output("r.pdf")).starts_with("%PDF-1.7"));
+}
+
 TEST_F(ReportRun, ATemplateThatCannotBeReadIsATopLevelError)
 {
     fs::remove(appData() + "/report/R01.fr3");
