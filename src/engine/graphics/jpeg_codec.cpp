@@ -24,6 +24,9 @@ void onJpegError(j_common_ptr info)
     std::longjmp(errors->jump, 1);
 }
 
+// Warnings (a truncated stream, say) are not the user's business: the decoder carries on.
+void ignoreJpegMessage(j_common_ptr) {}
+
 // Decodes into `out` with only trivially destructible locals, so the error jump skips
 // no destructor. Returns false with `message` filled on failure.
 bool decodeInto(const unsigned char* data, unsigned long size, Raster& out, char* message,
@@ -33,6 +36,7 @@ bool decodeInto(const unsigned char* data, unsigned long size, Raster& out, char
     JumpingErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onJpegError;
+    errors.base.output_message = ignoreJpegMessage;
     errors.message[0] = '\0';
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
