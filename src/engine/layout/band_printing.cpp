@@ -189,7 +189,7 @@ void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop
     for (const auto& view : rendered.views) {
         if (!view.subreport)
             continue;
-        const model::Page* target = const_cast<model::Report&>(report_).findPage(view.subreport->page);
+        const model::Page* target = findReportPage(report_, view.subreport->page);
         if (!target || target == frame_.page ||
             std::find(subreportStack_.begin(), subreportStack_.end(), target) != subreportStack_.end())
             continue;  // a page never prints inside itself

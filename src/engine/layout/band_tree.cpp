@@ -81,6 +81,14 @@ PageBands buildPageBands(const model::Page& page)
     return out;
 }
 
+const model::Page* findReportPage(const model::Report& report, std::string_view name)
+{
+    for (const auto& page : report.pages)
+        if (equalsIgnoreCase(page->name, name))
+            return page.get();
+    return nullptr;
+}
+
 const model::Band* findChildBand(const model::Page& page, const model::Band& band)
 {
     if (band.child.empty())

@@ -5,8 +5,10 @@
 
 #include "engine/model/band.h"
 #include "engine/model/page.h"
+#include "engine/model/report.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -36,6 +38,9 @@ struct PageBands {
 };
 
 PageBands buildPageBands(const model::Page& page);
+
+// The report page of that name, letter case ignored; nullptr when none.
+const model::Page* findReportPage(const model::Report& report, std::string_view name);
 
 // The Child band named by `band.child` on the same page, or nullptr.
 const model::Band* findChildBand(const model::Page& page, const model::Band& band);

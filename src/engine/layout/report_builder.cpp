@@ -1,3 +1,6 @@
+// Preparing a report: binding the data sources and variables, finding the aggregates,
+// running the script, and one or two passes over the report pages.
+
 #include "engine/layout/report_builder.h"
 
 #include "base/errors.h"
@@ -103,8 +106,7 @@ bool ReportBuilder::bindData()
         for (const auto& band : page->bands)
             for (const auto& view : band->views)
                 if (view->kind == model::ViewKind::Subreport)
-                    if (model::Page* target = const_cast<model::Report&>(report_).findPage(
-                            view->as<model::Subreport>().page))
+                    if (const model::Page* target = findReportPage(report_, view->as<model::Subreport>().page))
                         subreportPages_.push_back(target);
     return true;
 }
