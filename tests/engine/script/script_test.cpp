@@ -84,7 +84,7 @@ TEST_F(ScriptTest, Statements)
     }
 }
 
-// A helper of the kind budget templates carry: an amount in Indonesian words.
+// A function of the kind budget templates carry: an amount in Indonesian words.
 constexpr const char* kTerbilang = R"(
 var
   Hasil: String;
