@@ -40,6 +40,10 @@ void removeFile(const std::string& path);
 // part-way (a full disk), removes the partial file and throws EWriteError.
 void writeNewFile(const std::string& path, std::string_view bytes);
 
+// A line's UTF-8 text in the encoding standard output expects: on Windows the console's
+// output code page for a console, else the ANSI code page; UTF-8 elsewhere.
+std::string toStandardOutputText(std::string_view text);
+
 // Makes standard output carry bytes unchanged (no newline translation), so the run's
 // CR LF line ends arrive as written.
 void prepareStandardOutput();

@@ -126,6 +126,11 @@ void writeNewFile(const std::string& path, std::string_view bytes)
     }
 }
 
+std::string toStandardOutputText(std::string_view text)
+{
+    return std::string(text);
+}
+
 void prepareStandardOutput()
 {
 }

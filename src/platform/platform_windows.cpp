@@ -147,6 +147,21 @@ void writeNewFile(const std::string& path, std::string_view bytes)
     }
 }
 
+std::string toStandardOutputText(std::string_view text)
+{
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const UINT codePage = ::GetFileType(out) == FILE_TYPE_CHAR ? ::GetConsoleOutputCP() : ::GetACP();
+    const std::wstring wide = toWide(std::string(text));
+    if (wide.empty())
+        return {};
+    const int size = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string encoded(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), encoded.data(), size,
+                          nullptr, nullptr);
+    return encoded;
+}
+
 void prepareStandardOutput()
 {
     _setmode(_fileno(stdout), _O_BINARY);

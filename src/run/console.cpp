@@ -4,7 +4,10 @@ namespace pt::run {
 
 void LineWriter::line(std::string_view text)
 {
-    out_ << text << "\r\n";
+    if (encode_)
+        out_ << encode_(text) << "\r\n";
+    else
+        out_ << text << "\r\n";
     out_.flush();
 }
 

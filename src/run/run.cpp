@@ -151,7 +151,7 @@ int runProgram(int argc, char** argv)
 {
     try {
         platform::prepareStandardOutput();
-        LineWriter out(std::cout);
+        LineWriter out(std::cout, platform::toStandardOutputText);
         performRun({platform::programArguments(argc, argv), platform::userDataFolder()}, out);
         return 0;
     } catch (const std::exception& error) {
