@@ -112,8 +112,12 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         active.headerPrinted = true;
         for (std::size_t g = active.openGroups; g < node.groups.size(); ++g) {
             const model::Band& header = *node.groups[g].header;
-            if (header.startNewPage && pageHasContent())
+            if (header.startNewPage && pageHasContent()) {
+                numbering_.resetPending = header.resetPageNumbers;
                 newPage();
+            } else if (header.resetPageNumbers) {
+                restartPageNumbers();
+            }
             if (header.keepTogether || band.keepTogether)
                 keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
             groupValues[g] = values[g];

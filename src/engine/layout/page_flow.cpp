@@ -67,7 +67,11 @@ void ReportBuilder::startPage()
     prepared.background = page.fill.backColor;
     prepared.font = page.font;
     out_.pages.push_back(std::move(prepared));
-    ++state_.page;
+    if (numbering_.resetPending) {
+        numbering_.resetPending = false;
+        restartPageNumbers();
+    }
+    numberPage();
     curY_ = frame_.top;
     frame_.column = 0;
     syncState();
@@ -118,6 +122,22 @@ void ReportBuilder::startPage()
     startingPage_ = false;
     frame_.contentTop = titleTop ? *titleTop : curY_;
     syncState();
+}
+
+void ReportBuilder::restartPageNumbers()
+{
+    const std::size_t current = out_.pages.empty() ? 0 : out_.pages.size() - 1;
+    if (numbering_.sectionStarts.empty() || numbering_.sectionStarts.back() != current)
+        numbering_.sectionStarts.push_back(current);
+    numberPage();
+}
+
+void ReportBuilder::numberPage()
+{
+    const std::size_t index = out_.pages.empty() ? 0 : out_.pages.size() - 1;
+    const std::size_t start = numbering_.sectionStarts.empty() ? 0 : numbering_.sectionStarts.back();
+    state_.page = int(index - start) + 1;
+    state_.totalPages = index < numbering_.totals.size() ? numbering_.totals[index] : 0;
 }
 
 void ReportBuilder::reprintHeaders()

@@ -71,7 +71,7 @@ PreparedReport ReportBuilder::build()
         if (report_.engineOptions.doublePass) {
             state_.finalPass = false;
             runPass();
-            state_.totalPages = int(out_.pages.size());
+            numbering_.totals = sectionTotals();
             out_.pages.clear();
             aggregates_.resetAll();
             renderer_.resetSuppression();
@@ -189,6 +189,8 @@ bool ReportBuilder::reportIsEmpty()
 void ReportBuilder::runPass()
 {
     state_.page = 0;
+    numbering_.sectionStarts = {0};
+    numbering_.resetPending = false;
     for (const auto& page : report_.pages) {
         if (!page->printable() || !page->visible)
             continue;
@@ -196,6 +198,18 @@ void ReportBuilder::runPass()
             continue;
         printReportPage(*page);
     }
+}
+
+std::vector<int> ReportBuilder::sectionTotals() const
+{
+    std::vector<int> totals(out_.pages.size());
+    const auto& starts = numbering_.sectionStarts;
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        const std::size_t end = s + 1 < starts.size() ? starts[s + 1] : out_.pages.size();
+        for (std::size_t i = starts[s]; i < end && i < totals.size(); ++i)
+            totals[i] = int(end - starts[s]);
+    }
+    return totals;
 }
 
 void ReportBuilder::printReportPage(const model::Page& page)
@@ -217,6 +231,8 @@ void ReportBuilder::printReportPage(const model::Page& page)
     if (frame_.bands->columnFooter)
         frame_.footerReserve += bandHeight(*frame_.bands->columnFooter);
 
+    if (page.resetPageNumbers && !out_.pages.empty() && !page.printOnPreviousPage)
+        numbering_.resetPending = true;
     const std::string& pageSource = page.dataSetName.empty() ? page.dataSet : page.dataSetName;
     DataCursor* pageCursor = pageSource.empty() ? nullptr : context_.cursor(pageSource);
     if (!pageCursor) {

@@ -96,6 +96,9 @@ private:
     bool filterPasses(const model::Band& band);
     void closeGroups(ActiveData& active, std::size_t downTo);
     void reprintHeaders();
+    void restartPageNumbers();
+    void numberPage();
+    std::vector<int> sectionTotals() const;
 
     void callEvent(const model::ObjectBase& object, std::string_view event);
     std::optional<Variant> engineMethod(std::string_view method, const std::vector<Variant>& args);
@@ -132,6 +135,14 @@ private:
     };
     BandColumns bandColumns_;
     int bandDepth_ = 0;
+    // Page numbers restart where ResetPageNumbers says; TotalPages# is the length of
+    // the page's numbering section, known after the first of two passes.
+    struct Numbering {
+        std::vector<std::size_t> sectionStarts{0};  // page indexes
+        std::vector<int> totals;                    // per page, from the first pass
+        bool resetPending = false;
+    };
+    Numbering numbering_;
     std::vector<const model::Page*> subreportStack_;
 };
 

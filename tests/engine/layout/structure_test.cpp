@@ -184,6 +184,24 @@ TEST(Groups, StartNewPageOpensEachGroupOnItsOwnPage)
     EXPECT_EQ(pageTexts(out.report.pages[1]), (std::vector<std::string>{"Category B", "B1", "B2", "B3", "end B"}));
 }
 
+TEST(Groups, ResetPageNumbersCountsEachGroupsPages)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("keep_together.fr3"), loadErrors);
+    report.engineOptions.doublePass = true;
+    model::Band& header = *report.findBand("GroupHeader1");
+    header.keepTogether = false;
+    header.startNewPage = true;
+    header.resetPageNumbers = true;
+    report.findBand("MasterData1")->height = 120;  // three rows of a group take two pages
+    report.findView("Row")->memo()->text = "[frxDsReport1.\"cat\"] [Page#]/[TotalPages#]";
+    Outcome out = prepareReportFrom(report, {{"frxDsReport1", twoGroups()}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 4u);
+    EXPECT_EQ(textsNamed(out.report, "Row"),
+              (std::vector<std::string>{"A 1/2", "A 1/2", "A 2/2", "B 1/2", "B 1/2", "B 2/2"}));
+}
+
 TEST(Subreports, PrintInlineAtTheirObject)
 {
     Outcome out = prepareFixture("subreport.fr3", {});
