@@ -76,6 +76,9 @@ std::optional<Variant> ReportContext::reportVariable(std::string_view name)
     auto it = variables_.find(name);
     if (it == variables_.end())
         return std::nullopt;
+    // An empty value is no expression at all: the variable reads as null.
+    if (it->second.is<std::string>() && trimView(it->second.get<std::string>()).empty())
+        return Variant();
     return it->second;
 }
 

@@ -40,6 +40,14 @@ TEST(Evaluation, VariablesScriptsEventsAndDisplayRules)
     EXPECT_EQ(amounts[2]->as<TextContent>().font.color, black);
 }
 
+TEST(Evaluation, EmptyVariableReadsAsNull)
+{
+    Outcome out = prepareFixture("display.fr3", {{"frxDsReport1", displayRows()}}, {{"tahun", "", false}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    // Null shows as nothing and, with ConvertNulls, adds as 0.
+    EXPECT_EQ(textsNamed(out.report, "Year"), (std::vector<std::string>{" 1"}));
+}
+
 TEST(Evaluation, ExpressionErrorStopsPreparationAfterThePagesBuilt)
 {
     struct Case {
