@@ -135,11 +135,12 @@ private:
     void draw(const PreparedItem& item, const TextContent& text)
     {
         cairo_save(cr_);
-        rotateAbout(cr_, item.box, text.rotation);
+        // The clip is the box on the page; the text turns inside it.
         if (text.clip) {
             cairo_rectangle(cr_, item.box.x, item.box.y, item.box.w, item.box.h);
             cairo_clip(cr_);
         }
+        rotateAbout(cr_, item.box, text.rotation);
         drawLines(text.lines);
         cairo_restore(cr_);
     }

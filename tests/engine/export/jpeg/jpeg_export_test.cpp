@@ -1,4 +1,5 @@
 #include "engine/export/jpeg/jpeg_export.h"
+#include "engine/text/text_layouter.h"
 
 #include "decoded_image.h"
 #include "support/process.h"
@@ -121,6 +122,37 @@ TEST(JpegExport, ToolsDecodeEveryImage)
     auto r = test::runCommand("djpeg -pnm " + test::shellQuote(file.string()) + " | head -c 20");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.substr(0, 11), "P6\n794 1123");
+}
+
+// A text turned by 90 degrees in a tall box runs along the box's height; the clip is
+// the box on the page, not the box turned with the text.
+TEST(JpegExport, TurnedTextUsesTheWholeBox)
+{
+    FontLibrary fonts;
+    TextLayouter layouter(fonts);
+    TextStyle style;
+    style.font.size = 14;
+    style.rotation = 90;
+    style.hAlign = HAlign::Center;
+    style.vAlign = VAlign::Center;
+    PreparedItem item;
+    item.name = "Vertical";
+    item.box = {100, 100, 30, 400};
+    item.content = layouter.layoutContent("Jumlah anggaran per kegiatan", style, item.box);
+    PreparedReport report;
+    report.pages.emplace_back().items.push_back(item);
+
+    Image img = decodeJpeg(exportJpeg(report));
+    auto inkInRows = [&](int from, int to) {
+        int ink = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 100; x < 130; ++x)
+                ink += img.at(x, y).r < 128;
+        return ink;
+    };
+    EXPECT_GT(inkInRows(150, 250), 20) << "upper part of the box";
+    EXPECT_GT(inkInRows(350, 450), 20) << "lower part of the box";
+    EXPECT_EQ(inkInRows(0, 95) + inkInRows(505, 600), 0) << "nothing outside the box";
 }
 
 TEST(JpegExport, NoPagesGiveNoBytes)
