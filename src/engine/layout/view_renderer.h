@@ -20,6 +20,11 @@
 
 namespace pt::engine::layout {
 
+// The spreadsheet number format that shows a number as a memo's numeric display format
+// does: Format specifiers ("%2.2n") become pictures ("#,##0.00"), FormatFloat pictures
+// stay as they are.
+std::string spreadsheetNumberFormat(const std::string& formatStr);
+
 // One view evaluated for one printing, before it has its place on the page.
 struct RenderedView {
     const model::View* view = nullptr;
@@ -29,7 +34,8 @@ struct RenderedView {
     bool isText = false;
     std::string text;
     TextStyle style;
-    std::optional<double> number;
+    std::optional<double> number;  // a numeric display's value, for spreadsheets
+    std::string numberFormat;
     // Pictures and barcodes: laid out once the box is final.
     std::optional<DecodedPicture> picture;
     PictureFit pictureFit;

@@ -3,6 +3,8 @@
 
 #include "layout_helpers.h"
 
+#include "engine/layout/view_renderer.h"
+
 #include <gtest/gtest.h>
 
 namespace pt::engine::layout::testing {
@@ -29,6 +31,13 @@ TEST(Evaluation, VariablesScriptsEventsAndDisplayRules)
     EXPECT_EQ(textsNamed(out.report, "Group"), (std::vector<std::string>{"x", "", "y"}));
     EXPECT_TRUE(textsNamed(out.report, "Hidden").empty());
     EXPECT_TRUE(textsNamed(out.report, "NotPrinted").empty());
+
+    // A numeric display keeps its number and format for spreadsheets.
+    auto money = itemsNamed(out.report.pages[0], "Money");
+    ASSERT_EQ(money.size(), 3u);
+    EXPECT_EQ(textOf(*money[1]), "20.00");
+    EXPECT_EQ(money[1]->as<TextContent>().number, std::optional<double>(20));
+    EXPECT_EQ(money[1]->as<TextContent>().numberFormat, "#,##0.00");
 
     auto amounts = itemsNamed(out.report.pages[0], "Amount");
     ASSERT_EQ(amounts.size(), 3u);
@@ -100,3 +109,20 @@ TEST(Evaluation, PrintIfEmptyDecidesWhetherEmptyDataMakesAPage)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout {
+namespace {
+
+TEST(Evaluation, NumericDisplayFormatsBecomeSpreadsheetFormats)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"%2.2n", "#,##0.00"},   {"%2.0n", "#,##0"},       {"%2.2f", "0.00"},
+        {"%g", "General"},       {"%2.2m", "#,##0.00"},    {"R$ %2.2n", "\"R$ \"#,##0.00"},
+        {"#,##0.00", "#,##0.00"}, {"%d", "0"},             {"%.1n %", "#,##0.0\" %\""},
+    };
+    for (const auto& [format, expected] : cases)
+        EXPECT_EQ(spreadsheetNumberFormat(format), expected) << format;
+}
+
+}  // namespace
+}  // namespace pt::engine::layout
