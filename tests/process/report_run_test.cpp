@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 namespace pt::testing {
 namespace {
@@ -378,26 +379,31 @@ TEST_F(ReportRun, SameInputAndSourceDateEpochGiveTheSameBytes)
     EXPECT_EQ(first, readFile(output("b.pdf")));
 }
 
-TEST_F(ReportRun, ADraftCarriesTheWatermarkAFinalReportDoesNot)
+TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)
 {
-    if (!toolAvailable("qpdf"))
-        GTEST_SKIP() << "qpdf not installed";
-    // The watermark is drawn as a marked watermark artifact; count them in the
-    // uncompressed page content.
-    auto watermarks = [&](const std::string& pdf) {
-        const std::string plain = pdf + ".qdf";
-        if (std::system(("qpdf --qdf --object-streams=disable '" + pdf + "' '" + plain + "'").c_str()) != 0)
-            return -1;
-        const std::string bytes = readFile(plain);
-        int count = 0;
-        for (std::size_t at = 0; (at = bytes.find("/Subtype /Watermark", at)) != std::string::npos; ++at)
-            ++count;
-        return count;
+    if (std::system("/usr/bin/python3 -c 'import pikepdf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-pikepdf not installed";
+    // Enough rows for three pages.
+    writeQuery(1, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                  "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
+    auto pages = [&](const std::string& pdf) {
+        ScratchDir scratch;
+        const std::string report = scratch / "pages.txt";
+        const std::string command = "/usr/bin/python3 '" PT_SOURCE_DIR "/tests/process/watermark_order.py' '"
+                                    + pdf + "' > '" + report + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        Lines lines;
+        std::istringstream in(readFile(report));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     };
     run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("draft.pdf"), "/IsDraft:ya"});
     run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("final.pdf"), "/IsDraft:0"});
-    EXPECT_GE(watermarks(output("draft.pdf")), 1);
-    EXPECT_EQ(watermarks(output("final.pdf")), 0);
+    const Lines draft = pages(output("draft.pdf"));
+    EXPECT_EQ(draft, Lines(3, "first=watermark count=1"));
+    const Lines final = pages(output("final.pdf"));
+    EXPECT_EQ(final, Lines(3, "first=other count=0"));
 }
 
 }  // namespace
