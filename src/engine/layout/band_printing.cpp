@@ -25,13 +25,14 @@ double ReportBuilder::bandHeight(const model::Band& band) const
     return band.height;
 }
 
-ReportBuilder::RenderedBand ReportBuilder::renderBand(const model::Band& band, double width)
+ReportBuilder::RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bool withEvents)
 {
     RenderedBand out;
     std::vector<PlacedObject> geometry;
     for (const auto& view : band.views) {
         currentObject_ = view->name;
-        callEvent(*view, "OnBeforePrint");
+        if (withEvents)
+            callEvent(*view, "OnBeforePrint");
         if (auto rendered = renderer_.render(*view)) {
             geometry.push_back(rendered->geometry);
             out.views.push_back(std::move(*rendered));
@@ -107,7 +108,7 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
     } else {
         if (!fits && canBreak) {
             newPage();
-            rendered = renderBand(band, width);
+            rendered = renderBand(band, width, false);  // again for the new page, events ran once
         }
         const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
         const double top = curY_;

@@ -221,7 +221,7 @@ void ReportBuilder::printSummary()
     RenderedBand rendered = renderBand(*summary, frame_.width);
     if (curY_ + rendered.height > bottomLimit() + kEpsilon) {
         newPage();
-        rendered = renderBand(*summary, frame_.width);
+        rendered = renderBand(*summary, frame_.width, false);
     }
     curY_ = std::max(curY_, bottomLimit() - rendered.height);
     emitBand(*summary, rendered, frame_.left, curY_, frame_.width);

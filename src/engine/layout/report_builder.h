@@ -77,7 +77,7 @@ private:
 
     bool bandVisible(const model::Band& band) const;
     double bandHeight(const model::Band& band) const;
-    RenderedBand renderBand(const model::Band& band, double width);
+    RenderedBand renderBand(const model::Band& band, double width, bool withEvents = true);
     void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
     bool printBand(const model::Band& band, double widthOverride = 0);
     void emitSplit(RenderedBand& rendered, double x);

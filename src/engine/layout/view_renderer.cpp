@@ -245,16 +245,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
         value = std::move(result.value);
     }
 
-    if (memo.suppressRepeated) {
-        auto [it, inserted] = lastShown_.try_emplace(&view, text);
-        if (!inserted) {
-            if (it->second == text)
-                text.clear();
-            else
-                it->second = text;
-        }
-    }
-
+    out.suppressRepeated = memo.suppressRepeated;
     out.isText = true;
     out.style.font = effectiveFont(view);
     out.style.hAlign = memo.hAlign;
@@ -391,9 +382,20 @@ void ViewRenderer::renderBarcode(const model::View& view, RenderedView& out)
     out.item.content = BarcodeContent{};
 }
 
-void ViewRenderer::finish(RenderedView& rendered) const
+void ViewRenderer::finish(RenderedView& rendered)
 {
     PreparedItem& item = rendered.item;
+    // Decided when the value is placed, so that evaluating a band again (after a page
+    // break) does not count as showing it.
+    if (rendered.suppressRepeated) {
+        auto [it, inserted] = lastShown_.try_emplace(rendered.view, rendered.text);
+        if (!inserted) {
+            if (it->second == rendered.text)
+                rendered.text.clear();
+            else
+                it->second = rendered.text;
+        }
+    }
     if (rendered.isText) {
         TextContent content = layouter_.layoutContent(rendered.text, rendered.style, item.box);
         content.number = rendered.number;

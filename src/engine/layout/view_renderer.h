@@ -34,6 +34,7 @@ struct RenderedView {
     bool isText = false;
     std::string text;
     TextStyle style;
+    bool suppressRepeated = false;  // shown empty when it equals the last value shown
     std::optional<double> number;  // a numeric display's value, for spreadsheets
     std::string numberFormat;
     // Pictures and barcodes: laid out once the box is final.
@@ -55,7 +56,7 @@ public:
     // Evaluates a view (nullopt when it does not print: invisible, not printable).
     std::optional<RenderedView> render(const model::View& view);
     // Lays out the content at the view's final page box (item.box set by the caller).
-    void finish(RenderedView& rendered) const;
+    void finish(RenderedView& rendered);
 
     // New pass: repeated values are shown again.
     void resetSuppression() { lastShown_.clear(); }

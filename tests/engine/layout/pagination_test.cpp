@@ -138,3 +138,36 @@ TEST(DataSources, UserNamesMatchWithoutRegardToCase)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+TEST(Pagination, BandMovedToTheNextPageIsShownOnce)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("list.fr3"), loadErrors);
+    report.scriptText =
+        "var shown: Integer;\r\n"
+        "procedure CountRow(Sender: TfrxComponent);\r\n"
+        "begin\r\n  shown := shown + 1;\r\nend;\r\n"
+        "begin\r\n  shown := 0;\r\nend.";
+    model::View& line = *report.findView("ItemLine");
+    line.events["OnBeforePrint"] = "CountRow";
+    line.memo()->text = "[shown]";
+    report.findView("ItemName")->memo()->suppressRepeated = true;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({Variant("Item " + std::to_string(i))});
+    Outcome out = prepareReportFrom(report, {{"frxDsReport1", table({{"name", FieldType::String}}, rows)}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 2u);
+    // Row 33 was evaluated on page 1, did not fit, and printed on page 2: its event ran
+    // once and its value, new to the list, is not taken for a repeat.
+    const auto& second = out.report.pages[1];
+    EXPECT_EQ(textOf(*itemsNamed(second, "ItemLine").front()), "33");
+    EXPECT_EQ(textOf(*itemsNamed(second, "ItemName").front()), "Item 33");
+    EXPECT_EQ(textOf(*itemsNamed(second, "ItemLine").back()), "40");
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
