@@ -94,9 +94,9 @@ ViewRenderer::ViewRenderer(const model::Report& report, script::Interpreter& int
 
 const script::CompiledMemo& ViewRenderer::compiledMemo(const model::View& view, const std::string& text)
 {
-    auto key = std::make_pair(&view, text);
-    auto it = compiled_.find(key);
-    if (it != compiled_.end())
+    auto& byText = compiled_[&view];
+    auto it = byText.find(text);
+    if (it != byText.end())
         return it->second;
     const model::Memo* memo = view.memo();
     script::CompiledMemo compiled;
@@ -109,7 +109,7 @@ const script::CompiledMemo& ViewRenderer::compiledMemo(const model::View& view, 
             memo ? memo->expressionOpen + "," + memo->expressionClose : std::string("[,]");
         compiled = script::compileMemo(text, delimiters);
     }
-    return compiled_.emplace(std::move(key), std::move(compiled)).first->second;
+    return byText.emplace(text, std::move(compiled)).first->second;
 }
 
 const Variant* ViewRenderer::overrideOf(const model::View& view, std::string_view property) const

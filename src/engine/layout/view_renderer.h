@@ -75,7 +75,8 @@ private:
     ReportContext& context_;
     const TextLayouter& layouter_;
     const PropertyOverrides& overrides_;
-    std::map<std::pair<const model::View*, std::string>, script::CompiledMemo> compiled_;
+    // Compiled once per view and text (scripts may give a memo another text).
+    std::map<const model::View*, std::map<std::string, script::CompiledMemo, std::less<>>> compiled_;
     std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
 };
 
