@@ -171,3 +171,39 @@ TEST(Pagination, BandMovedToTheNextPageIsShownOnce)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+TEST(Pagination, ColumnHeadersAndFootersFrameEveryColumn)
+{
+    Outcome out = prepareFixture("column_bands.fr3", {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    // 80 mm of height: page header and column header take 40 px, the column footer
+    // keeps 20 px free, so two 100 px rows fit in a column.
+    ASSERT_EQ(out.report.pages.size(), 2u);
+    struct Expect {
+        std::string text;
+        double x, y;
+    };
+    const double column2 = kLeft + 90 * kMm;
+    const std::vector<Expect> first{
+        {"heading", kLeft, kTop},     {"top", kLeft, kTop + 20},      {"1", kLeft, kTop + 40},
+        {"2", kLeft, kTop + 140},     {"end", kLeft, kTop + 240},     {"top", column2, kTop + 20},
+        {"3", column2, kTop + 40},    {"4", column2, kTop + 140},     {"end", column2, kTop + 240},
+    };
+    const auto& items = out.report.pages[0].items;
+    ASSERT_EQ(items.size(), first.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(textOf(items[i]), first[i].text);
+        EXPECT_NEAR(items[i].box.x, first[i].x, 1e-6) << i;
+        EXPECT_NEAR(items[i].box.y, first[i].y, 1e-6) << i;
+    }
+    std::vector<std::string> second;
+    for (const auto& item : out.report.pages[1].items)
+        second.push_back(textOf(item));
+    EXPECT_EQ(second, (std::vector<std::string>{"heading", "top", "5", "end"}));
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
