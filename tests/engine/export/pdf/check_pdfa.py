@@ -44,6 +44,7 @@ parts = document.K
 print(f"struct.parts={len(parts)}")
 roles = {}
 missing_alt = 0
+figures = []
 for part_index, part in enumerate(parts):
     if part.S != "/Part":
         print(f"struct.part{part_index}.role={part.S}")
@@ -53,12 +54,15 @@ for part_index, part in enumerate(parts):
     for kid in part.K:
         roles[str(kid.S)] = roles.get(str(kid.S), 0) + 1
         mcids.append(int(kid.K))
-        if kid.S == "/Figure" and not str(kid.get("/Alt", "")):
-            missing_alt += 1
+        if kid.S == "/Figure":
+            alt = str(kid.get("/Alt", ""))
+            missing_alt += not alt
+            figures.append(alt)
     print(f"struct.part{part_index}.mcids={','.join(map(str, mcids))}")
 for role, n in sorted(roles.items()):
     print(f"struct.role.{role[1:]}={n}")
 print(f"struct.figures_without_alt={missing_alt}")
+print(f"struct.figure_alts={'|'.join(figures)}")
 
 nums = tree.ParentTree.Nums
 parent_ok = True

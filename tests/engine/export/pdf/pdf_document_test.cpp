@@ -125,8 +125,7 @@ TEST_F(PdfDocument, EveryFontIsAnEmbeddedSubsetWithUnicodeMap)
 
 TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
 {
-    if (::testing::internal::FilePath("/usr/bin/python3").IsEmpty() ||
-        runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
+    if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
         GTEST_SKIP() << "python3-pikepdf missing";
     auto path = writeFile("pdfa.pdf", exportPdf(mixedReport(), reportPdfSettings(kDate)));
     auto f = pdfaFacts(path);
@@ -173,6 +172,7 @@ TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
     EXPECT_EQ(f["struct.role.P"], "247");
     EXPECT_EQ(f["struct.role.Figure"], "2");
     EXPECT_EQ(f["struct.figures_without_alt"], "0");
+    EXPECT_EQ(f["struct.figure_alts"], "Logo Pemerintah Daerah|123456");
     EXPECT_EQ(f["struct.part1.mcids"].substr(0, 6), "0,1,2,");
 }
 
