@@ -116,6 +116,21 @@ TEST(ChildBands, ARingOfChildBandsIsAnErrorNotAHang)
     EXPECT_EQ(out.endDocCalls, 0);
 }
 
+TEST(ChildBands, ScriptsShowBandsThemselves)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("child.fr3"), loadErrors);
+    report.scriptText = "procedure ShowNote(Sender: TfrxComponent);\r\nbegin\r\n  Engine.ShowBand(Child1);\r\nend;\r\n"
+                        "begin\r\nend.";
+    model::Band& master = *report.findBand("MasterData1");
+    master.child.clear();
+    master.events["OnAfterPrint"] = "ShowNote";
+    Outcome out = prepareReportFrom(report, {});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    EXPECT_EQ(pageTexts(out.report.pages.at(0)),
+              (std::vector<std::string>{"Row 1", "note 1", "Row 2", "note 2", "shown"}));
+}
+
 TEST(DataBands, FooterAfterEachFollowsEveryRow)
 {
     ErrorSink loadErrors;
