@@ -300,4 +300,19 @@ TEST_F(PdfDocument, PicturesBecomeImagesWithJpegPassThroughAndAlphaMask)
     EXPECT_EQ(field(rows[6], 8), "jpeg");
 }
 
+TEST_F(PdfDocument, FontsAreSubsetNotEmbeddedWhole)
+{
+    auto dejavu = findFace("DejaVu Sans");
+    PreparedReport report;
+    PreparedPage page;
+    page.items.push_back(textItem("Short", {50, 50, 300, 24}, "Halo dunia", dejavu, 12));
+    report.pages.push_back(page);
+    std::string bytes = exportPdf(report, reportPdfSettings(kDate));
+    auto fontFile = std::filesystem::file_size(dejavu->file);
+    ASSERT_GT(fontFile, 200000u);
+    // The ICC profile, metadata and structure take a few kilobytes; the font program of
+    // eight glyphs only a few more.
+    EXPECT_LT(bytes.size(), 30000u) << "font file " << fontFile << " bytes";
+}
+
 }  // namespace
