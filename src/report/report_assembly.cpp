@@ -36,7 +36,7 @@ engine::PreparedReport ReportObjects::prepareFromTemplate(const PrepareInput& in
         input.date ? engine::localDateTime(std::chrono::system_clock::from_time_t(*input.date))
                    : engine::now();
     engine::layout::PrepareEnvironment environment{
-        *input.formatSettings,
+        input.formatSettings,
         dataSources(),
         {},
         errors,

@@ -25,7 +25,7 @@ struct PrepareInput {
     std::string templatePath;
     std::string budgetYear;                 // the report variable "tahun"
     std::string isDraft;                    // "0" or anything else (the watermark)
-    const engine::FormatSettings* formatSettings = nullptr;
+    const engine::FormatSettings& formatSettings;
     std::optional<std::time_t> date;        // what Date and Time show; now when not given
 };
 

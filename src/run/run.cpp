@@ -104,7 +104,7 @@ private:
 
         const std::optional<std::time_t> date = report::sourceDateEpoch();
         const engine::PreparedReport prepared = objects.prepareFromTemplate(
-            {paths_.templatePath, budgetYear_, options_.IsDraft, &formatSettings_, date});
+            {paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_, date});
 
         engine::ErrorSink exportErrors;
         outputStream = report::exportReport(prepared, options_.Output, exportErrors, date);
