@@ -77,6 +77,7 @@ bool ReportBuilder::printDataNode(const DataNode& node)
     std::vector<Variant> groupValues(node.groups.size());
     bool any = false;
     bool headerKept = false;
+    KeepMark lastRow;  // where the last printed row began
     int row = 0;
 
     auto atEnd = [&] { return cursor ? cursor->eof() : row >= band.rowCount; };
@@ -128,6 +129,7 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         const bool firstRow = !any;
         any = true;
         ++active.line;
+        lastRow = KeepMark{out_.pages.size() - 1, out_.pages.back().items.size(), curY_};
         printDataRow(node, active);
         if (cursor)
             cursor->rememberRow();
@@ -141,7 +143,13 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         if (node.footer && !band.footerAfterEach) {
             if (cursor)
                 cursor->freeze(true);
+            // KeepFooter: the footer takes the last row with it to a new page.
+            const bool keepFooter = band.keepFooter && node.groups.empty();
+            if (keepFooter)
+                keepMarks_.push_back(lastRow);
             printBand(*node.footer);
+            if (keepFooter)
+                keepMarks_.pop_back();
             if (cursor)
                 cursor->freeze(false);
         }

@@ -207,3 +207,59 @@ TEST(Pagination, ColumnHeadersAndFootersFrameEveryColumn)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
+
+namespace pt::engine::layout::testing {
+namespace {
+
+// list.fr3 with a 30 px footer under its data band.
+model::Report listWithFooter(bool keepFooter)
+{
+    ErrorSink loadErrors;
+    model::Report report = model::loadReportFromFile(fixturePath("list.fr3"), loadErrors);
+    auto footer = std::make_unique<model::Band>();
+    footer->kind = model::BandKind::Footer;
+    footer->name = "Footer1";
+    footer->top = 150;
+    footer->height = 30;
+    auto text = std::make_unique<model::View>();
+    text->kind = model::ViewKind::Memo;
+    text->name = "FooterLine";
+    text->width = 200;
+    text->height = 20;
+    model::Memo memo;
+    memo.text = "end";
+    text->content = memo;
+    footer->views.push_back(std::move(text));
+    report.findPage("Page1")->bands.push_back(std::move(footer));
+    report.findBand("MasterData1")->keepFooter = keepFooter;
+    return report;
+}
+
+TEST(Pagination, KeepFooterTakesTheLastRowAlong)
+{
+    // 32 rows fill the first page exactly; the footer does not fit below them.
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 32; ++i)
+        rows.push_back({Variant("Item " + std::to_string(i))});
+    auto data = table({{"name", FieldType::String}}, rows);
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Outcome out = prepareReportFrom(listWithFooter(keep), {{"frxDsReport1", data}});
+        ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+        ASSERT_EQ(out.report.pages.size(), 2u);
+        EXPECT_EQ(itemsNamed(out.report.pages[0], "ItemName").size(), keep ? 31u : 32u);
+        const auto& second = out.report.pages[1];
+        auto moved = itemsNamed(second, "ItemName");
+        ASSERT_EQ(moved.size(), keep ? 1u : 0u);
+        const double bodyTop = kTop + 40;
+        if (keep) {
+            EXPECT_EQ(textOf(*moved[0]), "Item 32");
+            EXPECT_NEAR(moved[0]->box.y, bodyTop + 5, 1e-6);
+        }
+        ASSERT_EQ(itemsNamed(second, "FooterLine").size(), 1u);
+        EXPECT_NEAR(itemsNamed(second, "FooterLine")[0]->box.y, bodyTop + (keep ? 30 : 0), 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace pt::engine::layout::testing
