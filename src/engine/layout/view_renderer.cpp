@@ -1,6 +1,7 @@
 #include "engine/layout/view_renderer.h"
 
 #include "base/strings.h"
+#include "engine/format/sheet_number_format.h"
 #include "engine/script/variant_ops.h"
 
 #include <cctype>
@@ -52,39 +53,6 @@ Color colorOfValue(const Variant& v, const script::ValueRules& rules)
 }
 
 }  // namespace
-
-std::string spreadsheetNumberFormat(const std::string& formatStr)
-{
-    const auto percent = formatStr.find('%');
-    if (percent == std::string::npos)
-        return formatStr;
-    std::size_t i = percent + 1;
-    while (i < formatStr.size() && std::isdigit(static_cast<unsigned char>(formatStr[i])))
-        ++i;
-    int decimals = -1;
-    if (i < formatStr.size() && formatStr[i] == '.') {
-        ++i;
-        decimals = 0;
-        while (i < formatStr.size() && std::isdigit(static_cast<unsigned char>(formatStr[i])))
-            decimals = decimals * 10 + (formatStr[i++] - '0');
-    }
-    if (i >= formatStr.size())
-        return {};
-    const char kind = char(std::tolower(static_cast<unsigned char>(formatStr[i])));
-    const std::string fraction = decimals > 0 ? "." + std::string(std::size_t(decimals), '0') : "";
-    std::string core;
-    switch (kind) {
-    case 'n': core = "#,##0" + fraction; break;
-    case 'm': core = "#,##0" + (decimals < 0 ? std::string(".00") : fraction); break;
-    case 'f': core = "0" + fraction; break;
-    case 'd': core = "0"; break;
-    case 'e': core = "0" + fraction + "E+00"; break;
-    default: return "General";
-    }
-    auto quoted = [](const std::string& text) { return text.empty() ? text : "\"" + text + "\""; };
-    return quoted(formatStr.substr(0, percent)) + core + quoted(formatStr.substr(i + 1));
-}
-
 
 ViewRenderer::ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
                            const TextLayouter& layouter, const PropertyOverrides& overrides)
@@ -280,7 +248,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
 
     if (memo.displayFormat.kind == DisplayKind::Numeric && script::isNumeric(value) && !text.empty()) {
         out.number = script::toDouble(value, rules);
-        out.numberFormat = spreadsheetNumberFormat(memo.displayFormat.formatStr);
+        out.numberFormat = sheetNumberFormat(memo.displayFormat, context_.formatSettings());
     }
 
     out.text = std::move(text);

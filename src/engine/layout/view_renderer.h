@@ -20,11 +20,6 @@
 
 namespace pt::engine::layout {
 
-// The spreadsheet number format that shows a number as a memo's numeric display format
-// does: Format specifiers ("%2.2n") become pictures ("#,##0.00"), FormatFloat pictures
-// stay as they are.
-std::string spreadsheetNumberFormat(const std::string& formatStr);
-
 // One view evaluated for one printing, before it has its place on the page.
 struct RenderedView {
     const model::View* view = nullptr;

@@ -109,20 +109,3 @@ TEST(Evaluation, PrintIfEmptyDecidesWhetherEmptyDataMakesAPage)
 
 }  // namespace
 }  // namespace pt::engine::layout::testing
-
-namespace pt::engine::layout {
-namespace {
-
-TEST(Evaluation, NumericDisplayFormatsBecomeSpreadsheetFormats)
-{
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"%2.2n", "#,##0.00"},   {"%2.0n", "#,##0"},       {"%2.2f", "0.00"},
-        {"%g", "General"},       {"%2.2m", "#,##0.00"},    {"R$ %2.2n", "\"R$ \"#,##0.00"},
-        {"#,##0.00", "#,##0.00"}, {"%d", "0"},             {"%.1n %", "#,##0.0\" %\""},
-    };
-    for (const auto& [format, expected] : cases)
-        EXPECT_EQ(spreadsheetNumberFormat(format), expected) << format;
-}
-
-}  // namespace
-}  // namespace pt::engine::layout
