@@ -75,31 +75,40 @@ private:
     StyleTable styles_;
 };
 
+// Upright text makes the grid. A turned text (the draft watermark reaching above the
+// page) would only add rows and columns nothing is written in.
+bool shapesGrid(const PreparedItem& item)
+{
+    return item.is<TextContent>() && item.as<TextContent>().rotation == 0;
+}
+
 void SheetBuilder::build()
 {
-    // One column grid for the whole sheet: it holds every page.
-    columns_.addEdge(0);
-    for (const auto& page : report_.pages)
+    // One column grid for the whole sheet: it holds every page. The grid starts at the
+    // printable area; the sheet's own page margins stand for the paper's.
+    for (const auto& page : report_.pages) {
+        columns_.addEdge(page.leftMargin * kPxPerMm);
         for (const auto& item : page.items)
-            if (item.is<TextContent>()) {
+            if (shapesGrid(item)) {
                 columns_.addEdge(item.box.x);
                 columns_.addEdge(item.box.right());
             }
+    }
     columns_.finish(kEdgeTolerance);
 
     std::size_t rowOffset = 0;
     for (std::size_t p = 0; p < report_.pages.size(); ++p) {
         const auto& page = report_.pages[p];
         Axis rows;
-        rows.addEdge(0);
+        rows.addEdge(page.topMargin * kPxPerMm);
         for (const auto& item : page.items)
-            if (item.is<TextContent>()) {
+            if (shapesGrid(item)) {
                 rows.addEdge(item.box.y);
                 rows.addEdge(item.box.bottom());
             }
         rows.finish(kEdgeTolerance);
         if (rows.edgeCount() < 2)
-            rows.addEdge(page.heightPx()), rows.finish(kEdgeTolerance);
+            rows.addEdge(page.heightPx() - page.bottomMargin * kPxPerMm), rows.finish(kEdgeTolerance);
 
         placePage(page, rows, rowOffset);
         for (std::size_t r = 0; r + 1 < rows.edgeCount(); ++r)

@@ -145,6 +145,28 @@ TEST_F(XlsxExport, SheetHoldsMergesPageBreakAndNumbers)
     EXPECT_STREQ(sheet.child("headerFooter").child("oddHeader").text().get(), "&CDraft");
 }
 
+// The paper's margins are the sheet's page margins, so the grid starts at the printable
+// area; the turned watermark reaching above the page adds no rows or columns.
+TEST_F(XlsxExport, GridFollowsTheUprightTextOnly)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(unzipPart(file_, "xl/worksheets/sheet1.xml").c_str()));
+    auto sheet = doc.child("worksheet");
+    double tallest = 0;
+    int rows = 0;
+    for (auto row : sheet.child("sheetData").children("row")) {
+        tallest = std::max(tallest, row.attribute("ht").as_double());
+        ++rows;
+    }
+    EXPECT_LE(tallest, 31 * 0.75) << "a row taller than any text item";
+    // Per page: title, a gap, the header row and three rows.
+    EXPECT_EQ(rows, 2 * 6);
+    auto firstColumn = sheet.child("cols").child("col");
+    // The first column is the 300 px name column (42 characters of 7 px), not a margin.
+    EXPECT_NEAR(firstColumn.attribute("width").as_double(), (300 - 5) / 7.0, 0.05);
+    EXPECT_NEAR(sheet.child("pageMargins").attribute("left").as_double(), 10 / 25.4, 1e-6);
+}
+
 TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
 {
     if (!test::haveProgram("soffice"))
