@@ -10,6 +10,12 @@ struct PatternCase {
     const char* format;
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const PatternCase& c, std::ostream* os)
+{
+    *os << c.pattern;
+}
+
 class StrftimeConversion : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(StrftimeConversion, GivesTheEquivalentFormatString)

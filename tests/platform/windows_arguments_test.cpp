@@ -10,6 +10,12 @@ struct SplitCase {
     std::vector<std::string> arguments;
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.commandLine;
+}
+
 class WindowsSplitting : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(WindowsSplitting, GivesTheArgumentsAfterTheProgramPath)

@@ -161,6 +161,12 @@ struct FormatCase {
     std::string magic;        // leading bytes; empty for a file of zero bytes
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.output << " " << c.fileName;
+}
+
 class OutputFormats : public ReportRun, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(OutputFormats, WritesTheChosenFormatOrZeroBytes)
@@ -230,10 +236,6 @@ TEST_F(ReportRun, AWriteThatFailsPartWayIsNoSuccess)
     EXPECT_EQ(unlimited.lines(), Lines{output("r.pdf")});
     EXPECT_GT(fs::file_size(output("r.pdf")), limit);
 }
-
-struct FailingQueryCase {
-    int failing;  // the query whose SQL does not run
-};
 
 class FailingQuery : public ReportRun, public ::testing::WithParamInterface<int> {};
 

@@ -56,6 +56,12 @@ struct ValidationCase {
     const char* line;
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    for (const auto& a : c.arguments) *os << a << ' ';
+}
+
 class ValidationChain : public RunLines, public ::testing::WithParamInterface<ValidationCase> {};
 
 // Each validation line stands alone: no connection line comes before it.

@@ -37,6 +37,12 @@ struct FormatCase {
     std::string leadingBytes;  // empty: no bytes at all
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << '"' << c.output << '"';
+}
+
 class ExportByName : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ExportByName, ChoosesTheExporterByTheExactText)

@@ -33,6 +33,12 @@ struct ParseCase {
     Values stored;  // the non-empty properties afterwards
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    for (const auto& a : c.arguments) *os << a << ' ';
+}
+
 class ParseCommandLineCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCommandLineCases, AcceptsOrRejectsAndStores)

@@ -81,6 +81,12 @@ struct NameCase {
     const char* extension;
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.fileName;
+}
+
 class FileNameRules : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNameRules, SplitFolderNameAndExtension)
@@ -122,6 +128,12 @@ struct OutputPathCase {
     const char* path;
 };
 
+// Readable test names in listings and failure reports.
+void PrintTo(const OutputPathCase& c, std::ostream* os)
+{
+    *os << c.fileName << " " << c.output;
+}
+
 class OutputFilePath : public ::testing::TestWithParam<OutputPathCase> {};
 
 TEST_P(OutputFilePath, AppendsTheFormatOnlyWithoutExtension)
@@ -151,6 +163,12 @@ struct ForceCase {
     std::set<std::string> existing;
     std::vector<std::string> created;
 };
+
+// Readable test names in listings and failure reports.
+void PrintTo(const ForceCase& c, std::ostream* os)
+{
+    *os << c.path;
+}
 
 class ForceFolderPathCases : public ::testing::TestWithParam<ForceCase> {};
 
@@ -238,6 +256,12 @@ struct IdCase {
     const char* id;
     bool unsafe;
 };
+
+// Readable test names in listings and failure reports.
+void PrintTo(const IdCase& c, std::ostream* os)
+{
+    *os << '"' << c.id << '"';
+}
 
 class ReportIdSafety : public ::testing::TestWithParam<IdCase> {};
 
