@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/strings.h"
+#include "engine/export/html/face_names.h"
 #include "engine/export/html/html_style.h"
 
 namespace pt::engine {
@@ -82,40 +83,89 @@ private:
         return "left:" + px(r.x) + ";top:" + px(r.y) + ";width:" + px(r.w) + ";height:" + px(r.h) + ";";
     }
 
+    // The face the layout drew the item's first glyphs with: what its lines mostly show.
+    static const FaceRef* firstFace(const TextContent& text)
+    {
+        for (const TextLine& line : text.lines)
+            for (const GlyphRun& run : line.runs)
+                if (run.face && !run.glyphs.empty())
+                    return run.face.get();
+        return nullptr;
+    }
+
+    // The clip is the box on the page; the text turns inside it about the box's centre,
+    // in a block of the box's size whose lines keep their unrotated places.
     void writeText(const PreparedItem& item, const TextContent& text)
     {
         const bool rotated = std::fmod(text.rotation, 360.0) != 0;
-        std::string style = boxStyle(item.box) + html::fontDeclarations(text.font);
+        const FaceRef* face = firstFace(text);
+        ItemLook look;
+        look.font = &text.font;
+        look.usedFamily = face ? faces_.style(*face).family : std::string();
+        std::string style = boxStyle(item.box) + html::fontDeclarations(text.font, look.usedFamily);
         if (!item.fill.isNone())
             style += "background-color:" + colour(item.fill) + ";";
         if (item.frame.shadowWidth > 0)
             style += "box-shadow:" + px(item.frame.shadowWidth) + " " + px(item.frame.shadowWidth) + " 0 " +
                      colour(item.frame.shadowColor) + ";";
+        if (text.clip)
+            style += "overflow:hidden;";
+        out_ += "<div class=\"t\" style=\"" + style + "\">";
         if (rotated)
             // CSS turns clockwise; the prepared angle is counter-clockwise
-            style += "transform:rotate(" + number(-text.rotation) + "deg);";
-        if (text.clip)
-            style += "overflow:hidden;";  // clipped to the box before it is turned
-        out_ += "<div class=\"t\" style=\"" + style + "\">";
+            out_ += "<div style=\"left:0;top:0;width:" + px(item.box.w) + ";height:" + px(item.box.h) +
+                    ";transform:rotate(" + number(-text.rotation) + "deg);\">";
         if (text.lines.empty())
             writeUnbrokenText(item, text);
         else
             for (std::size_t i = 0; i < text.lines.size(); ++i)
-                writeTextLine(item.box, text, text.lines[i], i + 1 == text.lines.size());
+                writeTextLine(item.box, text, look, text.lines[i], i + 1 == text.lines.size());
+        if (rotated)
+            out_ += "</div>";
         out_ += "</div>\n";
         writeFrame(item);
     }
 
-    // One laid-out line at its own place inside the item's box.
-    void writeTextLine(const Rect& box, const TextContent& text, const TextLine& line, bool last)
+    // What the item's block declares, which a run's span only repeats where it differs.
+    struct ItemLook {
+        const FontSpec* font = nullptr;
+        std::string usedFamily;
+    };
+
+    // The largest size among a line's runs: it decides the line box.
+    static double lineSizePt(const TextContent& text, const TextLine& line)
     {
-        if (line.text.empty())
+        double size = 0;
+        for (const GlyphRun& run : line.runs)
+            if (!run.glyphs.empty())
+                size = std::max(size, run.size);
+        return size > 0 ? size : text.font.size;
+    }
+
+    static bool hasGlyphs(const TextLine& line)
+    {
+        return std::any_of(line.runs.begin(), line.runs.end(),
+                           [](const GlyphRun& run) { return !run.glyphs.empty(); });
+    }
+
+    // One laid-out line at its own place inside the item's box.
+    void writeTextLine(const Rect& box, const TextContent& text, const ItemLook& look, const TextLine& line,
+                       bool last)
+    {
+        const bool styledRuns = hasGlyphs(line);
+        if (!styledRuns && line.text.empty())
             return;
-        const double sizePx = text.font.size * kPxPerPt;
+        const double sizePt = styledRuns ? lineSizePt(text, line) : text.font.size;
+        const double sizePx = sizePt * kPxPerPt;
         const double top = line.baseline - box.y - kBaselineEm * sizePx;
-        // positioned blocks do not inherit their parent's text decoration
-        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";" +
-                            html::textDecoration(text.font);
+        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";";
+        if (styledRuns) {
+            if (sizePt != text.font.size)
+                style += "font-size:" + px(sizePx) + ";";
+        } else {
+            // positioned blocks do not inherit their parent's text decoration
+            style += html::textDecoration(text.font);
+        }
         const double left = line.left - box.x;
         switch (text.hAlign) {
         case HAlign::Left:
@@ -134,7 +184,52 @@ private:
                 style += "text-align:justify;text-align-last:justify;";
             break;
         }
-        out_ += "<div style=\"" + style + "\">" + escape(line.text) + "</div>";
+        out_ += "<div style=\"" + style + "\">";
+        if (styledRuns)
+            for (const GlyphRun& run : line.runs)
+                writeRun(look, sizePt, line.baseline, run);
+        else
+            out_ += escape(line.text);
+        out_ += "</div>";
+    }
+
+    // A run of glyphs as its characters, in a span where its look differs from the
+    // line's: the inline formatting of the text (bold, italic, colour, size, raised or
+    // lowered, underlined or struck out) and faces that stand in for missing characters.
+    void writeRun(const ItemLook& look, double lineSizePt, double baseline, const GlyphRun& run)
+    {
+        if (run.glyphs.empty())
+            return;
+        std::string characters;
+        for (const Glyph& glyph : run.glyphs)
+            characters += glyph.text;
+        const FontSpec& font = *look.font;
+        std::string css;
+        if (run.face) {
+            const html::FaceStyle face = faces_.style(*run.face);
+            if (!face.family.empty() && !equalsIgnoreCase(face.family, look.usedFamily))
+                css += html::fontFamily(font.family, face.family);
+            if (face.bold != font.bold)
+                css += face.bold ? "font-weight:bold;" : "font-weight:normal;";
+            if (face.italic != font.italic)
+                css += face.italic ? "font-style:italic;" : "font-style:normal;";
+        }
+        if (std::abs(run.size - lineSizePt) > 0.01)
+            css += "font-size:" + px(run.size * kPxPerPt) + ";";
+        if (run.color != font.color)
+            css += "color:" + colour(run.color) + ";";
+        FontSpec decoration;
+        decoration.underline = run.underline;
+        decoration.strikeout = run.strikeout;
+        css += html::textDecoration(decoration);
+        // raised (superscript) or lowered (subscript) from the line's baseline
+        const double rise = baseline - run.glyphs.front().y;
+        if (std::abs(rise) > 0.01)
+            css += "vertical-align:" + px(rise) + ";";
+        if (css.empty())
+            out_ += escape(characters);
+        else
+            out_ += "<span style=\"" + css + "\">" + escape(characters) + "</span>";
     }
 
     // Text the layout left without lines: the browser breaks it inside the gaps.
@@ -190,6 +285,7 @@ private:
     }
 
     std::string& out_;
+    html::FaceNames faces_;
 };
 
 }  // namespace

@@ -133,15 +133,23 @@ std::string textDecoration(const FontSpec& font)
     return {};
 }
 
-std::string fontDeclarations(const FontSpec& font)
+std::string fontFamily(std::string_view family, std::string_view usedFamily)
 {
-    std::string css;
-    const std::string family = safeFamily(font.family);
-    css += "font-family:";
-    if (!family.empty())
-        css += "'" + family + "',";
-    css += genericFamily(font.family);
-    css += ";font-size:" + number(font.size) + "pt;";
+    std::string css = "font-family:";
+    const std::string asked = safeFamily(family);
+    const std::string used = safeFamily(usedFamily);
+    if (!asked.empty())
+        css += "'" + asked + "',";
+    if (!used.empty() && !equalsIgnoreCase(asked, used))
+        css += "'" + used + "',";
+    css += genericFamily(asked.empty() ? used : asked);
+    return css + ";";
+}
+
+std::string fontDeclarations(const FontSpec& font, std::string_view usedFamily)
+{
+    std::string css = fontFamily(font.family, usedFamily);
+    css += "font-size:" + number(font.size) + "pt;";
     if (font.bold)
         css += "font-weight:bold;";
     if (font.italic)

@@ -26,7 +26,13 @@ std::string borderStyle(LineStyle style);
 // "text-decoration:underline line-through;" as the font asks; "" for none.
 std::string textDecoration(const FontSpec& font);
 
-// font-family, font-size, weight, style, decoration and colour of a font.
-std::string fontDeclarations(const FontSpec& font);
+// "font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;": the template's
+// family, then the family of the face the layout drew with (when known and different),
+// then a generic family.
+std::string fontFamily(std::string_view family, std::string_view usedFamily = {});
+
+// font-family, font-size, weight, style and colour of a font; `usedFamily` as for
+// fontFamily.
+std::string fontDeclarations(const FontSpec& font, std::string_view usedFamily = {});
 
 }  // namespace pt::engine::html

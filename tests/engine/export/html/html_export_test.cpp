@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/export/html/html_export.h"
+#include "browser_shot.h"
 #include "sample_report.h"
 #include "support/process.h"
 
 namespace pt::engine {
 namespace {
 
+using testing::findColour;
 using testing::sampleReport;
 
 std::size_t count(const std::string& text, const std::string& what)
@@ -122,9 +122,11 @@ TEST(HtmlExport, WatermarkIsRotatedAndComesFirstOnEveryPage)
         EXPECT_NE(page.find("color:#D3D3D3"), std::string::npos);
         // the first item block of the page is the watermark
         const auto firstItem = page.find("<div class=\"t\"");
-        EXPECT_EQ(page.find("Draft"), page.find('>', page.find('>', firstItem) + 1) + 1);
+        const auto secondItem = page.find("<div class=\"t\"", firstItem + 1);
+        EXPECT_LT(firstItem, page.find(">Draft<"));
+        EXPECT_LT(page.find(">Draft<"), secondItem);
         EXPECT_LT(firstItem, mark);
-        EXPECT_LT(mark, page.find("<div class=\"t\"", firstItem + 1));
+        EXPECT_LT(mark, secondItem);
     }
 }
 
@@ -193,66 +195,12 @@ TEST(HtmlExport, HtmlParserAcceptsTheDocuments)
 
 // ---- what a browser shows ------------------------------------------------------
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<png_byte> rgb;
-    const png_byte* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
-    bool is(int x, int y, int r, int g, int b, int tolerance = 8) const
-    {
-        const png_byte* p = at(x, y);
-        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-    }
-};
-
-Image readPng(const std::string& path)
-{
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    Image image;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return image;
-    png.format = PNG_FORMAT_RGB;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr))
-        return {};
-    image.width = int(png.width);
-    image.height = int(png.height);
-    return image;
-}
-
-// Bounding box of the pixels of one colour.
-Rect findColour(const Image& image, int r, int g, int b)
-{
-    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.is(x, y, r, g, b, 2)) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0)
-        return {};
-    return {double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
-}
-
 TEST(HtmlExport, ChromiumRendersThePage)
 {
-    if (!test::haveProgram("chromium"))
+    if (!testing::haveChromium())
         GTEST_SKIP() << "chromium is not installed";
-    test::ScratchDir dir;
-    const auto page = dir.path() / "report.html";
-    const auto shot = dir.path() / "report.png";
-    test::writeFile(page, exportHtml(sampleReport()));
-    const auto result = test::runCommand(
-        "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
-        "--disable-component-update --disable-sync --no-first-run --hide-scrollbars "
-        "--user-data-dir=" + test::shellQuote((dir.path() / "profile").string()) +
-        " --screenshot=" + test::shellQuote(shot.string()) + " --window-size=900,1200 " +
-        test::shellQuote("file://" + page.string()) + " 2>&1");
-    const Image image = readPng(shot.string());
-    ASSERT_EQ(image.width, 900) << result.output;
+    const testing::Image image = testing::screenshot(exportHtml(sampleReport()));
+    ASSERT_EQ(image.width, 900) << image.log;
     ASSERT_EQ(image.height, 1200);
 
     // the blue cell at its size, inside its red frame; the page is placed by the browser,
@@ -304,9 +252,6 @@ TEST(HtmlExport, ChromiumRendersThePage)
             ASSERT_TRUE(image.is(x, y, 0, 255, 0, 0)) << "watermark over the cell at " << x << "," << y;
     const bool greyAroundGreen = grey.x < green.x && grey.right() > green.right();
     EXPECT_TRUE(greyAroundGreen);
-
-    if (const char* keep = std::getenv("PT_KEEP_SCREENSHOT"))
-        test::writeFile(keep, test::readFile(shot));
 }
 
 }  // namespace
