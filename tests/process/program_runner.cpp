@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <sys/resource.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,36 +73,6 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
     result.out = readFile(outFile);
     result.err = readFile(errFile);
     return result;
-}
-
-ScratchDir::ScratchDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "pt-process-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    // Folders a test made read-only must become writable again to be removed.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& file, const std::string& bytes)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 }  // namespace pt::testing

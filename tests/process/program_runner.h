@@ -2,6 +2,8 @@
 // Runs the built program as its caller does: a child process with a chosen
 // environment, its standard output and standard error captured whole.
 
+#include "support/process.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,21 +27,8 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
                          std::size_t fileSizeLimit = 0);
 
-// A scratch folder for one test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& file);
-void writeFile(const std::filesystem::path& file, const std::string& bytes);
+using test::readFile;
+using test::ScratchDir;
+using test::writeFile;
 
 }  // namespace pt::testing

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace pt::test {
 
@@ -66,19 +66,21 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 ScratchDir::ScratchDir()
 {
-    std::random_device rd;
-    auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        path_ = base / ("pt-test-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(path_))
-            break;
-    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "pt-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
 }
 
 ScratchDir::~ScratchDir()
 {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    // Folders a test made read-only must become writable again to be removed.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
 }
 
 }  // namespace pt::test
