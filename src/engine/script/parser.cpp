@@ -1,4 +1,5 @@
 #include "engine/script/parser.h"
+#include "engine/script/parser_base.h"
 
 #include "base/strings.h"
 #include "engine/script/lexer.h"
@@ -26,9 +27,9 @@ bool isKeyword(std::string_view word)
     return false;
 }
 
-class Parser {
+class Parser : public ParserBase {
 public:
-    explicit Parser(std::string_view source) : tokens_(tokenize(source)) {}
+    explicit Parser(std::string_view source) : ParserBase(tokenize(source), {isKeyword, false}) {}
 
     ExprPtr expressionOnly()
     {
@@ -41,29 +42,29 @@ public:
     Program program()
     {
         Program prog;
-        if (acceptKeyword("program")) {
-            expectIdentifier();
+        if (acceptWord("program")) {
+            expectName();
             expectSymbol(";");
         }
-        if (acceptKeyword("uses")) {
+        if (acceptWord("uses")) {
             do
-                expectIdentifier();
+                expectName();
             while (acceptSymbol(","));
             expectSymbol(";");
         }
         for (;;) {
             if (atEnd())
                 return prog;
-            if (acceptKeyword("var")) {
+            if (acceptWord("var")) {
                 varSection(prog.globals);
-            } else if (acceptKeyword("const")) {
+            } else if (acceptWord("const")) {
                 constSection(prog.constants);
-            } else if (acceptKeyword("type")) {
+            } else if (acceptWord("type")) {
                 typeSection();
-            } else if (isKeyword("procedure") || isKeyword("function")) {
+            } else if (isWord("procedure") || isWord("function")) {
                 if (auto r = routine())
                     prog.routines.push_back(std::move(r));
-            } else if (isKeyword("begin")) {
+            } else if (isWord("begin")) {
                 prog.main = block();
                 acceptSymbol(".");
                 acceptSymbol(";");
@@ -77,138 +78,24 @@ public:
     }
 
 private:
-    // Nesting beyond this is no honest template; it would only exhaust the stack.
-    static constexpr int kMaxNesting = 256;
-    // Operators in one chain (a + b + ...); each adds a level to the tree.
-    static constexpr int kMaxChain = 4096;
-
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
-    int nesting_ = 0;
-
-    class NestingGuard {
-    public:
-        explicit NestingGuard(Parser& p) : p_(p)
-        {
-            if (++p_.nesting_ > kMaxNesting)
-                p_.fail("Text nests too deeply");
-        }
-        ~NestingGuard() { --p_.nesting_; }
-        NestingGuard(const NestingGuard&) = delete;
-        NestingGuard& operator=(const NestingGuard&) = delete;
-
-    private:
-        Parser& p_;
-    };
-
-    const Token& current() const { return tokens_[pos_]; }
-    const Token& peekToken(std::size_t ahead = 1) const
-    {
-        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-    }
-    bool atEnd() const { return current().kind == TokenKind::End; }
-    void next()
-    {
-        if (!atEnd())
-            ++pos_;
-    }
-
-    [[noreturn]] void fail(const std::string& message) const
-    {
-        const Token& t = current();
-        throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message,
-                          t.line, t.column);
-    }
-
-    bool isSymbol(std::string_view s) const
-    {
-        return current().kind == TokenKind::Symbol && current().text == s;
-    }
-    bool isKeyword(std::string_view k) const
-    {
-        return current().kind == TokenKind::Identifier && equalsIgnoreCase(current().text, k);
-    }
-    bool acceptSymbol(std::string_view s)
-    {
-        if (!isSymbol(s))
-            return false;
-        next();
-        return true;
-    }
-    bool acceptKeyword(std::string_view k)
-    {
-        if (!isKeyword(k))
-            return false;
-        next();
-        return true;
-    }
-    void expectSymbol(std::string_view s)
-    {
-        if (!acceptSymbol(s))
-            fail("'" + std::string(s) + "' expected");
-    }
-    void expectKeyword(std::string_view k)
-    {
-        if (!acceptKeyword(k))
-            fail("'" + std::string(k) + "' expected");
-    }
-    std::string expectIdentifier()
-    {
-        if (current().kind != TokenKind::Identifier || ::pt::engine::script::isKeyword(current().text))
-            fail("Identifier expected");
-        std::string name = current().text;
-        next();
-        return name;
-    }
-
-    ExprPtr node(ExprKind kind, const Token& at) const
-    {
-        auto e = std::make_unique<Expr>();
-        e->kind = kind;
-        e->line = at.line;
-        e->column = at.column;
-        return e;
-    }
+    ExprPtr setElement() override { return rangeOrValue(); }
 
     // ---- expressions ----
 
-    static bool relational(const Token& t, BinaryOp& op)
-    {
-        if (t.kind != TokenKind::Symbol)
-            return false;
-        static const std::pair<const char*, BinaryOp> table[] = {
-            {"=", BinaryOp::Equal}, {"<>", BinaryOp::NotEqual}, {"<", BinaryOp::Less},
-            {">", BinaryOp::Greater}, {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual},
-        };
-        for (const auto& [s, o] : table)
-            if (t.text == s) {
-                op = o;
-                return true;
-            }
-        return false;
-    }
-
-    ExprPtr expression()
+    ExprPtr expression() override
     {
         auto left = simpleExpression();
         for (int chain = 0;; ++chain) {
             if (chain > kMaxChain)
                 fail("Expression is too long");
             const Token& at = current();
-            BinaryOp op{};
-            if (relational(at, op)) {
+            if (auto op = comparisonAhead()) {
                 next();
-                auto e = node(ExprKind::Binary, at);
-                e->binaryOp = op;
-                e->args.push_back(std::move(left));
-                e->args.push_back(simpleExpression());
-                left = std::move(e);
-            } else if (isKeyword("in")) {
+                left = binary(std::move(left), *op, simpleExpression(), at);
+            } else if (isWord("in")) {
                 next();
-                auto e = node(ExprKind::Binary, at);
+                auto e = binary(std::move(left), BinaryOp{}, simpleExpression(), at);
                 e->isIn = true;
-                e->args.push_back(std::move(left));
-                e->args.push_back(simpleExpression());
                 left = std::move(e);
             } else {
                 return left;
@@ -218,69 +105,46 @@ private:
 
     ExprPtr simpleExpression()
     {
-        auto left = term();
-        for (int chain = 0;; ++chain) {
-            if (chain > kMaxChain)
-                fail("Expression is too long");
-            const Token& at = current();
-            BinaryOp op{};
+        return leftChain([&] { return term(); }, [&]() -> std::optional<BinaryOp> {
             if (isSymbol("+"))
-                op = BinaryOp::Add;
-            else if (isSymbol("-"))
-                op = BinaryOp::Subtract;
-            else if (isKeyword("or"))
-                op = BinaryOp::Or;
-            else if (isKeyword("xor"))
-                op = BinaryOp::Xor;
-            else
-                return left;
-            next();
-            auto e = node(ExprKind::Binary, at);
-            e->binaryOp = op;
-            e->args.push_back(std::move(left));
-            e->args.push_back(term());
-            left = std::move(e);
-        }
+                return BinaryOp::Add;
+            if (isSymbol("-"))
+                return BinaryOp::Subtract;
+            if (isWord("or"))
+                return BinaryOp::Or;
+            if (isWord("xor"))
+                return BinaryOp::Xor;
+            return std::nullopt;
+        });
     }
 
     ExprPtr term()
     {
-        auto left = factor();
-        for (int chain = 0;; ++chain) {
-            if (chain > kMaxChain)
-                fail("Expression is too long");
-            const Token& at = current();
-            BinaryOp op{};
+        return leftChain([&] { return factor(); }, [&]() -> std::optional<BinaryOp> {
             if (isSymbol("*"))
-                op = BinaryOp::Multiply;
-            else if (isSymbol("/"))
-                op = BinaryOp::Divide;
-            else if (isKeyword("div"))
-                op = BinaryOp::IntDiv;
-            else if (isKeyword("mod"))
-                op = BinaryOp::Mod;
-            else if (isKeyword("and"))
-                op = BinaryOp::And;
-            else if (isKeyword("shl"))
-                op = BinaryOp::Shl;
-            else if (isKeyword("shr"))
-                op = BinaryOp::Shr;
-            else
-                return left;
-            next();
-            auto e = node(ExprKind::Binary, at);
-            e->binaryOp = op;
-            e->args.push_back(std::move(left));
-            e->args.push_back(factor());
-            left = std::move(e);
-        }
+                return BinaryOp::Multiply;
+            if (isSymbol("/"))
+                return BinaryOp::Divide;
+            if (isWord("div"))
+                return BinaryOp::IntDiv;
+            if (isWord("mod"))
+                return BinaryOp::Mod;
+            if (isWord("and"))
+                return BinaryOp::And;
+            if (isWord("shl"))
+                return BinaryOp::Shl;
+            if (isWord("shr"))
+                return BinaryOp::Shr;
+            return std::nullopt;
+        });
     }
+
 
     ExprPtr factor()
     {
         NestingGuard guard(*this);
         const Token& at = current();
-        if (isKeyword("not") || isSymbol("-") || isSymbol("+")) {
+        if (isWord("not") || isSymbol("-") || isSymbol("+")) {
             const UnaryOp op = isSymbol("-") ? UnaryOp::Negate : isSymbol("+") ? UnaryOp::Plus : UnaryOp::Not;
             next();
             auto e = node(ExprKind::Unary, at);
@@ -291,76 +155,6 @@ private:
         if (acceptSymbol("@"))  // address-of: a routine passed by name
             return factor();
         return postfix(primary());
-    }
-
-    ExprPtr primary()
-    {
-        const Token& at = current();
-        switch (at.kind) {
-        case TokenKind::Integer: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.integer;
-            next();
-            return e;
-        }
-        case TokenKind::Float: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.number;
-            next();
-            return e;
-        }
-        case TokenKind::String: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::DataRef: {
-            auto e = node(at.dataset.empty() ? ExprKind::Variable : ExprKind::DataField, at);
-            if (at.dataset.empty()) {
-                e->name = at.text;
-            } else {
-                e->dataset = at.dataset;
-                e->field = at.text;
-            }
-            next();
-            return e;
-        }
-        case TokenKind::Identifier: {
-            if (::pt::engine::script::isKeyword(at.text))
-                fail("Unexpected '" + at.text + "'");
-            auto e = node(ExprKind::Identifier, at);
-            e->name = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::Symbol:
-            if (isSymbol("(")) {
-                next();
-                auto e = expression();
-                expectSymbol(")");
-                return e;
-            }
-            if (isSymbol("["))
-                return setLiteral();
-            break;
-        default:
-            break;
-        }
-        fail(at.kind == TokenKind::End ? "Expression expected" : "Unexpected '" + at.text + "'");
-    }
-
-    ExprPtr setLiteral()
-    {
-        auto e = node(ExprKind::Set, current());
-        expectSymbol("[");
-        if (!isSymbol("]")) {
-            do
-                e->args.push_back(rangeOrValue());
-            while (acceptSymbol(","));
-        }
-        expectSymbol("]");
-        return e;
     }
 
     ExprPtr rangeOrValue()
@@ -376,87 +170,43 @@ private:
         return e;
     }
 
-    std::vector<ExprPtr> argumentList(std::string_view close)
-    {
-        std::vector<ExprPtr> args;
-        if (!isSymbol(close)) {
-            do
-                args.push_back(expression());
-            while (acceptSymbol(","));
-        }
-        expectSymbol(close);
-        return args;
-    }
-
-    ExprPtr postfix(ExprPtr base)
+    ExprPtr postfix(ExprPtr base) override
     {
         for (;;) {
             const Token& at = current();
-            if (isSymbol(".")) {
-                next();
-                if (current().kind == TokenKind::QuotedName && base->kind == ExprKind::Identifier) {
-                    // ds."field" written bare, as memo brackets allow.
-                    auto e = node(ExprKind::DataField, current());
-                    e->dataset = base->name;
-                    e->field = current().text;
-                    e->line = base->line;
-                    e->column = base->column;
-                    next();
-                    base = std::move(e);
-                    continue;
-                }
-                if (current().kind != TokenKind::Identifier)
-                    fail("Identifier expected");
-                auto e = node(ExprKind::Member, at);
-                e->name = current().text;
-                e->object = std::move(base);
-                next();
-                base = std::move(e);
-            } else if (isSymbol("[")) {
-                next();
+            if (acceptSymbol(".")) {
+                // ds."field" written bare, as memo brackets allow; it stands where ds does.
+                if (current().kind == TokenKind::QuotedName && base->kind == ExprKind::Identifier)
+                    base = quotedField(base->name, base->line, base->column);
+                else
+                    base = member(std::move(base), at);
+            } else if (acceptSymbol("[")) {
                 auto e = node(ExprKind::Index, at);
                 e->object = std::move(base);
-                e->args = argumentList("]");
+                e->args = arguments("]");
                 base = std::move(e);
-            } else if (isSymbol("(")) {
-                next();
-                base = makeCall(std::move(base), argumentList(")"), at);
-            } else if (isSymbol("^")) {
-                next();  // dereference: values are not pointers here
+            } else if (acceptSymbol("(")) {
+                auto args = arguments(")");
+                if (!callable(*base) && base->kind != ExprKind::SystemVariable)
+                    fail("Cannot call this expression");
+                const int line = base->line;
+                const int column = base->column;
+                base = call(std::move(base), std::move(args), line, column);
+            } else if (acceptSymbol("^")) {
+                // dereference: values are not pointers here
             } else {
                 return finishName(std::move(base));
             }
         }
     }
 
-    ExprPtr makeCall(ExprPtr callee, std::vector<ExprPtr> args, const Token& at)
-    {
-        auto e = node(ExprKind::Call, at);
-        e->hadParentheses = true;
-        e->line = callee->line;
-        e->column = callee->column;
-        if (callee->kind == ExprKind::Identifier || callee->kind == ExprKind::SystemVariable) {
-            e->name = callee->name;
-        } else if (callee->kind == ExprKind::Member) {
-            e->name = callee->name;
-            e->object = std::move(callee->object);
-        } else {
-            fail("Cannot call this expression");
-        }
-        e->args = std::move(args);
-        if (!e->object && isAggregateCall(*e)) {
-            e->kind = ExprKind::Aggregate;
-            e->name = toUpperAscii(e->name);
-        }
-        return e;
-    }
 
     // ---- declarations ----
 
     // Skips a type: a name, "array [..] of T", "record ... end", "string[20]".
     void skipType()
     {
-        if (acceptKeyword("array")) {
+        if (acceptWord("array")) {
             if (acceptSymbol("[")) {
                 int depth = 1;
                 while (!atEnd() && depth > 0) {
@@ -467,19 +217,19 @@ private:
                     next();
                 }
             }
-            expectKeyword("of");
+            expectWord("of");
             skipType();
             return;
         }
-        if (acceptKeyword("record")) {
-            while (!atEnd() && !isKeyword("end"))
+        if (acceptWord("record")) {
+            while (!atEnd() && !isWord("end"))
                 next();
-            expectKeyword("end");
+            expectWord("end");
             return;
         }
-        expectIdentifier();
+        expectName();
         while (acceptSymbol("."))
-            expectIdentifier();
+            expectName();
         if (acceptSymbol("[")) {
             expression();
             expectSymbol("]");
@@ -488,20 +238,20 @@ private:
 
     std::string typeName()
     {
-        const std::size_t start = pos_;
+        const std::size_t start = position();
         skipType();
         std::string name;
-        for (std::size_t i = start; i < pos_; ++i)
-            name += (name.empty() ? "" : " ") + tokens_[i].text;
+        for (std::size_t i = start; i < position(); ++i)
+            name += (name.empty() ? "" : " ") + tokenAt(i).text;
         return name;
     }
 
     void varSection(std::vector<VarDecl>& out)
     {
-        while (current().kind == TokenKind::Identifier && !::pt::engine::script::isKeyword(current().text)) {
-            std::vector<std::string> names{expectIdentifier()};
+        while (isName(current())) {
+            std::vector<std::string> names{expectName()};
             while (acceptSymbol(","))
-                names.push_back(expectIdentifier());
+                names.push_back(expectName());
             std::string type;
             if (acceptSymbol(":"))
                 type = typeName();
@@ -532,9 +282,9 @@ private:
 
     void constSection(std::vector<VarDecl>& out)
     {
-        while (current().kind == TokenKind::Identifier && !::pt::engine::script::isKeyword(current().text)) {
+        while (isName(current())) {
             VarDecl d;
-            d.name = expectIdentifier();
+            d.name = expectName();
             if (acceptSymbol(":"))
                 d.typeName = typeName();
             expectSymbol("=");
@@ -546,8 +296,8 @@ private:
 
     void typeSection()
     {
-        while (current().kind == TokenKind::Identifier && !::pt::engine::script::isKeyword(current().text)) {
-            expectIdentifier();
+        while (isName(current())) {
+            expectName();
             expectSymbol("=");
             skipType();
             expectSymbol(";");
@@ -558,21 +308,21 @@ private:
     {
         auto r = std::make_unique<Routine>();
         r->line = current().line;
-        r->isFunction = isKeyword("function");
+        r->isFunction = isWord("function");
         next();
-        r->name = expectIdentifier();
+        r->name = expectName();
         while (acceptSymbol("."))  // TForm1.Method: the last part names it
-            r->name = expectIdentifier();
+            r->name = expectName();
         if (acceptSymbol("(")) {
             while (!isSymbol(")")) {
                 bool byRef = false;
-                if (acceptKeyword("var") || acceptKeyword("out"))
+                if (acceptWord("var") || acceptWord("out"))
                     byRef = true;
                 else
-                    acceptKeyword("const");
-                std::vector<std::string> names{expectIdentifier()};
+                    acceptWord("const");
+                std::vector<std::string> names{expectName()};
                 while (acceptSymbol(","))
-                    names.push_back(expectIdentifier());
+                    names.push_back(expectName());
                 std::string type;
                 if (acceptSymbol(":"))
                     type = typeName();
@@ -596,16 +346,16 @@ private:
         if (r->isFunction && acceptSymbol(":"))
             r->resultType = typeName();
         expectSymbol(";");
-        if (acceptKeyword("forward")) {
+        if (acceptWord("forward")) {
             expectSymbol(";");
             return nullptr;
         }
         for (;;) {
-            if (acceptKeyword("var"))
+            if (acceptWord("var"))
                 varSection(r->locals);
-            else if (acceptKeyword("const"))
+            else if (acceptWord("const"))
                 constSection(r->constants);
-            else if (isKeyword("procedure") || isKeyword("function")) {
+            else if (isWord("procedure") || isWord("function")) {
                 if (auto inner = routine())
                     r->nested.push_back(std::move(inner));
             } else
@@ -618,21 +368,12 @@ private:
 
     // ---- statements ----
 
-    StmtPtr stmtNode(StmtKind kind, const Token& at) const
-    {
-        auto s = std::make_unique<Stmt>();
-        s->kind = kind;
-        s->line = at.line;
-        s->column = at.column;
-        return s;
-    }
-
     StmtPtr block()
     {
         auto s = stmtNode(StmtKind::Block, current());
-        expectKeyword("begin");
+        expectWord("begin");
         s->body = statementList({"end"});
-        expectKeyword("end");
+        expectWord("end");
         return s;
     }
 
@@ -642,7 +383,7 @@ private:
         std::vector<StmtPtr> list;
         auto closing = [&] {
             for (auto c : closers)
-                if (isKeyword(c))
+                if (isWord(c))
                     return true;
             return false;
         };
@@ -666,74 +407,74 @@ private:
     {
         NestingGuard guard(*this);
         const Token& at = current();
-        if (isSymbol(";") || isKeyword("end") || isKeyword("until") || isKeyword("except") ||
-            isKeyword("finally") || isKeyword("else"))
+        if (isSymbol(";") || isWord("end") || isWord("until") || isWord("except") ||
+            isWord("finally") || isWord("else"))
             return stmtNode(StmtKind::Empty, at);
-        if (isKeyword("begin"))
+        if (isWord("begin"))
             return block();
-        if (acceptKeyword("if")) {
+        if (acceptWord("if")) {
             auto s = stmtNode(StmtKind::If, at);
             s->condition = expression();
-            expectKeyword("then");
+            expectWord("then");
             s->body.push_back(statement());
-            if (acceptKeyword("else"))
+            if (acceptWord("else"))
                 s->elseBody.push_back(statement());
             return s;
         }
-        if (acceptKeyword("while")) {
+        if (acceptWord("while")) {
             auto s = stmtNode(StmtKind::While, at);
             s->condition = expression();
-            expectKeyword("do");
+            expectWord("do");
             s->body.push_back(statement());
             return s;
         }
-        if (acceptKeyword("repeat")) {
+        if (acceptWord("repeat")) {
             auto s = stmtNode(StmtKind::Repeat, at);
             s->body = statementList({"until"});
-            expectKeyword("until");
+            expectWord("until");
             s->condition = expression();
             return s;
         }
-        if (acceptKeyword("for")) {
+        if (acceptWord("for")) {
             auto s = stmtNode(StmtKind::For, at);
-            s->name = expectIdentifier();
+            s->name = expectName();
             expectSymbol(":=");
             s->expr = expression();
-            if (acceptKeyword("downto"))
+            if (acceptWord("downto"))
                 s->downTo = true;
             else
-                expectKeyword("to");
+                expectWord("to");
             s->limit = expression();
-            expectKeyword("do");
+            expectWord("do");
             s->body.push_back(statement());
             return s;
         }
-        if (acceptKeyword("case"))
+        if (acceptWord("case"))
             return caseStatement(at);
-        if (acceptKeyword("with")) {
+        if (acceptWord("with")) {
             auto s = stmtNode(StmtKind::With, at);
             do
                 s->targets.push_back(expression());
             while (acceptSymbol(","));
-            expectKeyword("do");
+            expectWord("do");
             s->body.push_back(statement());
             return s;
         }
-        if (acceptKeyword("try")) {
+        if (acceptWord("try")) {
             auto s = stmtNode(StmtKind::Try, at);
             s->body = statementList({"except", "finally"});
-            if (acceptKeyword("finally")) {
+            if (acceptWord("finally")) {
                 s->isFinally = true;
                 s->elseBody = statementList({"end"});
             } else {
-                expectKeyword("except");
+                expectWord("except");
                 s->elseBody = exceptHandlers();
             }
-            expectKeyword("end");
+            expectWord("end");
             return s;
         }
         if (current().kind == TokenKind::Identifier) {
-            if (isKeyword("exit") && !isAssignmentAhead()) {
+            if (isWord("exit") && !isAssignmentAhead()) {
                 next();
                 auto s = stmtNode(StmtKind::Exit, at);
                 if (acceptSymbol("(")) {
@@ -743,19 +484,19 @@ private:
                 }
                 return s;
             }
-            if (isKeyword("break") && !isAssignmentAhead()) {
+            if (isWord("break") && !isAssignmentAhead()) {
                 next();
                 return stmtNode(StmtKind::Break, at);
             }
-            if (isKeyword("continue") && !isAssignmentAhead()) {
+            if (isWord("continue") && !isAssignmentAhead()) {
                 next();
                 return stmtNode(StmtKind::Continue, at);
             }
-            if (acceptKeyword("raise")) {
+            if (acceptWord("raise")) {
                 auto s = stmtNode(StmtKind::Expression, at);
                 auto call = node(ExprKind::Call, at);
                 call->name = "RaiseException";
-                if (!isSymbol(";") && !isKeyword("end") && !isKeyword("else"))
+                if (!isSymbol(";") && !isWord("end") && !isWord("else"))
                     call->args.push_back(expression());
                 s->expr = std::move(call);
                 return s;
@@ -775,24 +516,24 @@ private:
 
     bool isAssignmentAhead() const
     {
-        return peekToken().kind == TokenKind::Symbol && peekToken().text == ":=";
+        return ahead(1).kind == TokenKind::Symbol && ahead(1).text == ":=";
     }
 
     // except [on E: Exception do stmt; ...] [else stmts] | stmts
     std::vector<StmtPtr> exceptHandlers()
     {
-        if (!isKeyword("on"))
+        if (!isWord("on"))
             return statementList({"end"});
         std::vector<StmtPtr> handlers;
-        while (acceptKeyword("on")) {
-            expectIdentifier();
+        while (acceptWord("on")) {
+            expectName();
             if (acceptSymbol(":"))
-                expectIdentifier();
-            expectKeyword("do");
+                expectName();
+            expectWord("do");
             handlers.push_back(statement());
             acceptSymbol(";");
         }
-        if (acceptKeyword("else")) {
+        if (acceptWord("else")) {
             for (auto& s : statementList({"end"}))
                 handlers.push_back(std::move(s));
         }
@@ -803,8 +544,8 @@ private:
     {
         auto s = stmtNode(StmtKind::Case, at);
         s->condition = expression();
-        expectKeyword("of");
-        while (!isKeyword("end") && !isKeyword("else")) {
+        expectWord("of");
+        while (!isWord("end") && !isWord("else")) {
             if (atEnd())
                 fail("'end' expected");
             CaseBranch branch;
@@ -817,9 +558,9 @@ private:
             if (!acceptSymbol(";"))
                 break;
         }
-        if (acceptKeyword("else"))
+        if (acceptWord("else"))
             s->elseBody = statementList({"end"});
-        expectKeyword("end");
+        expectWord("end");
         return s;
     }
 };

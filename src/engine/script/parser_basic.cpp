@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "engine/script/lexer.h"
 #include "engine/script/parser.h"
+#include "engine/script/parser_base.h"
 #include "engine/script/script_error.h"
 #include "engine/script/syntax_helpers.h"
 
@@ -26,9 +27,12 @@ bool isBasicKeyword(std::string_view word)
     return false;
 }
 
-class BasicParser {
+class BasicParser : public ParserBase {
 public:
-    explicit BasicParser(std::string_view source) : tokens_(tokenize(source, Dialect::Basic)) {}
+    explicit BasicParser(std::string_view source)
+        : ParserBase(tokenize(source, Dialect::Basic), {isBasicKeyword, false})
+    {
+    }
 
     Program program()
     {
@@ -55,81 +59,9 @@ public:
     }
 
 private:
-    static constexpr int kMaxNesting = 256;
-    static constexpr int kMaxChain = 4096;
-
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
-    int nesting_ = 0;
     std::vector<VarDecl>* globals_ = nullptr;
     std::vector<VarDecl>* locals_ = nullptr;
-
-    class NestingGuard {
-    public:
-        explicit NestingGuard(BasicParser& p) : p_(p)
-        {
-            if (++p_.nesting_ > kMaxNesting)
-                p_.fail("Text nests too deeply");
-        }
-        ~NestingGuard() { --p_.nesting_; }
-        NestingGuard(const NestingGuard&) = delete;
-        NestingGuard& operator=(const NestingGuard&) = delete;
-
-    private:
-        BasicParser& p_;
-    };
-
-    const Token& current() const { return tokens_[pos_]; }
-    bool atEnd() const { return current().kind == TokenKind::End; }
-    void next()
-    {
-        if (!atEnd())
-            ++pos_;
-    }
-    [[noreturn]] void fail(const std::string& message) const
-    {
-        const Token& t = current();
-        throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line,
-                          t.column);
-    }
-    bool isSymbol(std::string_view s) const { return current().kind == TokenKind::Symbol && current().text == s; }
-    bool isWord(std::string_view w) const
-    {
-        return current().kind == TokenKind::Identifier && equalsIgnoreCase(current().text, w);
-    }
     bool isLineEnd() const { return atEnd() || isSymbol("\n") || isSymbol(":"); }
-    bool accept(std::string_view s)
-    {
-        if (!isSymbol(s))
-            return false;
-        next();
-        return true;
-    }
-    bool acceptWord(std::string_view w)
-    {
-        if (!isWord(w))
-            return false;
-        next();
-        return true;
-    }
-    void expect(std::string_view s)
-    {
-        if (!accept(s))
-            fail("'" + std::string(s) + "' expected");
-    }
-    void expectWord(std::string_view w)
-    {
-        if (!acceptWord(w))
-            fail("'" + std::string(w) + "' expected");
-    }
-    std::string expectName()
-    {
-        if (current().kind != TokenKind::Identifier || isBasicKeyword(current().text))
-            fail("Identifier expected");
-        std::string n = current().text;
-        next();
-        return n;
-    }
     void skipLineEnds()
     {
         while (isSymbol("\n") || isSymbol(":"))
@@ -140,23 +72,7 @@ private:
         if (!isLineEnd())
             fail("End of statement expected");
     }
-
-    ExprPtr node(ExprKind kind, const Token& at) const
-    {
-        auto e = std::make_unique<Expr>();
-        e->kind = kind;
-        e->line = at.line;
-        e->column = at.column;
-        return e;
-    }
-    StmtPtr stmtNode(StmtKind kind, const Token& at) const
-    {
-        auto s = std::make_unique<Stmt>();
-        s->kind = kind;
-        s->line = at.line;
-        s->column = at.column;
-        return s;
-    }
+    bool atExpressionEnd() const override { return isLineEnd(); }
 
     // ---- declarations ----
 
@@ -168,7 +84,7 @@ private:
         const std::string kind = r->isFunction ? "function" : "sub";
         next();
         r->name = expectName();
-        if (accept("(")) {
+        if (acceptSymbol("(")) {
             while (!isSymbol(")")) {
                 VarDecl p;
                 if (acceptWord("byref"))
@@ -179,10 +95,10 @@ private:
                 if (acceptWord("as"))
                     p.typeName = expectName();
                 r->parameters.push_back(std::move(p));
-                if (!accept(","))
+                if (!acceptSymbol(","))
                     break;
             }
-            expect(")");
+            expectSymbol(")");
         }
         if (acceptWord("as"))
             r->resultType = expectName();
@@ -207,16 +123,10 @@ private:
             d.name = expectName();
             if (acceptWord("as"))
                 d.typeName = expectName();
-            if (accept("=")) {
-                auto assign = stmtNode(StmtKind::Assign, at);
-                auto target = node(ExprKind::Identifier, at);
-                target->name = d.name;
-                assign->target = std::move(target);
-                assign->expr = expression();
-                block->body.push_back(std::move(assign));
-            }
+            if (acceptSymbol("="))
+                block->body.push_back(assignTo(d.name, expression(), at));
             into->push_back(std::move(d));
-        } while (accept(","));
+        } while (acceptSymbol(","));
         return block;
     }
 
@@ -276,7 +186,7 @@ private:
         }
         acceptWord("call");
         auto target = postfix(primary());  // a designator: "=" after it assigns
-        if (accept("=")) {
+        if (acceptSymbol("=")) {
             auto s = stmtNode(StmtKind::Assign, at);
             s->target = std::move(target);
             s->expr = expression();
@@ -290,7 +200,7 @@ private:
                 call->object = std::move(target->object);
             do
                 call->args.push_back(expression());
-            while (accept(","));
+            while (acceptSymbol(","));
             target = std::move(call);
         }
         auto s = stmtNode(StmtKind::Expression, at);
@@ -327,7 +237,7 @@ private:
     StmtPtr forStatement(const Token& at)
     {
         const std::string var = expectName();
-        expect("=");
+        expectSymbol("=");
         auto start = expression();
         expectWord("to");
         auto limit = expression();
@@ -451,7 +361,7 @@ private:
                 } else {
                     branch.labels.push_back(std::move(low));
                 }
-            } while (accept(","));
+            } while (acceptSymbol(","));
             branch.body = stmtNode(StmtKind::Block, current());
             branch.body->body = block({"case", "end"});
             s->branches.push_back(std::move(branch));
@@ -463,31 +373,18 @@ private:
 
     // ---- expressions: Xor < Or < And < Not < comparison < & < + - < Mod < \ < * / < unary - < ^ ----
 
-    ExprPtr binary(ExprPtr left, BinaryOp op, ExprPtr right, const Token& at) const
-    {
-        auto e = node(ExprKind::Binary, at);
-        e->binaryOp = op;
-        e->args.push_back(std::move(left));
-        e->args.push_back(std::move(right));
-        return e;
-    }
-
-    ExprPtr expression() { return xorLevel(); }
+    ExprPtr expression() override { return xorLevel(); }
 
     template <class Next, class Match>
     ExprPtr chain(Next nextLevel, Match match)
     {
-        auto left = (this->*nextLevel)();
-        for (int n = 0;; ++n) {
-            if (n > kMaxChain)
-                fail("Expression is too long");
-            const Token& at = current();
-            BinaryOp op{};
-            if (!match(op))
-                return left;
-            next();
-            left = binary(std::move(left), op, (this->*nextLevel)(), at);
-        }
+        return leftChain([&] { return (this->*nextLevel)(); },
+                         [&]() -> std::optional<BinaryOp> {
+                             BinaryOp op{};
+                             if (!match(op))
+                                 return std::nullopt;
+                             return op;
+                         });
     }
 
     ExprPtr xorLevel()
@@ -512,17 +409,7 @@ private:
     }
     ExprPtr comparison()
     {
-        return chain(&BasicParser::concat, [&](BinaryOp& op) {
-            static const std::pair<const char*, BinaryOp> table[] = {
-                {"=", BinaryOp::Equal}, {"<>", BinaryOp::NotEqual}, {"<", BinaryOp::Less},
-                {">", BinaryOp::Greater}, {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual}};
-            for (const auto& [s, o] : table)
-                if (isSymbol(s)) {
-                    op = o;
-                    return true;
-                }
-            return false;
-        });
+        return leftChain([&] { return concat(); }, [&] { return comparisonAhead(); });
     }
     // "&" joins texts: both sides become text first.
     ExprPtr concat()
@@ -581,8 +468,8 @@ private:
     {
         NestingGuard guard(*this);
         const Token& at = current();
-        if (accept("-") || accept("+")) {
-            const bool minus = tokens_[pos_ - 1].text == "-";
+        if (acceptSymbol("-") || acceptSymbol("+")) {
+            const bool minus = previous().text == "-";
             auto operand = unary();
             if (!minus)
                 return operand;
@@ -606,131 +493,6 @@ private:
         call->args.push_back(std::move(base));
         call->args.push_back(unary());
         return call;
-    }
-
-    ExprPtr primary()
-    {
-        const Token& at = current();
-        switch (at.kind) {
-        case TokenKind::Integer: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.integer;
-            next();
-            return e;
-        }
-        case TokenKind::Float: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.number;
-            next();
-            return e;
-        }
-        case TokenKind::String: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::DataRef: {
-            auto e = node(at.dataset.empty() ? ExprKind::Variable : ExprKind::DataField, at);
-            if (at.dataset.empty()) {
-                e->name = at.text;
-            } else {
-                e->dataset = at.dataset;
-                e->field = at.text;
-            }
-            next();
-            return e;
-        }
-        case TokenKind::Identifier: {
-            if (isBasicKeyword(at.text))
-                fail("Unexpected '" + at.text + "'");
-            auto e = node(ExprKind::Identifier, at);
-            e->name = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::Symbol:
-            if (accept("(")) {
-                auto e = expression();
-                expect(")");
-                return e;
-            }
-            if (isSymbol("[")) {
-                auto e = node(ExprKind::Set, at);
-                next();
-                if (!isSymbol("]")) {
-                    do
-                        e->args.push_back(expression());
-                    while (accept(","));
-                }
-                expect("]");
-                return e;
-            }
-            break;
-        default:
-            break;
-        }
-        fail(at.kind == TokenKind::End || isLineEnd() ? "Expression expected" : "Unexpected '" + at.text + "'");
-    }
-
-    std::vector<ExprPtr> arguments(std::string_view close)
-    {
-        std::vector<ExprPtr> args;
-        if (!isSymbol(close)) {
-            do
-                args.push_back(expression());
-            while (accept(","));
-        }
-        expect(close);
-        return args;
-    }
-
-    ExprPtr postfix(ExprPtr base)
-    {
-        for (;;) {
-            const Token& at = current();
-            if (accept(".")) {
-                if (current().kind == TokenKind::QuotedName && base->kind == ExprKind::Identifier) {
-                    auto e = node(ExprKind::DataField, at);
-                    e->dataset = base->name;
-                    e->field = current().text;
-                    next();
-                    base = std::move(e);
-                    continue;
-                }
-                if (current().kind != TokenKind::Identifier)
-                    fail("Identifier expected");
-                auto e = node(ExprKind::Member, at);
-                e->name = current().text;
-                e->object = std::move(base);
-                next();
-                base = std::move(e);
-            } else if (accept("[")) {
-                auto e = node(ExprKind::Index, at);
-                e->object = std::move(base);
-                e->args = arguments("]");
-                base = std::move(e);
-            } else if (accept("(")) {
-                auto e = node(ExprKind::Call, at);
-                e->hadParentheses = true;
-                if (base->kind == ExprKind::Identifier) {
-                    e->name = base->name;
-                } else if (base->kind == ExprKind::Member) {
-                    e->name = base->name;
-                    e->object = std::move(base->object);
-                } else {
-                    fail("Cannot call this expression");
-                }
-                e->args = arguments(")");
-                if (!e->object && isAggregateCall(*e)) {
-                    e->kind = ExprKind::Aggregate;
-                    e->name = toUpperAscii(e->name);
-                }
-                base = std::move(e);
-            } else {
-                return finishName(std::move(base));
-            }
-        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/strings.h"
 #include "engine/script/lexer.h"
 #include "engine/script/parser.h"
+#include "engine/script/parser_base.h"
 #include "engine/script/script_error.h"
 #include "engine/script/syntax_helpers.h"
 
@@ -25,9 +26,12 @@ bool isCKeyword(std::string_view word)
     return false;
 }
 
-class CParser {
+class CParser : public ParserBase {
 public:
-    explicit CParser(std::string_view source) : tokens_(tokenize(source, Dialect::CFamily)) {}
+    explicit CParser(std::string_view source)
+        : ParserBase(tokenize(source, Dialect::CFamily), {isCKeyword, true})
+    {
+    }
 
     Program program()
     {
@@ -59,90 +63,8 @@ public:
     }
 
 private:
-    static constexpr int kMaxNesting = 256;
-    static constexpr int kMaxChain = 4096;
-
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
-    int nesting_ = 0;
     std::vector<VarDecl>* globals_ = nullptr;
     std::vector<VarDecl>* locals_ = nullptr;  // of the routine being parsed
-
-    class NestingGuard {
-    public:
-        explicit NestingGuard(CParser& p) : p_(p)
-        {
-            if (++p_.nesting_ > kMaxNesting)
-                p_.fail("Text nests too deeply");
-        }
-        ~NestingGuard() { --p_.nesting_; }
-        NestingGuard(const NestingGuard&) = delete;
-        NestingGuard& operator=(const NestingGuard&) = delete;
-
-    private:
-        CParser& p_;
-    };
-
-    const Token& current() const { return tokens_[pos_]; }
-    const Token& ahead(std::size_t n) const { return tokens_[std::min(pos_ + n, tokens_.size() - 1)]; }
-    bool atEnd() const { return current().kind == TokenKind::End; }
-    void next()
-    {
-        if (!atEnd())
-            ++pos_;
-    }
-    [[noreturn]] void fail(const std::string& message) const
-    {
-        const Token& t = current();
-        throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line,
-                          t.column);
-    }
-    bool isSymbol(std::string_view s) const
-    {
-        return current().kind == TokenKind::Symbol && current().text == s;
-    }
-    bool isWord(std::string_view w) const
-    {
-        return current().kind == TokenKind::Identifier && current().text == w;
-    }
-    bool accept(std::string_view s)
-    {
-        if (!isSymbol(s))
-            return false;
-        next();
-        return true;
-    }
-    void expect(std::string_view s)
-    {
-        if (!accept(s))
-            fail("'" + std::string(s) + "' expected");
-    }
-    bool isName(const Token& t) const { return t.kind == TokenKind::Identifier && !isCKeyword(t.text); }
-    std::string expectName()
-    {
-        if (!isName(current()))
-            fail("Identifier expected");
-        std::string n = current().text;
-        next();
-        return n;
-    }
-
-    ExprPtr node(ExprKind kind, const Token& at) const
-    {
-        auto e = std::make_unique<Expr>();
-        e->kind = kind;
-        e->line = at.line;
-        e->column = at.column;
-        return e;
-    }
-    StmtPtr stmtNode(StmtKind kind, const Token& at) const
-    {
-        auto s = std::make_unique<Stmt>();
-        s->kind = kind;
-        s->line = at.line;
-        s->column = at.column;
-        return s;
-    }
 
     // ---- declarations ----
 
@@ -161,21 +83,21 @@ private:
         r->resultType = current().text;
         next();
         r->name = expectName();
-        expect("(");
+        expectSymbol("(");
         while (!isSymbol(")")) {
             VarDecl p;
             if (isName(current()) && isName(ahead(1))) {
                 p.typeName = current().text;
                 next();
             }
-            if (accept("&"))
+            if (acceptSymbol("&"))
                 p.byReference = true;
             p.name = expectName();
             r->parameters.push_back(std::move(p));
-            if (!accept(","))
+            if (!acceptSymbol(","))
                 break;
         }
-        expect(")");
+        expectSymbol(")");
         routineBody(*r);
         return r;
     }
@@ -187,15 +109,15 @@ private:
         r->isFunction = true;
         next();
         r->name = expectName();
-        expect("(");
+        expectSymbol("(");
         while (!isSymbol(")")) {
             VarDecl p;
             p.name = expectName();
             r->parameters.push_back(std::move(p));
-            if (!accept(","))
+            if (!acceptSymbol(","))
                 break;
         }
-        expect(")");
+        expectSymbol(")");
         routineBody(*r);
         return r;
     }
@@ -219,17 +141,11 @@ private:
             VarDecl d;
             d.name = expectName();
             d.typeName = typeName;
-            if (accept("=")) {
-                auto assign = stmtNode(StmtKind::Assign, at);
-                auto target = node(ExprKind::Identifier, at);
-                target->name = d.name;
-                assign->target = std::move(target);
-                assign->expr = expression();
-                block->body.push_back(std::move(assign));
-            }
+            if (acceptSymbol("="))
+                block->body.push_back(assignTo(d.name, expression(), at));
             into->push_back(std::move(d));
-        } while (accept(","));
-        expect(";");
+        } while (acceptSymbol(","));
+        expectSymbol(";");
         return block;
     }
 
@@ -238,7 +154,7 @@ private:
     StmtPtr blockStatement()
     {
         auto s = stmtNode(StmtKind::Block, current());
-        expect("{");
+        expectSymbol("{");
         while (!isSymbol("}")) {
             if (atEnd())
                 fail("'}' expected");
@@ -246,16 +162,16 @@ private:
             if (st->kind != StmtKind::Empty)
                 s->body.push_back(std::move(st));
         }
-        expect("}");
+        expectSymbol("}");
         return s;
     }
 
     StmtPtr condition(StmtKind kind, const Token& at)
     {
         auto s = stmtNode(kind, at);
-        expect("(");
+        expectSymbol("(");
         s->condition = expression();
-        expect(")");
+        expectSymbol(")");
         return s;
     }
 
@@ -263,7 +179,7 @@ private:
     {
         NestingGuard guard(*this);
         const Token& at = current();
-        if (accept(";"))
+        if (acceptSymbol(";"))
             return stmtNode(StmtKind::Empty, at);
         if (isSymbol("{"))
             return blockStatement();
@@ -292,13 +208,13 @@ private:
                 if (!isWord("while"))
                     fail("'while' expected");
                 next();
-                expect("(");
+                expectSymbol("(");
                 auto negated = node(ExprKind::Unary, at);
                 negated->unaryOp = UnaryOp::Not;
                 negated->args.push_back(expression());
                 s->condition = std::move(negated);
-                expect(")");
-                accept(";");
+                expectSymbol(")");
+                acceptSymbol(";");
                 return s;
             }
             if (w == "for") {
@@ -314,12 +230,12 @@ private:
                 auto s = stmtNode(StmtKind::Exit, at);
                 if (!isSymbol(";"))
                     s->expr = expression();
-                expect(";");
+                expectSymbol(";");
                 return s;
             }
             if (w == "break" || w == "continue") {
                 next();
-                expect(";");
+                expectSymbol(";");
                 return stmtNode(w == "break" ? StmtKind::Break : StmtKind::Continue, at);
             }
             if (w == "try") {
@@ -337,7 +253,7 @@ private:
             }
         }
         auto s = simpleStatement();
-        expect(";");
+        expectSymbol(";");
         return s;
     }
 
@@ -352,7 +268,7 @@ private:
             return stepAssign(std::move(target), inc ? BinaryOp::Add : BinaryOp::Subtract, nullptr, at);
         }
         auto target = expression();
-        if (accept("=")) {
+        if (acceptSymbol("=")) {
             auto s = stmtNode(StmtKind::Assign, at);
             s->target = std::move(target);
             s->expr = expression();
@@ -361,11 +277,11 @@ private:
         static const std::pair<const char*, BinaryOp> compound[] = {
             {"+=", BinaryOp::Add}, {"-=", BinaryOp::Subtract}, {"*=", BinaryOp::Multiply}, {"/=", BinaryOp::Divide}};
         for (const auto& [sym, op] : compound)
-            if (accept(sym))
+            if (acceptSymbol(sym))
                 return stepAssign(std::move(target), op, expression(), at);
-        if (accept("++"))
+        if (acceptSymbol("++"))
             return stepAssign(std::move(target), BinaryOp::Add, nullptr, at);
-        if (accept("--"))
+        if (acceptSymbol("--"))
             return stepAssign(std::move(target), BinaryOp::Subtract, nullptr, at);
         auto s = stmtNode(StmtKind::Expression, at);
         s->expr = std::move(target);
@@ -393,8 +309,8 @@ private:
     StmtPtr forStatement(const Token& at)
     {
         auto outer = stmtNode(StmtKind::Block, at);
-        expect("(");
-        if (!accept(";")) {
+        expectSymbol("(");
+        if (!acceptSymbol(";")) {
             if (isWord("var")) {
                 next();
                 outer->body.push_back(declaration(""));
@@ -404,7 +320,7 @@ private:
                 outer->body.push_back(declaration(type));
             } else {
                 outer->body.push_back(simpleStatement());
-                expect(";");
+                expectSymbol(";");
             }
         }
         auto loop = stmtNode(StmtKind::While, at);
@@ -414,13 +330,13 @@ private:
         } else {
             loop->condition = expression();
         }
-        expect(";");
+        expectSymbol(";");
         while (!isSymbol(")")) {
             loop->elseBody.push_back(simpleStatement());
-            if (!accept(","))
+            if (!acceptSymbol(","))
                 break;
         }
-        expect(")");
+        expectSymbol(")");
         loop->body.push_back(statement());
         outer->body.push_back(std::move(loop));
         return outer;
@@ -430,10 +346,10 @@ private:
     StmtPtr switchStatement(const Token& at)
     {
         auto s = stmtNode(StmtKind::Case, at);
-        expect("(");
+        expectSymbol("(");
         s->condition = expression();
-        expect(")");
-        expect("{");
+        expectSymbol(")");
+        expectSymbol("{");
         std::vector<ExprPtr> pendingLabels;
         bool inDefault = false;
         std::vector<StmtPtr>* body = nullptr;
@@ -448,7 +364,7 @@ private:
                     next();
                     inDefault = true;
                 }
-                expect(":");
+                expectSymbol(":");
                 body = nullptr;
                 continue;
             }
@@ -470,7 +386,7 @@ private:
             }
             if (isWord("break")) {
                 next();
-                expect(";");
+                expectSymbol(";");
                 body = nullptr;
                 continue;
             }
@@ -478,7 +394,7 @@ private:
             if (st->kind != StmtKind::Empty)
                 body->push_back(std::move(st));
         }
-        expect("}");
+        expectSymbol("}");
         return s;
     }
 
@@ -489,9 +405,9 @@ private:
         bool hasCatch = false;
         if (isWord("catch")) {
             next();
-            if (accept("(")) {
+            if (acceptSymbol("(")) {
                 expectName();
-                expect(")");
+                expectSymbol(")");
             }
             inner->elseBody.push_back(blockStatement());
             hasCatch = true;
@@ -515,16 +431,7 @@ private:
 
     // ---- expressions ----
 
-    ExprPtr binary(ExprPtr left, BinaryOp op, ExprPtr right, const Token& at) const
-    {
-        auto e = node(ExprKind::Binary, at);
-        e->binaryOp = op;
-        e->args.push_back(std::move(left));
-        e->args.push_back(std::move(right));
-        return e;
-    }
-
-    ExprPtr expression()
+    ExprPtr expression() override
     {
         auto cond = logicalOr();
         if (!isSymbol("?"))
@@ -536,7 +443,7 @@ private:
         call->hadParentheses = true;
         call->args.push_back(std::move(cond));
         call->args.push_back(expression());
-        expect(":");
+        expectSymbol(":");
         call->args.push_back(expression());
         return call;
     }
@@ -550,20 +457,13 @@ private:
     template <std::size_t N>
     ExprPtr leftAssoc(Level operand, const OpEntry (&ops)[N])
     {
-        auto left = (this->*operand)();
-        for (int chain = 0;; ++chain) {
-            if (chain > kMaxChain)
-                fail("Expression is too long");
-            const Token& at = current();
-            const OpEntry* found = nullptr;
-            for (const auto& o : ops)
-                if (isSymbol(o.symbol))
-                    found = &o;
-            if (!found)
-                return left;
-            next();
-            left = binary(std::move(left), found->op, (this->*operand)(), at);
-        }
+        return leftChain([&] { return (this->*operand)(); },
+                         [&]() -> std::optional<BinaryOp> {
+                             for (const auto& o : ops)
+                                 if (isSymbol(o.symbol))
+                                     return o.op;
+                             return std::nullopt;
+                         });
     }
 
     ExprPtr logicalOr() { static const OpEntry ops[] = {{"||", BinaryOp::Or}}; return leftAssoc(&CParser::logicalAnd, ops); }
@@ -616,131 +516,6 @@ private:
         e->unaryOp = op;
         e->args.push_back(unary());
         return e;
-    }
-
-    ExprPtr primary()
-    {
-        const Token& at = current();
-        switch (at.kind) {
-        case TokenKind::Integer: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.integer;
-            next();
-            return e;
-        }
-        case TokenKind::Float: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.number;
-            next();
-            return e;
-        }
-        case TokenKind::String: {
-            auto e = node(ExprKind::Literal, at);
-            e->value = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::DataRef: {
-            auto e = node(at.dataset.empty() ? ExprKind::Variable : ExprKind::DataField, at);
-            if (at.dataset.empty()) {
-                e->name = at.text;
-            } else {
-                e->dataset = at.dataset;
-                e->field = at.text;
-            }
-            next();
-            return e;
-        }
-        case TokenKind::Identifier: {
-            if (isCKeyword(at.text))
-                fail("Unexpected '" + at.text + "'");
-            auto e = node(ExprKind::Identifier, at);
-            e->name = at.text;
-            next();
-            return e;
-        }
-        case TokenKind::Symbol:
-            if (accept("(")) {
-                auto e = expression();
-                expect(")");
-                return e;
-            }
-            if (isSymbol("[")) {
-                auto e = node(ExprKind::Set, at);
-                next();
-                if (!isSymbol("]")) {
-                    do
-                        e->args.push_back(expression());
-                    while (accept(","));
-                }
-                expect("]");
-                return e;
-            }
-            break;
-        default:
-            break;
-        }
-        fail(at.kind == TokenKind::End ? "Expression expected" : "Unexpected '" + at.text + "'");
-    }
-
-    std::vector<ExprPtr> arguments(std::string_view close)
-    {
-        std::vector<ExprPtr> args;
-        if (!isSymbol(close)) {
-            do
-                args.push_back(expression());
-            while (accept(","));
-        }
-        expect(close);
-        return args;
-    }
-
-    ExprPtr postfix(ExprPtr base)
-    {
-        for (;;) {
-            const Token& at = current();
-            if (accept(".")) {
-                if (current().kind == TokenKind::QuotedName && base->kind == ExprKind::Identifier) {
-                    auto e = node(ExprKind::DataField, at);
-                    e->dataset = base->name;
-                    e->field = current().text;
-                    next();
-                    base = std::move(e);
-                    continue;
-                }
-                if (current().kind != TokenKind::Identifier)
-                    fail("Identifier expected");
-                auto e = node(ExprKind::Member, at);
-                e->name = current().text;
-                e->object = std::move(base);
-                next();
-                base = std::move(e);
-            } else if (accept("[")) {
-                auto e = node(ExprKind::Index, at);
-                e->object = std::move(base);
-                e->args = arguments("]");
-                base = std::move(e);
-            } else if (accept("(")) {
-                auto e = node(ExprKind::Call, at);
-                e->hadParentheses = true;
-                if (base->kind == ExprKind::Identifier) {
-                    e->name = base->name;
-                } else if (base->kind == ExprKind::Member) {
-                    e->name = base->name;
-                    e->object = std::move(base->object);
-                } else {
-                    fail("Cannot call this expression");
-                }
-                e->args = arguments(")");
-                if (!e->object && isAggregateCall(*e)) {
-                    e->kind = ExprKind::Aggregate;
-                    e->name = toUpperAscii(e->name);
-                }
-                base = std::move(e);
-            } else {
-                return finishName(std::move(base));
-            }
-        }
     }
 };
 
