@@ -12,8 +12,11 @@ struct HtmlOptions {
 
 // One HTML 4.01 Transitional document in UTF-8 holding every page one after another:
 // each page a block of its paper size, text items and lines absolutely positioned at
-// their prepared places (text as the layout broke it into lines), rotated text (the
-// draft watermark) turned with a CSS transform behind the page's content. Pictures,
+// their prepared places (text as the layout broke it into lines, each run of glyphs in
+// its own look: bold, italic, colour, size, raised, underlined), fonts named by the
+// template's family then the family of the face the layout drew with. Rotated text (the
+// draft watermark) is clipped to its box on the page and turned inside it with a CSS
+// transform, behind the page's content. Pictures,
 // shapes, barcodes and check boxes have no HTML form here and are left out. A report
 // without pages gives a document with an empty body.
 std::string exportHtml(const PreparedReport& report, const HtmlOptions& options = {});
