@@ -84,18 +84,19 @@ double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool
 
     double height = designHeight;
     if (stretched) {
+        // A MaxHeight object counts with its designed height: it never shrinks below
+        // it, it only grows to the band's bottom.
         height = 0;
         for (const auto& o : objects)
-            if (o.stretch != StretchKind::MaxHeight && o.align != BandAlign::Bottom && o.align != BandAlign::Client)
+            if (o.align != BandAlign::Bottom && o.align != BandAlign::Client)
                 height = std::max(height, o.box.bottom());
         if (n == 0 || std::all_of(objects.begin(), objects.end(), [](const PlacedObject& o) {
-                return o.stretch == StretchKind::MaxHeight || o.align == BandAlign::Bottom ||
-                       o.align == BandAlign::Client;
+                return o.align == BandAlign::Bottom || o.align == BandAlign::Client;
             }))
             height = designHeight;
         for (auto& o : objects)
             if (o.stretch == StretchKind::MaxHeight)
-                o.box.h = std::max(0.0, height - o.box.y);
+                o.box.h = std::max(o.box.h, height - o.box.y);
     }
     for (auto& o : objects) {
         if (o.align == BandAlign::Bottom)

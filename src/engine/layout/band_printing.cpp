@@ -8,6 +8,7 @@
 #include "engine/script/variant_ops.h"
 
 #include <algorithm>
+#include <map>
 
 namespace pt::engine::layout {
 
@@ -104,15 +105,19 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
     if (!fits && band.allowSplit) {
         const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
         lastBandTop_ = curY_;
-        emitSplit(rendered, x);
+        emitSplit(band, rendered, x);
     } else {
         if (!fits && canBreak) {
-            newPage();
+            breakPageFor(band);
             rendered = renderBand(band, width, false);  // again for the new page, events ran once
         }
         const double x = frame_.left + (fullWidth ? 0 : columnOffset()) + xOffset_;
         const double top = curY_;
         lastBandTop_ = top;
+        // Taller than a whole page and not allowed to split: what reaches below the
+        // page's bottom is cut off rather than drawn over the footer and off the paper.
+        if (!startingPage_ && top + rendered.height > bottomLimit() + kEpsilon)
+            clipBand(rendered, std::max(0.0, bottomLimit() - top));
         emitBand(band, rendered, x, top, width);
         curY_ += rendered.height;
         syncState();
@@ -126,7 +131,48 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
     return true;
 }
 
-void ReportBuilder::emitSplit(RenderedBand& rendered, double x)
+void ReportBuilder::breakPageFor(const model::Band& band)
+{
+    const model::Band* saved = breakingBand_;
+    breakingBand_ = &band;
+    newPage();
+    breakingBand_ = saved;
+}
+
+namespace {
+
+// Cuts a rendered band to `height`: objects starting below it are dropped, the others
+// end at it.
+void clipViews(std::vector<RenderedView>& views, double& bandHeight, double height)
+{
+    std::erase_if(views, [&](const RenderedView& v) { return v.geometry.box.y >= height - 0.01; });
+    for (auto& view : views)
+        view.geometry.box.h = std::min(view.geometry.box.h, height - view.geometry.box.y);
+    bandHeight = height;
+}
+
+// The lines of a memo that runs across a page break, laid out once at its full height
+// and handed out page by page.
+struct SplitText {
+    TextContent full;            // positions relative to the band's top
+    std::vector<double> tops;    // of each line's box, band-relative
+    std::vector<double> bottoms;
+    std::size_t next = 0;        // first line not printed yet
+};
+
+bool splittable(const RenderedView& view)
+{
+    return view.isText && view.style.rotation == 0;
+}
+
+}  // namespace
+
+void ReportBuilder::clipBand(RenderedBand& rendered, double height)
+{
+    clipViews(rendered.views, rendered.height, height);
+}
+
+void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, double x)
 {
     std::vector<RenderedView*> pending;
     for (auto& view : rendered.views)
@@ -135,19 +181,110 @@ void ReportBuilder::emitSplit(RenderedBand& rendered, double x)
     std::stable_sort(pending.begin(), pending.end(), [](const RenderedView* a, const RenderedView* b) {
         return a->geometry.box.y < b->geometry.box.y;
     });
+    std::map<const RenderedView*, SplitText> splits;
+    auto startSplit = [&](RenderedView& view) -> SplitText& {
+        view.item.box = view.geometry.box;
+        view.item.box.x += x;
+        currentObject_ = view.item.name;
+        renderer_.finish(view);
+        SplitText split;
+        split.full = view.item.as<TextContent>();
+        const TextStyle& style = view.style;
+        const Rect& box = view.geometry.box;
+        const double lineHeight = layouter_.lineHeight(style.font);
+        const std::size_t n = split.full.lines.size();
+        const double textHeight = double(n) * lineHeight + double(n > 0 ? n - 1 : 0) * style.lineSpacing;
+        double top = box.y + style.gapY;
+        if (style.vAlign == VAlign::Bottom)
+            top = box.bottom() - style.gapY - textHeight;
+        else if (style.vAlign == VAlign::Center)
+            top = box.y + (box.h - textHeight) / 2;
+        const double ascent = n > 0 ? split.full.lines.front().baseline - top : 0;
+        for (const auto& line : split.full.lines) {
+            split.tops.push_back(line.baseline - ascent);
+            split.bottoms.push_back(line.baseline - ascent + lineHeight);
+        }
+        return splits.emplace(&view, std::move(split)).first->second;
+    };
+    // Prints lines [split.next, end) of a memo in the part of its box on this page.
+    auto emitLines = [&](RenderedView& view, SplitText& split, std::size_t end, double from, double to,
+                         double dy) {
+        PreparedItem piece = view.item;
+        piece.box = view.geometry.box;
+        piece.box.x += x;
+        piece.box.y = from + dy;
+        piece.box.h = to - from;
+        TextContent content = split.full;
+        content.lines.assign(split.full.lines.begin() + std::ptrdiff_t(split.next),
+                             split.full.lines.begin() + std::ptrdiff_t(end));
+        content.text.clear();
+        for (auto& line : content.lines) {
+            if (&line != &content.lines.front())
+                content.text += '\n';
+            content.text += line.text;
+            line.baseline += dy;
+            for (auto& run : line.runs)
+                for (auto& g : run.glyphs)
+                    g.y += dy;
+        }
+        piece.content = std::move(content);
+        out_.pages.back().items.push_back(std::move(piece));
+        split.next = end;
+    };
+
     double consumed = 0;  // band height already placed on earlier pages
     while (true) {
         const double room = bottomLimit() - curY_;
+        const double pageEnd = consumed + room;
+        const double dy = curY_ - consumed;  // band-relative to page
         std::vector<RenderedView*> later;
         bool placedAny = false;
         for (RenderedView* view : pending) {
-            const bool fitsHere = view->geometry.box.bottom() <= consumed + room + kEpsilon;
+            const Rect& box = view->geometry.box;
+            const bool fitsHere = box.bottom() <= pageEnd + kEpsilon;
             // An object taller than a whole page prints where it starts rather than never.
             const bool forced = !placedAny && !pageHasContent() && later.empty();
+            auto started = splits.find(view);
+            if (started == splits.end() && !fitsHere && splittable(*view) && box.y < pageEnd) {
+                // A memo reaching below the page's end breaks between its lines.
+                SplitText& split = startSplit(*view);
+                std::size_t end = split.next;
+                while (end < split.bottoms.size() && split.bottoms[end] <= pageEnd + kEpsilon)
+                    ++end;
+                if (end < split.bottoms.size()) {
+                    if (end == split.next && !pageHasContent())
+                        ++end;  // a page too short for one line still takes one
+                    if (end > split.next) {
+                        emitLines(*view, split, end, box.y, std::max(pageEnd, split.bottoms[end - 1]), dy);
+                        placedAny = true;
+                    }
+                    later.push_back(view);
+                    continue;
+                }
+                splits.erase(view);  // every line fits: the box moves or prints whole
+            } else if (started != splits.end()) {
+                SplitText& split = started->second;
+                std::size_t end = split.next;
+                while (end < split.bottoms.size() && split.bottoms[end] <= pageEnd + kEpsilon)
+                    ++end;
+                if (end == split.next && end < split.bottoms.size() && !pageHasContent())
+                    ++end;
+                const bool last = end == split.bottoms.size();
+                if (end > split.next || last) {
+                    const double from = std::max(box.y, consumed);
+                    const double lowest = std::max(pageEnd, split.bottoms[end > 0 ? end - 1 : 0]);
+                    const double to = std::max(from, last ? std::min(box.bottom(), lowest) : lowest);
+                    emitLines(*view, split, end, from, to, dy);
+                    placedAny = true;
+                }
+                if (!last)
+                    later.push_back(view);
+                continue;
+            }
             if (fitsHere || forced) {
-                view->item.box = view->geometry.box;
+                view->item.box = box;
                 view->item.box.x += x;
-                view->item.box.y += curY_ - consumed;
+                view->item.box.y += dy;
                 currentObject_ = view->item.name;
                 renderer_.finish(*view);
                 out_.pages.back().items.push_back(view->item);
@@ -157,16 +294,24 @@ void ReportBuilder::emitSplit(RenderedBand& rendered, double x)
             }
         }
         if (later.empty()) {
-            curY_ += std::max(0.0, rendered.height - consumed);
+            // Once split, the band's empty foot does not push past the page's end.
+            const double rest = std::max(0.0, rendered.height - consumed);
+            curY_ = consumed > 0 ? std::min(curY_ + rest, std::max(curY_, bottomLimit())) : curY_ + rest;
             syncState();
             return;
         }
-        double cut = consumed + room;
-        for (const RenderedView* view : later)
-            cut = std::min(cut, view->geometry.box.y);
+        double cut = pageEnd;
+        for (const RenderedView* view : later) {
+            auto split = splits.find(view);
+            // A memo cut between its lines goes on from its next line, its gap above.
+            const double from = split == splits.end()
+                                    ? view->geometry.box.y
+                                    : split->second.tops[split->second.next] - view->style.gapY;
+            cut = std::min(cut, from);
+        }
         consumed = std::max(consumed, cut);
         pending = std::move(later);
-        newPage();
+        breakPageFor(band);
     }
 }
 

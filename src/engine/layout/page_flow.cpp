@@ -144,11 +144,13 @@ void ReportBuilder::reprintHeaders()
 {
     for (ActiveData* a : active_) {
         const DataNode& node = *a->node;
-        if (a->headerPrinted && node.header && node.header->reprintOnNewPage)
+        if (a->headerPrinted && node.header && node.header->reprintOnNewPage && node.header != breakingBand_)
             printBand(*node.header);
-        for (std::size_t g = 0; g < a->openGroups && g < node.groups.size(); ++g)
-            if (node.groups[g].header->reprintOnNewPage)
-                printBand(*node.groups[g].header);
+        for (std::size_t g = 0; g < a->openGroups && g < node.groups.size(); ++g) {
+            const model::Band* header = node.groups[g].header;
+            if (header->reprintOnNewPage && header != breakingBand_)
+                printBand(*header);
+        }
     }
 }
 

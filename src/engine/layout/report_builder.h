@@ -80,7 +80,9 @@ private:
     RenderedBand renderBand(const model::Band& band, double width, bool withEvents = true);
     void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
     bool printBand(const model::Band& band, double widthOverride = 0);
-    void emitSplit(RenderedBand& rendered, double x);
+    void emitSplit(const model::Band& band, RenderedBand& rendered, double x);
+    void clipBand(RenderedBand& rendered, double height);
+    void breakPageFor(const model::Band& band);
     void printChild(const model::Band& band);
     void printSubreports(const RenderedBand& rendered, double bandTop, double bandLeft);
     void printPageFooter(bool lastPage);
@@ -125,6 +127,9 @@ private:
     std::vector<KeepMark> keepMarks_;
     std::string currentObject_;  // named in preparation errors
     const model::Band* lastPrintedBand_ = nullptr;
+    // The band whose lack of room opens the next page: it prints there itself, so it
+    // is not among the headers printed again.
+    const model::Band* breakingBand_ = nullptr;
     double lastBandTop_ = 0;
     // The row of a multi-column data band being filled.
     struct BandColumns {

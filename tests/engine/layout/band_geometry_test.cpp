@@ -99,5 +99,35 @@ TEST(BandGeometry, ShiftsCascadeDownAChain)
     EXPECT_DOUBLE_EQ(objects[3].box.h, 80);
 }
 
+
+TEST(BandGeometry, MaxHeightObjectKeepsItsDesignAndReachesTheBandBottom)
+{
+    struct Case {
+        double growerWants;  // the object beside it
+        double expectedBand;
+        double expectedMaxHeight;
+    };
+    // The MaxHeight object sits at 30..55, below a fixed object at 0..20; a growing one
+    // stands beside them.
+    const std::vector<Case> cases{
+        {10, 55, 25},    // nothing reaches lower: the band ends at its designed bottom
+        {100, 100, 70},  // a taller neighbour: it grows down to the band's bottom
+    };
+    for (const auto& c : cases) {
+        PlacedObject fixed = object({0, 0, 100, 20});
+        PlacedObject maxHeight = object({0, 30, 100, 25});
+        maxHeight.stretch = StretchKind::MaxHeight;
+        maxHeight.shift = ShiftKind::WhenOverlapped;  // the grower is beside it, not above
+        PlacedObject grower = object({200, 0, 50, 20});
+        grower.stretch = StretchKind::ActualHeight;
+        grower.wantedHeight = c.growerWants;
+        std::vector<PlacedObject> objects{fixed, maxHeight, grower};
+        const double height = stretchBand(objects, 40, true);
+        EXPECT_DOUBLE_EQ(height, c.expectedBand) << c.growerWants;
+        EXPECT_DOUBLE_EQ(objects[1].box.y, 30) << c.growerWants;
+        EXPECT_DOUBLE_EQ(objects[1].box.h, c.expectedMaxHeight) << c.growerWants;
+    }
+}
+
 }  // namespace
 }  // namespace pt::engine::layout

@@ -235,6 +235,34 @@ model::Report listWithFooter(bool keepFooter)
     return report;
 }
 
+TEST(Pagination, GroupHeaderThatBreaksThePagePrintsOnceAtItsTop)
+{
+    // Group A fills the first page to 300 of its 302 px; group B's header does not fit
+    // below it, and group B itself runs over a second page break.
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 14; ++i)
+        rows.push_back({Variant("A"), Variant("A" + std::to_string(i))});
+    for (int i = 1; i <= 20; ++i)
+        rows.push_back({Variant("B"), Variant("B" + std::to_string(i))});
+    Outcome out = prepareFixture(
+        "group_reprint.fr3",
+        {{"frxDsReport1", table({{"cat", FieldType::String}, {"name", FieldType::String}}, std::move(rows))}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    ASSERT_EQ(out.report.pages.size(), 3u);
+    EXPECT_EQ(textsNamed(out.report, "GroupTitle"), (std::vector<std::string>{"Group A", "Group B", "Group B"}));
+    for (std::size_t p = 1; p < 3; ++p) {
+        const auto& page = out.report.pages[p];
+        auto titles = itemsNamed(page, "GroupTitle");
+        ASSERT_EQ(titles.size(), 1u) << "page " << p + 1;
+        EXPECT_NEAR(titles[0]->box.y, kTop, 1e-6);
+        auto rowItems = itemsNamed(page, "Row");
+        ASSERT_FALSE(rowItems.empty());
+        EXPECT_NEAR(rowItems[0]->box.y, kTop + 20, 1e-6);
+    }
+    EXPECT_EQ(textOf(*itemsNamed(out.report.pages[1], "Row")[0]), "B1");
+    EXPECT_EQ(textOf(*itemsNamed(out.report.pages[2], "Row")[0]), "B15");
+}
+
 TEST(Pagination, KeepFooterTakesTheLastRowAlong)
 {
     // 32 rows fill the first page exactly; the footer does not fit below them.
