@@ -153,7 +153,8 @@ private:
                        bool last)
     {
         const bool styledRuns = hasGlyphs(line);
-        if (!styledRuns && line.text.empty())
+        // a line whose glyphs the layout clipped away entirely shows nothing
+        if (!styledRuns && (!line.runs.empty() || line.text.empty()))
             return;
         const double sizePt = styledRuns ? lineSizePt(text, line) : text.font.size;
         const double sizePx = sizePt * kPxPerPt;

@@ -202,6 +202,16 @@ TEST(HtmlRunStyle, StyleOfFacesTheBrowserCannotBeToldByName)
     }
 }
 
+TEST(HtmlRunStyle, GlyphsClippedAwayLeaveTheirLineEmpty)
+{
+    PreparedReport report = handRun(FaceRef{"/nonexistent/font.ttf", 0, "Foo"});
+    TextLine& line = report.pages[0].items[0].as<TextContent>().lines[0];
+    line.text = "Hilang";
+    line.runs[0].glyphs.clear();
+    const std::string html = exportHtml(report);
+    EXPECT_EQ(html.find("Hilang"), std::string::npos) << html;
+}
+
 TEST(HtmlRunStyle, FamilyListKeepsTheTemplatesFamilyFirst)
 {
     const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
