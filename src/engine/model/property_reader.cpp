@@ -19,6 +19,42 @@ void readEvents(const Attributes& attributes, Events& events) {
     }
 }
 
+// What every object reads first: the attributes as written, its events and its name.
+PropertyReader readObject(const Attributes& attributes, ObjectBase& object) {
+    PropertyReader r(attributes);
+    object.attributes = attributes;
+    readEvents(attributes, object.events);
+    r.text("Name", object.name);
+    return r;
+}
+
+// Left, Top, Width and Height of a view, band or page.
+template <class T>
+void readBounds(const PropertyReader& r, T& object) {
+    r.number("Left", object.left);
+    r.number("Top", object.top);
+    r.number("Width", object.width);
+    r.number("Height", object.height);
+}
+
+// The data set a view, band or page is bound to.
+template <class T>
+void readDataSet(const PropertyReader& r, T& object) {
+    r.text("DataSet", object.dataSet);
+    r.text("DataSetName", object.dataSetName);
+}
+
+// ApplyFont/ApplyFill/ApplyFrame with the font, fill and frame a style or highlight applies.
+template <class T>
+void readAppearance(const PropertyReader& r, T& target) {
+    r.boolean("ApplyFont", target.applyFont);
+    r.boolean("ApplyFill", target.applyFill);
+    r.boolean("ApplyFrame", target.applyFrame);
+    readFont(r, target.font);
+    readFill(r, target.fill);
+    readFrame(r, target.frame);
+}
+
 template <class E>
 void readEnum(const PropertyReader& reader, std::string_view name,
               std::initializer_list<std::pair<std::string_view, E>> names, E& out) {
@@ -64,6 +100,13 @@ bool parseFrameTyp(std::string_view text, int& out) {
     return true;
 }
 
+void readHAlign(const PropertyReader& r, HAlign& align) {
+    readEnum<HAlign>(r, "HAlign",
+                     {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center},
+                      {"haBlock", HAlign::Justify}},
+                     align);
+}
+
 void splitDelimiters(const std::string& text, Memo& memo) {
     size_t comma = text.find(',');
     if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return;
@@ -79,10 +122,7 @@ void readMemo(const PropertyReader& r, const View& view, Memo& memo) {
     readDisplayFormat(r.sub("DisplayFormat."), memo.displayFormat);
     if (const std::string* delimiters = r.raw("ExpressionDelimiters")) splitDelimiters(*delimiters, memo);
     r.boolean("AllowExpressions", memo.allowExpressions);
-    readEnum<HAlign>(r, "HAlign",
-                     {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center},
-                      {"haBlock", HAlign::Justify}},
-                     memo.hAlign);
+    readHAlign(r, memo.hAlign);
     readEnum<VAlign>(r, "VAlign", {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}},
                      memo.vAlign);
     r.boolean("WordWrap", memo.wordWrap);
@@ -171,35 +211,27 @@ void readCheckBox(const PropertyReader& r, CheckBox& box) {
     r.color("CheckColor", box.checkColor, Color::rgb(0, 0, 0));
 }
 
-void readBarcodeAlign(const PropertyReader& r, HAlign& align) {
-    readEnum<HAlign>(r, "HAlign",
-                     {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center},
-                      {"haBlock", HAlign::Justify}},
-                     align);
+// What linear and 2D barcodes both have.
+template <class T>
+void readBarcodeCommon(const PropertyReader& r, T& code) {
+    r.text("BarType", code.barType);
+    r.text("Expression", code.expression);
+    r.text("Text", code.text);
+    r.number("Rotation", code.rotation);
+    r.number("Zoom", code.zoom);
+    r.boolean("ShowText", code.showText);
+    r.color("ColorBar", code.colorBar, Color::rgb(0, 0, 0));
+    readHAlign(r, code.hAlign);
 }
 
 void readBarcode(const PropertyReader& r, Barcode& code) {
-    r.text("BarType", code.barType);
-    r.text("Expression", code.expression);
-    r.text("Text", code.text);
-    r.number("Rotation", code.rotation);
-    r.number("Zoom", code.zoom);
-    r.boolean("ShowText", code.showText);
+    readBarcodeCommon(r, code);
     r.boolean("CalcCheckSum", code.calcCheckSum);
     r.number("WideBarRatio", code.wideBarRatio);
-    r.color("ColorBar", code.colorBar, Color::rgb(0, 0, 0));
-    readBarcodeAlign(r, code.hAlign);
 }
 
 void readBarcode2D(const PropertyReader& r, const Attributes& attributes, Barcode2D& code) {
-    r.text("BarType", code.barType);
-    r.text("Expression", code.expression);
-    r.text("Text", code.text);
-    r.number("Rotation", code.rotation);
-    r.number("Zoom", code.zoom);
-    r.boolean("ShowText", code.showText);
-    r.color("ColorBar", code.colorBar, Color::rgb(0, 0, 0));
-    readBarcodeAlign(r, code.hAlign);
+    readBarcodeCommon(r, code);
     constexpr std::string_view prefix = "BarProperties.";
     for (const auto& [name, value] : attributes)
         if (startsWithIgnoreCase(name, prefix)) code.properties[name.substr(prefix.size())] = value;
@@ -354,13 +386,8 @@ void readDisplayFormat(const PropertyReader& r, engine::DisplayFormat& format) {
 
 void readHighlight(const PropertyReader& r, Highlight& highlight) {
     r.text("Condition", highlight.condition);
-    r.boolean("ApplyFont", highlight.applyFont);
-    r.boolean("ApplyFill", highlight.applyFill);
-    r.boolean("ApplyFrame", highlight.applyFrame);
     r.boolean("Visible", highlight.visible);
-    readFont(r, highlight.font);
-    readFill(r, highlight.fill);
-    readFrame(r, highlight.frame);
+    readAppearance(r, highlight);
 }
 
 void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const Style* style, bool& parentFontFlag,
@@ -378,14 +405,8 @@ void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const
 }
 
 void readViewProperties(const Attributes& attributes, const FontSpec& parentFont, const Style* style, View& view) {
-    PropertyReader r(attributes);
-    view.attributes = attributes;
-    readEvents(attributes, view.events);
-    r.text("Name", view.name);
-    r.number("Left", view.left);
-    r.number("Top", view.top);
-    r.number("Width", view.width);
-    r.number("Height", view.height);
+    const PropertyReader r = readObject(attributes, view);
+    readBounds(r, view);
     readEnum<Align>(r, "Align",
                     {{"baNone", Align::None},
                      {"baLeft", Align::Left},
@@ -410,8 +431,7 @@ void readViewProperties(const Attributes& attributes, const FontSpec& parentFont
     readFill(r, view.fill);
     readFrame(r, view.frame);
     resolveFont(r, parentFont, style, view.parentFont, view.font);
-    r.text("DataSet", view.dataSet);
-    r.text("DataSetName", view.dataSetName);
+    readDataSet(r, view);
     r.text("DataField", view.dataField);
     r.text("TagStr", view.tagStr);
     r.integer("GroupIndex", view.groupIndex);
@@ -473,14 +493,8 @@ void readViewProperties(const Attributes& attributes, const FontSpec& parentFont
 }
 
 void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, Band& band) {
-    PropertyReader r(attributes);
-    band.attributes = attributes;
-    readEvents(attributes, band.events);
-    r.text("Name", band.name);
-    r.number("Left", band.left);
-    r.number("Top", band.top);
-    r.number("Width", band.width);
-    r.number("Height", band.height);
+    const PropertyReader r = readObject(attributes, band);
+    readBounds(r, band);
     r.boolean("Visible", band.visible);
     r.boolean("Stretched", band.stretched);
     r.boolean("StartNewPage", band.startNewPage);
@@ -493,8 +507,7 @@ void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, 
     readFrame(r, band.frame);
     resolveFont(r, pageFont, nullptr, band.parentFont, band.font);
 
-    r.text("DataSet", band.dataSet);
-    r.text("DataSetName", band.dataSetName);
+    readDataSet(r, band);
     r.integer("RowCount", band.rowCount);
     r.text("Filter", band.filter);
     r.integer("Columns", band.columns);
@@ -516,10 +529,7 @@ void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, 
 }
 
 void readPageProperties(const Attributes& attributes, Page& page) {
-    PropertyReader r(attributes);
-    page.attributes = attributes;
-    readEvents(attributes, page.events);
-    r.text("Name", page.name);
+    const PropertyReader r = readObject(attributes, page);
     r.integer("PaperSize", page.paperSize);
     r.number("PaperWidth", page.paperWidth);
     r.number("PaperHeight", page.paperHeight);
@@ -542,8 +552,7 @@ void readPageProperties(const Attributes& attributes, Page& page) {
     readFrame(r, page.frame);
     readFill(r, page.fill);
     readFont(r, page.font);
-    r.text("DataSet", page.dataSet);
-    r.text("DataSetName", page.dataSetName);
+    readDataSet(r, page);
     r.boolean("TitleBeforeHeader", page.titleBeforeHeader);
     r.boolean("PrintOnPreviousPage", page.printOnPreviousPage);
     r.boolean("ResetPageNumbers", page.resetPageNumbers);
@@ -551,18 +560,12 @@ void readPageProperties(const Attributes& attributes, Page& page) {
     r.boolean("EndlessHeight", page.endlessHeight);
     r.boolean("Visible", page.visible);
     if (const std::string* data = r.raw("BackPicture.PropData")) readPicturePropData(*data, page.backPicture);
-    r.number("Left", page.left);
-    r.number("Top", page.top);
-    r.number("Width", page.width);
-    r.number("Height", page.height);
+    readBounds(r, page);
     r.text("Caption", page.caption);
 }
 
 void readReportProperties(const Attributes& attributes, Report& report) {
-    PropertyReader r(attributes);
-    report.attributes = attributes;
-    readEvents(attributes, report.events);
-    r.text("Name", report.name);
+    const PropertyReader r = readObject(attributes, report);
     r.text("Version", report.version);
     if (const std::string* language = r.raw("ScriptLanguage"); language && !trimView(*language).empty())
         report.scriptLanguage = std::string(trimView(*language));
@@ -580,12 +583,7 @@ void readStyleProperties(const Attributes& attributes, Style& style) {
     PropertyReader r(attributes);
     style.attributes = attributes;
     r.text("Name", style.name);
-    r.boolean("ApplyFont", style.applyFont);
-    r.boolean("ApplyFill", style.applyFill);
-    r.boolean("ApplyFrame", style.applyFrame);
-    readFont(r, style.font);
-    readFill(r, style.fill);
-    readFrame(r, style.frame);
+    readAppearance(r, style);
 }
 
 }  // namespace pt::engine::model
