@@ -162,7 +162,8 @@ struct SplitText {
 
 bool splittable(const RenderedView& view)
 {
-    return view.isText && view.style.rotation == 0;
+    // A repeated value shown empty is decided once, when it is placed whole.
+    return view.isText && view.style.rotation == 0 && !view.suppressRepeated;
 }
 
 }  // namespace
@@ -183,14 +184,14 @@ void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, d
     });
     std::map<const RenderedView*, SplitText> splits;
     auto startSplit = [&](RenderedView& view) -> SplitText& {
-        view.item.box = view.geometry.box;
-        view.item.box.x += x;
-        currentObject_ = view.item.name;
-        renderer_.finish(view);
-        SplitText split;
-        split.full = view.item.as<TextContent>();
         const TextStyle& style = view.style;
         const Rect& box = view.geometry.box;
+        // Laid out here rather than finished: a memo that fits whole after all is
+        // finished once where it prints.
+        SplitText split;
+        split.full = layouter_.layoutContent(view.text, style, Rect{box.x + x, box.y, box.w, box.h});
+        split.full.number = view.number;
+        split.full.numberFormat = view.numberFormat;
         const double lineHeight = layouter_.lineHeight(style.font);
         const std::size_t n = split.full.lines.size();
         const double textHeight = double(n) * lineHeight + double(n > 0 ? n - 1 : 0) * style.lineSpacing;
