@@ -21,10 +21,7 @@ constexpr std::array kKeywords = {
 
 bool isKeyword(std::string_view word)
 {
-    for (const char* k : kKeywords)
-        if (equalsIgnoreCase(word, k))
-            return true;
-    return false;
+    return wordIn(word, kKeywords, false);
 }
 
 class Parser : public ParserBase {
@@ -105,40 +102,18 @@ private:
 
     ExprPtr simpleExpression()
     {
-        return leftChain([&] { return term(); }, [&]() -> std::optional<BinaryOp> {
-            if (isSymbol("+"))
-                return BinaryOp::Add;
-            if (isSymbol("-"))
-                return BinaryOp::Subtract;
-            if (isWord("or"))
-                return BinaryOp::Or;
-            if (isWord("xor"))
-                return BinaryOp::Xor;
-            return std::nullopt;
-        });
+        static constexpr OperatorSpelling adding[] = {
+            {"+", BinaryOp::Add}, {"-", BinaryOp::Subtract}, {"or", BinaryOp::Or}, {"xor", BinaryOp::Xor}};
+        return operatorChain([&] { return term(); }, adding);
     }
 
     ExprPtr term()
     {
-        return leftChain([&] { return factor(); }, [&]() -> std::optional<BinaryOp> {
-            if (isSymbol("*"))
-                return BinaryOp::Multiply;
-            if (isSymbol("/"))
-                return BinaryOp::Divide;
-            if (isWord("div"))
-                return BinaryOp::IntDiv;
-            if (isWord("mod"))
-                return BinaryOp::Mod;
-            if (isWord("and"))
-                return BinaryOp::And;
-            if (isWord("shl"))
-                return BinaryOp::Shl;
-            if (isWord("shr"))
-                return BinaryOp::Shr;
-            return std::nullopt;
-        });
+        static constexpr OperatorSpelling multiplying[] = {
+            {"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"div", BinaryOp::IntDiv}, {"mod", BinaryOp::Mod},
+            {"and", BinaryOp::And},    {"shl", BinaryOp::Shl},  {"shr", BinaryOp::Shr}};
+        return operatorChain([&] { return factor(); }, multiplying);
     }
-
 
     ExprPtr factor()
     {
@@ -181,10 +156,7 @@ private:
                 else
                     base = member(std::move(base), at);
             } else if (acceptSymbol("[")) {
-                auto e = node(ExprKind::Index, at);
-                e->object = std::move(base);
-                e->args = arguments("]");
-                base = std::move(e);
+                base = index(std::move(base), at);
             } else if (acceptSymbol("(")) {
                 auto args = arguments(")");
                 if (!callable(*base) && base->kind != ExprKind::SystemVariable)
@@ -502,16 +474,7 @@ private:
                 return s;
             }
         }
-        auto target = expression();
-        if (acceptSymbol(":=")) {
-            auto s = stmtNode(StmtKind::Assign, at);
-            s->target = std::move(target);
-            s->expr = expression();
-            return s;
-        }
-        auto s = stmtNode(StmtKind::Expression, at);
-        s->expr = std::move(target);
-        return s;
+        return assignmentOrCall(expression(), ":=", at);
     }
 
     bool isAssignmentAhead() const

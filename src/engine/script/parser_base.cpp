@@ -6,6 +6,14 @@
 
 namespace pt::engine::script {
 
+bool wordIn(std::string_view word, std::span<const char* const> words, bool caseSensitive)
+{
+    for (const char* w : words)
+        if (caseSensitive ? word == w : equalsIgnoreCase(word, w))
+            return true;
+    return false;
+}
+
 ParserBase::ParserBase(std::vector<Token> tokens, WordRules words) : tokens_(std::move(tokens)), words_(words) {}
 
 ParserBase::NestingGuard::NestingGuard(ParserBase& p) : p_(p)
@@ -101,16 +109,35 @@ StmtPtr ParserBase::assignTo(const std::string& name, ExprPtr value, const Token
     return assign;
 }
 
+StmtPtr ParserBase::assignmentOrCall(ExprPtr target, std::string_view assignSymbol, const Token& at)
+{
+    if (acceptSymbol(assignSymbol)) {
+        auto s = stmtNode(StmtKind::Assign, at);
+        s->target = std::move(target);
+        s->expr = expression();
+        return s;
+    }
+    auto s = stmtNode(StmtKind::Expression, at);
+    s->expr = std::move(target);
+    return s;
+}
+
+std::optional<BinaryOp> ParserBase::operatorAhead(std::span<const OperatorSpelling> operators) const
+{
+    const bool symbol = current().kind == TokenKind::Symbol;
+    for (const auto& o : operators)
+        if (symbol ? current().text == o.text : isWord(o.text))
+            return o.op;
+    return std::nullopt;
+}
+
 std::optional<BinaryOp> ParserBase::comparisonAhead() const
 {
-    static const std::pair<const char*, BinaryOp> table[] = {
-        {"=", BinaryOp::Equal},     {"<>", BinaryOp::NotEqual},      {"<", BinaryOp::Less},
-        {">", BinaryOp::Greater},   {"<=", BinaryOp::LessEqual},     {">=", BinaryOp::GreaterEqual},
+    static constexpr OperatorSpelling comparisons[] = {
+        {"=", BinaryOp::Equal},   {"<>", BinaryOp::NotEqual},  {"<", BinaryOp::Less},
+        {">", BinaryOp::Greater}, {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual},
     };
-    for (const auto& [s, op] : table)
-        if (isSymbol(s))
-            return op;
-    return std::nullopt;
+    return operatorAhead(comparisons);
 }
 
 ExprPtr ParserBase::primary()
@@ -185,6 +212,14 @@ std::vector<ExprPtr> ParserBase::arguments(std::string_view close)
     return args;
 }
 
+ExprPtr ParserBase::index(ExprPtr object, const Token& open)
+{
+    auto e = node(ExprKind::Index, open);
+    e->object = std::move(object);
+    e->args = arguments("]");
+    return e;
+}
+
 ExprPtr ParserBase::member(ExprPtr object, const Token& dot)
 {
     if (current().kind != TokenKind::Identifier)
@@ -230,10 +265,7 @@ ExprPtr ParserBase::postfix(ExprPtr base)
             else
                 base = member(std::move(base), at);
         } else if (acceptSymbol("[")) {
-            auto e = node(ExprKind::Index, at);
-            e->object = std::move(base);
-            e->args = arguments("]");
-            base = std::move(e);
+            base = index(std::move(base), at);
         } else if (acceptSymbol("(")) {
             if (!callable(*base))
                 fail("Cannot call this expression");

@@ -7,11 +7,21 @@
 #include "engine/script/lexer.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pt::engine::script {
+
+// Whether word is one of words (a keyword list).
+bool wordIn(std::string_view word, std::span<const char* const> words, bool caseSensitive);
+
+// An operator as written (a symbol such as "+" or a word such as "mod") and its meaning.
+struct OperatorSpelling {
+    const char* text;
+    BinaryOp op;
+};
 
 // What sets one language's words apart.
 struct WordRules {
@@ -80,6 +90,8 @@ protected:
     static ExprPtr binary(ExprPtr left, BinaryOp op, ExprPtr right, const Token& at);
     // name := value
     static StmtPtr assignTo(const std::string& name, ExprPtr value, const Token& at);
+    // target assignSymbol value, or target alone as a call statement.
+    StmtPtr assignmentOrCall(ExprPtr target, std::string_view assignSymbol, const Token& at);
 
     // ---- expressions ----
 
@@ -100,6 +112,15 @@ protected:
         }
     }
 
+    // operand (op operand)*, left to right, with the operators of a table.
+    template <class Operand>
+    ExprPtr operatorChain(Operand operand, std::span<const OperatorSpelling> operators)
+    {
+        return leftChain(operand, [&] { return operatorAhead(operators); });
+    }
+
+    // The table's operator at the cursor.
+    std::optional<BinaryOp> operatorAhead(std::span<const OperatorSpelling> operators) const;
     // = <> < > <= >= at the cursor.
     std::optional<BinaryOp> comparisonAhead() const;
 
@@ -109,6 +130,8 @@ protected:
     std::vector<ExprPtr> arguments(std::string_view close);
     // .name, [index] and (arguments) after a primary.
     virtual ExprPtr postfix(ExprPtr base);
+    // After the '[' at open: object[arguments].
+    ExprPtr index(ExprPtr object, const Token& open);
     // After the '.' at dot: the member named at the cursor.
     ExprPtr member(ExprPtr object, const Token& dot);
     // After "ds.": the quoted field name at the cursor, ds."field" as memo brackets allow.

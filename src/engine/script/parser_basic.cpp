@@ -21,10 +21,7 @@ constexpr std::array kBasicKeywords = {
 
 bool isBasicKeyword(std::string_view word)
 {
-    for (const char* k : kBasicKeywords)
-        if (equalsIgnoreCase(word, k))
-            return true;
-    return false;
+    return wordIn(word, kBasicKeywords, false);
 }
 
 class BasicParser : public ParserBase {
@@ -375,29 +372,20 @@ private:
 
     ExprPtr expression() override { return xorLevel(); }
 
-    template <class Next, class Match>
-    ExprPtr chain(Next nextLevel, Match match)
-    {
-        return leftChain([&] { return (this->*nextLevel)(); },
-                         [&]() -> std::optional<BinaryOp> {
-                             BinaryOp op{};
-                             if (!match(op))
-                                 return std::nullopt;
-                             return op;
-                         });
-    }
-
     ExprPtr xorLevel()
     {
-        return chain(&BasicParser::orLevel, [&](BinaryOp& op) { op = BinaryOp::Xor; return isWord("xor"); });
+        static constexpr OperatorSpelling ops[] = {{"xor", BinaryOp::Xor}};
+        return operatorChain([&] { return orLevel(); }, ops);
     }
     ExprPtr orLevel()
     {
-        return chain(&BasicParser::andLevel, [&](BinaryOp& op) { op = BinaryOp::Or; return isWord("or"); });
+        static constexpr OperatorSpelling ops[] = {{"or", BinaryOp::Or}};
+        return operatorChain([&] { return andLevel(); }, ops);
     }
     ExprPtr andLevel()
     {
-        return chain(&BasicParser::notLevel, [&](BinaryOp& op) { op = BinaryOp::And; return isWord("and"); });
+        static constexpr OperatorSpelling ops[] = {{"and", BinaryOp::And}};
+        return operatorChain([&] { return notLevel(); }, ops);
     }
     ExprPtr notLevel()
     {
@@ -434,35 +422,23 @@ private:
     }
     ExprPtr additive()
     {
-        return chain(&BasicParser::modLevel, [&](BinaryOp& op) {
-            if (isSymbol("+"))
-                op = BinaryOp::Add;
-            else if (isSymbol("-"))
-                op = BinaryOp::Subtract;
-            else
-                return false;
-            return true;
-        });
+        static constexpr OperatorSpelling ops[] = {{"+", BinaryOp::Add}, {"-", BinaryOp::Subtract}};
+        return operatorChain([&] { return modLevel(); }, ops);
     }
     ExprPtr modLevel()
     {
-        return chain(&BasicParser::intDivLevel, [&](BinaryOp& op) { op = BinaryOp::Mod; return isWord("mod"); });
+        static constexpr OperatorSpelling ops[] = {{"mod", BinaryOp::Mod}};
+        return operatorChain([&] { return intDivLevel(); }, ops);
     }
     ExprPtr intDivLevel()
     {
-        return chain(&BasicParser::multiplicative, [&](BinaryOp& op) { op = BinaryOp::IntDiv; return isSymbol("\\"); });
+        static constexpr OperatorSpelling ops[] = {{"\\", BinaryOp::IntDiv}};
+        return operatorChain([&] { return multiplicative(); }, ops);
     }
     ExprPtr multiplicative()
     {
-        return chain(&BasicParser::unary, [&](BinaryOp& op) {
-            if (isSymbol("*"))
-                op = BinaryOp::Multiply;
-            else if (isSymbol("/"))
-                op = BinaryOp::Divide;
-            else
-                return false;
-            return true;
-        });
+        static constexpr OperatorSpelling ops[] = {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}};
+        return operatorChain([&] { return unary(); }, ops);
     }
     ExprPtr unary()
     {

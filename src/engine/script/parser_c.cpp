@@ -8,6 +8,7 @@
 #include "engine/script/syntax_helpers.h"
 
 #include <array>
+#include <span>
 
 namespace pt::engine::script {
 
@@ -20,10 +21,7 @@ constexpr std::array kCKeywords = {
 
 bool isCKeyword(std::string_view word)
 {
-    for (const char* k : kCKeywords)
-        if (word == k)  // C-family keywords are case-sensitive
-            return true;
-    return false;
+    return wordIn(word, kCKeywords, true);
 }
 
 class CParser : public ParserBase {
@@ -43,9 +41,9 @@ public:
             if (isSymbol(";")) {
                 next();
             } else if (isWord("function")) {
-                prog.routines.push_back(jsFunction());
+                prog.routines.push_back(function(false));
             } else if (startsCFunction()) {
-                prog.routines.push_back(cFunction());
+                prog.routines.push_back(function(true));
             } else if (isSymbol("{") && main->body.empty()) {
                 // C++Script's main block
                 auto block = blockStatement();
@@ -75,43 +73,25 @@ private:
                ahead(2).text == "(";
     }
 
-    std::unique_ptr<Routine> cFunction()
+    // "int F(int a, string &b) { }" when typed, else JScript's "function F(a, b) { }".
+    std::unique_ptr<Routine> function(bool typed)
     {
         auto r = std::make_unique<Routine>();
         r->line = current().line;
-        r->isFunction = !isWord("void");
-        r->resultType = current().text;
+        r->isFunction = !typed || !isWord("void");
+        if (typed)
+            r->resultType = current().text;
         next();
         r->name = expectName();
         expectSymbol("(");
         while (!isSymbol(")")) {
             VarDecl p;
-            if (isName(current()) && isName(ahead(1))) {
+            if (typed && isName(current()) && isName(ahead(1))) {
                 p.typeName = current().text;
                 next();
             }
-            if (acceptSymbol("&"))
+            if (typed && acceptSymbol("&"))
                 p.byReference = true;
-            p.name = expectName();
-            r->parameters.push_back(std::move(p));
-            if (!acceptSymbol(","))
-                break;
-        }
-        expectSymbol(")");
-        routineBody(*r);
-        return r;
-    }
-
-    std::unique_ptr<Routine> jsFunction()
-    {
-        auto r = std::make_unique<Routine>();
-        r->line = current().line;
-        r->isFunction = true;
-        next();
-        r->name = expectName();
-        expectSymbol("(");
-        while (!isSymbol(")")) {
-            VarDecl p;
             p.name = expectName();
             r->parameters.push_back(std::move(p));
             if (!acceptSymbol(","))
@@ -268,24 +248,17 @@ private:
             return stepAssign(std::move(target), inc ? BinaryOp::Add : BinaryOp::Subtract, nullptr, at);
         }
         auto target = expression();
-        if (acceptSymbol("=")) {
-            auto s = stmtNode(StmtKind::Assign, at);
-            s->target = std::move(target);
-            s->expr = expression();
-            return s;
-        }
-        static const std::pair<const char*, BinaryOp> compound[] = {
+        static constexpr OperatorSpelling compound[] = {
             {"+=", BinaryOp::Add}, {"-=", BinaryOp::Subtract}, {"*=", BinaryOp::Multiply}, {"/=", BinaryOp::Divide}};
-        for (const auto& [sym, op] : compound)
-            if (acceptSymbol(sym))
-                return stepAssign(std::move(target), op, expression(), at);
+        if (const auto op = operatorAhead(compound)) {
+            next();
+            return stepAssign(std::move(target), *op, expression(), at);
+        }
         if (acceptSymbol("++"))
             return stepAssign(std::move(target), BinaryOp::Add, nullptr, at);
         if (acceptSymbol("--"))
             return stepAssign(std::move(target), BinaryOp::Subtract, nullptr, at);
-        auto s = stmtNode(StmtKind::Expression, at);
-        s->expr = std::move(target);
-        return s;
+        return assignmentOrCall(std::move(target), "=", at);
     }
 
     // target op= amount (amount null: 1)
@@ -449,52 +422,41 @@ private:
     }
 
     using Level = ExprPtr (CParser::*)();
-    struct OpEntry {
-        const char* symbol;
-        BinaryOp op;
-    };
 
-    template <std::size_t N>
-    ExprPtr leftAssoc(Level operand, const OpEntry (&ops)[N])
+    ExprPtr leftAssoc(Level operand, std::span<const OperatorSpelling> operators)
     {
-        return leftChain([&] { return (this->*operand)(); },
-                         [&]() -> std::optional<BinaryOp> {
-                             for (const auto& o : ops)
-                                 if (isSymbol(o.symbol))
-                                     return o.op;
-                             return std::nullopt;
-                         });
+        return operatorChain([&] { return (this->*operand)(); }, operators);
     }
 
-    ExprPtr logicalOr() { static const OpEntry ops[] = {{"||", BinaryOp::Or}}; return leftAssoc(&CParser::logicalAnd, ops); }
-    ExprPtr logicalAnd() { static const OpEntry ops[] = {{"&&", BinaryOp::And}}; return leftAssoc(&CParser::bitOr, ops); }
-    ExprPtr bitOr() { static const OpEntry ops[] = {{"|", BinaryOp::Or}}; return leftAssoc(&CParser::bitXor, ops); }
-    ExprPtr bitXor() { static const OpEntry ops[] = {{"^", BinaryOp::Xor}}; return leftAssoc(&CParser::bitAnd, ops); }
-    ExprPtr bitAnd() { static const OpEntry ops[] = {{"&", BinaryOp::And}}; return leftAssoc(&CParser::equality, ops); }
+    ExprPtr logicalOr() { static constexpr OperatorSpelling ops[] = {{"||", BinaryOp::Or}}; return leftAssoc(&CParser::logicalAnd, ops); }
+    ExprPtr logicalAnd() { static constexpr OperatorSpelling ops[] = {{"&&", BinaryOp::And}}; return leftAssoc(&CParser::bitOr, ops); }
+    ExprPtr bitOr() { static constexpr OperatorSpelling ops[] = {{"|", BinaryOp::Or}}; return leftAssoc(&CParser::bitXor, ops); }
+    ExprPtr bitXor() { static constexpr OperatorSpelling ops[] = {{"^", BinaryOp::Xor}}; return leftAssoc(&CParser::bitAnd, ops); }
+    ExprPtr bitAnd() { static constexpr OperatorSpelling ops[] = {{"&", BinaryOp::And}}; return leftAssoc(&CParser::equality, ops); }
     ExprPtr equality()
     {
-        static const OpEntry ops[] = {{"==", BinaryOp::Equal}, {"!=", BinaryOp::NotEqual}};
+        static constexpr OperatorSpelling ops[] = {{"==", BinaryOp::Equal}, {"!=", BinaryOp::NotEqual}};
         return leftAssoc(&CParser::relational, ops);
     }
     ExprPtr relational()
     {
-        static const OpEntry ops[] = {{"<", BinaryOp::Less}, {">", BinaryOp::Greater},
+        static constexpr OperatorSpelling ops[] = {{"<", BinaryOp::Less}, {">", BinaryOp::Greater},
                                       {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual}};
         return leftAssoc(&CParser::shift, ops);
     }
     ExprPtr shift()
     {
-        static const OpEntry ops[] = {{"<<", BinaryOp::Shl}, {">>", BinaryOp::Shr}};
+        static constexpr OperatorSpelling ops[] = {{"<<", BinaryOp::Shl}, {">>", BinaryOp::Shr}};
         return leftAssoc(&CParser::additive, ops);
     }
     ExprPtr additive()
     {
-        static const OpEntry ops[] = {{"+", BinaryOp::Add}, {"-", BinaryOp::Subtract}};
+        static constexpr OperatorSpelling ops[] = {{"+", BinaryOp::Add}, {"-", BinaryOp::Subtract}};
         return leftAssoc(&CParser::multiplicative, ops);
     }
     ExprPtr multiplicative()
     {
-        static const OpEntry ops[] = {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"%", BinaryOp::Mod}};
+        static constexpr OperatorSpelling ops[] = {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"%", BinaryOp::Mod}};
         return leftAssoc(&CParser::unary, ops);
     }
 
