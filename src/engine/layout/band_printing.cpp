@@ -233,6 +233,16 @@ void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, d
         split.next = end;
     };
 
+    // The end of the lines of a split memo that fit above `pageEnd`.
+    auto linesEnd = [&](const SplitText& split, double pageEnd) {
+        std::size_t end = split.next;
+        while (end < split.bottoms.size() && split.bottoms[end] <= pageEnd + kEpsilon)
+            ++end;
+        if (end == split.next && end < split.bottoms.size() && !pageHasContent())
+            ++end;  // a page too short for one line still takes one
+        return end;
+    };
+
     double consumed = 0;  // band height already placed on earlier pages
     while (true) {
         const double room = bottomLimit() - curY_;
@@ -249,12 +259,8 @@ void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, d
             if (started == splits.end() && !fitsHere && splittable(*view) && box.y < pageEnd) {
                 // A memo reaching below the page's end breaks between its lines.
                 SplitText& split = startSplit(*view);
-                std::size_t end = split.next;
-                while (end < split.bottoms.size() && split.bottoms[end] <= pageEnd + kEpsilon)
-                    ++end;
+                const std::size_t end = linesEnd(split, pageEnd);
                 if (end < split.bottoms.size()) {
-                    if (end == split.next && !pageHasContent())
-                        ++end;  // a page too short for one line still takes one
                     if (end > split.next) {
                         emitLines(*view, split, end, box.y, std::max(pageEnd, split.bottoms[end - 1]), dy);
                         placedAny = true;
@@ -265,11 +271,7 @@ void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, d
                 splits.erase(view);  // every line fits: the box moves or prints whole
             } else if (started != splits.end()) {
                 SplitText& split = started->second;
-                std::size_t end = split.next;
-                while (end < split.bottoms.size() && split.bottoms[end] <= pageEnd + kEpsilon)
-                    ++end;
-                if (end == split.next && end < split.bottoms.size() && !pageHasContent())
-                    ++end;
+                const std::size_t end = linesEnd(split, pageEnd);
                 const bool last = end == split.bottoms.size();
                 if (end > split.next || last) {
                     const double from = std::max(box.y, consumed);
