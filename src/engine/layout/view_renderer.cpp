@@ -29,6 +29,34 @@ ShiftKind shiftOf(model::ShiftMode m)
     }
 }
 
+// A linear barcode's box takes its symbol's natural length, as the designer's AutoSize
+// (on by default) does, so that box, bars and text agree and no exporter has to cut
+// the stop pattern or the text. HAlign names the edge that stays put; a quarter-turned
+// symbol runs down the box and keeps its top.
+void fitBoxToSymbol(Rect& box, const BarcodeSpec& spec, HAlign align)
+{
+    double length = 0;
+    try {
+        length = naturalBarcodeSize(spec).width;
+    } catch (const BarcodeError&) {
+        return;  // drawn as an empty box of the design size
+    }
+    if (length <= 0)
+        return;
+    double turn = std::fmod(spec.rotation, 180.0);
+    if (turn < 0)
+        turn += 180.0;
+    if (std::abs(turn - 90) < 0.01) {
+        box.h = length;
+        return;
+    }
+    if (align == HAlign::Right)
+        box.x += box.w - length;
+    else if (align == HAlign::Center)
+        box.x += (box.w - length) / 2;
+    box.w = length;
+}
+
 BandAlign alignOf(model::Align a)
 {
     switch (a) {
@@ -346,6 +374,8 @@ void ViewRenderer::renderBarcode(const model::View& view, RenderedView& out)
         spec.data = script::toString(*field, rules);
     else
         spec.data = script::expandMemo(compiledMemo(view, fixed), {}, interpreter_).text;
+    if (view.kind == model::ViewKind::Barcode)
+        fitBoxToSymbol(out.geometry.box, spec, view.as<model::Barcode>().hAlign);
     out.barcode = std::move(spec);
     out.item.content = BarcodeContent{};
 }

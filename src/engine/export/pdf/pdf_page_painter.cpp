@@ -281,7 +281,9 @@ private:
         else
             c_.beginTagged("Figure", nextTag("Figure", code.data.empty() ? item.name : code.data));
         c_.save();
-        placeBox(item.box, true, code.rotation);
+        // Not clipped, like every other painter: the box is sized to the symbol, and a
+        // symbol cut at the box's edge would no longer scan.
+        placeBox(item.box, false, code.rotation);
         if (!code.bars.empty() || !code.hexagons.empty()) {
             c_.fillColor(code.barColor);
             for (const auto& bar : code.bars)
