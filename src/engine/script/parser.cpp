@@ -19,14 +19,9 @@ constexpr std::array kKeywords = {
     "until", "uses", "var", "while", "with", "xor", "label", "forward", "on",
 };
 
-bool isKeyword(std::string_view word)
-{
-    return wordIn(word, kKeywords, false);
-}
-
 class Parser : public ParserBase {
 public:
-    explicit Parser(std::string_view source) : ParserBase(tokenize(source), {isKeyword, false}) {}
+    explicit Parser(std::string_view source) : ParserBase(tokenize(source), {kKeywords, false}) {}
 
     ExprPtr expressionOnly()
     {
@@ -218,29 +213,37 @@ private:
         return name;
     }
 
+    // "a, b: T = value", each name declared with the type. The value stays as written
+    // on the last name when keepValue; the others, and parameters, take its literal.
+    void nameGroup(std::vector<VarDecl>& out, bool byReference, bool keepValue)
+    {
+        std::vector<std::string> names{expectName()};
+        while (acceptSymbol(","))
+            names.push_back(expectName());
+        std::string type;
+        if (acceptSymbol(":"))
+            type = typeName();
+        ExprPtr init;
+        if (acceptSymbol("="))
+            init = expression();
+        for (auto& n : names) {
+            VarDecl d;
+            d.name = n;
+            d.typeName = type;
+            d.byReference = byReference;
+            if (init && keepValue && &n == &names.back())
+                d.initialValue = std::move(init);
+            else if (init)
+                d.initialValue = cloneLiteral(*init);
+            out.push_back(std::move(d));
+        }
+    }
+
     void varSection(std::vector<VarDecl>& out)
     {
         while (isName(current())) {
-            std::vector<std::string> names{expectName()};
-            while (acceptSymbol(","))
-                names.push_back(expectName());
-            std::string type;
-            if (acceptSymbol(":"))
-                type = typeName();
-            ExprPtr init;
-            if (acceptSymbol("="))
-                init = expression();
+            nameGroup(out, false, true);
             expectSymbol(";");
-            for (auto& n : names) {
-                VarDecl d;
-                d.name = n;
-                d.typeName = type;
-                if (init && &n == &names.back())
-                    d.initialValue = std::move(init);
-                else if (init)
-                    d.initialValue = cloneLiteral(*init);
-                out.push_back(std::move(d));
-            }
         }
     }
 
@@ -292,24 +295,7 @@ private:
                     byRef = true;
                 else
                     acceptWord("const");
-                std::vector<std::string> names{expectName()};
-                while (acceptSymbol(","))
-                    names.push_back(expectName());
-                std::string type;
-                if (acceptSymbol(":"))
-                    type = typeName();
-                ExprPtr init;
-                if (acceptSymbol("="))
-                    init = expression();
-                for (auto& n : names) {
-                    VarDecl d;
-                    d.name = n;
-                    d.typeName = type;
-                    d.byReference = byRef;
-                    if (init)
-                        d.initialValue = cloneLiteral(*init);
-                    r->parameters.push_back(std::move(d));
-                }
+                nameGroup(r->parameters, byRef, false);
                 if (!acceptSymbol(";"))
                     break;
             }

@@ -6,14 +6,6 @@
 
 namespace pt::engine::script {
 
-bool wordIn(std::string_view word, std::span<const char* const> words, bool caseSensitive)
-{
-    for (const char* w : words)
-        if (caseSensitive ? word == w : equalsIgnoreCase(word, w))
-            return true;
-    return false;
-}
-
 ParserBase::ParserBase(std::vector<Token> tokens, WordRules words) : tokens_(std::move(tokens)), words_(words) {}
 
 ParserBase::NestingGuard::NestingGuard(ParserBase& p) : p_(p)
@@ -26,6 +18,14 @@ void ParserBase::fail(const std::string& message) const
 {
     const Token& t = current();
     throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line, t.column);
+}
+
+bool ParserBase::isKeyword(std::string_view word) const
+{
+    for (const char* k : words_.keywords)
+        if (words_.caseSensitive ? word == k : equalsIgnoreCase(word, k))
+            return true;
+    return false;
 }
 
 bool ParserBase::isWord(std::string_view w) const
@@ -169,7 +169,7 @@ ExprPtr ParserBase::primary()
         return e;
     }
     case TokenKind::Identifier: {
-        if (words_.isReserved(at.text))
+        if (isKeyword(at.text))
             fail("Unexpected '" + at.text + "'");
         auto e = node(ExprKind::Identifier, at);
         e->name = at.text;

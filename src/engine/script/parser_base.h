@@ -14,9 +14,6 @@
 
 namespace pt::engine::script {
 
-// Whether word is one of words (a keyword list).
-bool wordIn(std::string_view word, std::span<const char* const> words, bool caseSensitive);
-
 // An operator as written (a symbol such as "+" or a word such as "mod") and its meaning.
 struct OperatorSpelling {
     const char* text;
@@ -25,8 +22,8 @@ struct OperatorSpelling {
 
 // What sets one language's words apart.
 struct WordRules {
-    bool (*isReserved)(std::string_view word);  // a keyword, never a name
-    bool caseSensitive;                         // C-family text is; Pascal and Basic are not
+    std::span<const char* const> keywords;  // never names
+    bool caseSensitive;                     // C-family text is; Pascal and Basic are not
 };
 
 class ParserBase {
@@ -76,7 +73,8 @@ protected:
 
     bool isSymbol(std::string_view s) const { return current().kind == TokenKind::Symbol && current().text == s; }
     bool isWord(std::string_view w) const;
-    bool isName(const Token& t) const { return t.kind == TokenKind::Identifier && !words_.isReserved(t.text); }
+    bool isKeyword(std::string_view word) const;
+    bool isName(const Token& t) const { return t.kind == TokenKind::Identifier && !isKeyword(t.text); }
     bool acceptSymbol(std::string_view s);
     bool acceptWord(std::string_view w);
     void expectSymbol(std::string_view s);

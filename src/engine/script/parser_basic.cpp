@@ -19,15 +19,10 @@ constexpr std::array kBasicKeywords = {
     "step", "sub", "then", "to", "until", "wend", "while", "xor", "try", "catch", "finally",
 };
 
-bool isBasicKeyword(std::string_view word)
-{
-    return wordIn(word, kBasicKeywords, false);
-}
-
 class BasicParser : public ParserBase {
 public:
     explicit BasicParser(std::string_view source)
-        : ParserBase(tokenize(source, Dialect::Basic), {isBasicKeyword, false})
+        : ParserBase(tokenize(source, Dialect::Basic), {kBasicKeywords, false})
     {
     }
 
@@ -243,7 +238,7 @@ private:
             step = expression();
         auto body = block({"next"});
         expectWord("next");
-        if (current().kind == TokenKind::Identifier && !isBasicKeyword(current().text))
+        if (isName(current()))
             next();
         if (!step) {
             auto s = stmtNode(StmtKind::For, at);

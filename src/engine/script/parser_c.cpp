@@ -19,15 +19,10 @@ constexpr std::array kCKeywords = {
     "continue", "try", "catch", "finally", "var", "function", "void", "new", "delete",
 };
 
-bool isCKeyword(std::string_view word)
-{
-    return wordIn(word, kCKeywords, true);
-}
-
 class CParser : public ParserBase {
 public:
     explicit CParser(std::string_view source)
-        : ParserBase(tokenize(source, Dialect::CFamily), {isCKeyword, true})
+        : ParserBase(tokenize(source, Dialect::CFamily), {kCKeywords, true})
     {
     }
 
