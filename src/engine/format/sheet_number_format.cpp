@@ -27,34 +27,34 @@ std::string decimals(int count)
 }
 
 // "%[index:][-][width][.precision]type" with literal text around it.
-std::string fromFormatSpecifier(std::string_view spec, const FormatSettings& settings)
+std::string fromFormatSpecifier(std::string_view pattern, const FormatSettings& settings)
 {
-    std::size_t percent = spec.find('%');
-    if (percent == std::string_view::npos || spec.find('%', percent + 1) != std::string_view::npos)
+    std::size_t percent = pattern.find('%');
+    if (percent == std::string_view::npos || pattern.find('%', percent + 1) != std::string_view::npos)
         return {};
     std::size_t i = percent + 1;
     auto digits = [&] {
         std::size_t start = i;
-        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
-        return spec.substr(start, i - start);
+        while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i]))) ++i;
+        return pattern.substr(start, i - start);
     };
     std::string_view first = digits();
-    if (i < spec.size() && spec[i] == ':') {
+    if (i < pattern.size() && pattern[i] == ':') {
         ++i;
         first = {};
     }
-    if (i < spec.size() && spec[i] == '-') ++i;
+    if (i < pattern.size() && pattern[i] == '-') ++i;
     if (first.empty()) digits();
     int precision = -1;
-    if (i < spec.size() && spec[i] == '.') {
+    if (i < pattern.size() && pattern[i] == '.') {
         ++i;
         std::string_view p = digits();
         precision = p.empty() ? 0 : std::stoi(std::string(p));
     }
-    if (i >= spec.size())
+    if (i >= pattern.size())
         return {};
-    char type = char(std::tolower(static_cast<unsigned char>(spec[i])));
-    std::string_view before = spec.substr(0, percent), after = spec.substr(i + 1);
+    char type = char(std::tolower(static_cast<unsigned char>(pattern[i])));
+    std::string_view before = pattern.substr(0, percent), after = pattern.substr(i + 1);
 
     std::string number;
     switch (type) {
