@@ -149,4 +149,61 @@ private:
     WordRules words_;
 };
 
+// The base of languages that declare variables among statements (C's "int a = 1;",
+// Basic's Dim): a declaration belongs to the routine being parsed, or else to the
+// script, and its initial value becomes an assignment where it stands.
+class DeclaringParser : public ParserBase {
+public:
+    Program program()
+    {
+        Program prog;
+        auto main = std::make_unique<Stmt>();
+        main->kind = StmtKind::Block;
+        globals_ = &prog.globals;
+        topLevel(prog, *main);
+        if (!main->body.empty())
+            prog.main = std::move(main);
+        return prog;
+    }
+
+protected:
+    using ParserBase::ParserBase;
+
+    // Routines and main statements up to the end of the text.
+    virtual void topLevel(Program& prog, Stmt& main) = 0;
+
+    // parse() with the routine's locals as the place for declarations.
+    template <class Parse>
+    auto withLocals(std::vector<VarDecl>& locals, Parse parse)
+    {
+        std::vector<VarDecl>* outer = locals_;
+        locals_ = &locals;
+        auto result = parse();
+        locals_ = outer;
+        return result;
+    }
+
+    // "a = 1, b": readType(decl) reads what the language writes after each name.
+    template <class ReadType>
+    StmtPtr declarators(ReadType readType)
+    {
+        auto block = stmtNode(StmtKind::Block, current());
+        std::vector<VarDecl>& into = locals_ ? *locals_ : *globals_;
+        do {
+            const Token& at = current();
+            VarDecl d;
+            d.name = expectName();
+            readType(d);
+            if (acceptSymbol("="))
+                block->body.push_back(assignTo(d.name, expression(), at));
+            into.push_back(std::move(d));
+        } while (acceptSymbol(","));
+        return block;
+    }
+
+private:
+    std::vector<VarDecl>* globals_ = nullptr;
+    std::vector<VarDecl>* locals_ = nullptr;  // of the routine being parsed
+};
+
 }  // namespace pt::engine::script

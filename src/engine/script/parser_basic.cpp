@@ -19,19 +19,16 @@ constexpr std::array kBasicKeywords = {
     "step", "sub", "then", "to", "until", "wend", "while", "xor", "try", "catch", "finally",
 };
 
-class BasicParser : public ParserBase {
+class BasicParser : public DeclaringParser {
 public:
     explicit BasicParser(std::string_view source)
-        : ParserBase(tokenize(source, Dialect::Basic), {kBasicKeywords, false})
+        : DeclaringParser(tokenize(source, Dialect::Basic), {kBasicKeywords, false})
     {
     }
 
-    Program program()
+private:
+    void topLevel(Program& prog, Stmt& main) override
     {
-        Program prog;
-        auto main = std::make_unique<Stmt>();
-        main->kind = StmtKind::Block;
-        globals_ = &prog.globals;
         for (;;) {
             skipLineEnds();
             if (atEnd())
@@ -42,17 +39,11 @@ public:
             }
             auto st = statement();
             if (st->kind != StmtKind::Empty)
-                main->body.push_back(std::move(st));
+                main.body.push_back(std::move(st));
             endOfStatement();
         }
-        if (!main->body.empty())
-            prog.main = std::move(main);
-        return prog;
     }
 
-private:
-    std::vector<VarDecl>* globals_ = nullptr;
-    std::vector<VarDecl>* locals_ = nullptr;
     bool isLineEnd() const { return atEnd() || isSymbol("\n") || isSymbol(":"); }
     void skipLineEnds()
     {
@@ -94,11 +85,8 @@ private:
         }
         if (acceptWord("as"))
             r->resultType = expectName();
-        std::vector<VarDecl>* outer = locals_;
-        locals_ = &r->locals;
         auto body = stmtNode(StmtKind::Block, current());
-        body->body = block({"end"});
-        locals_ = outer;
+        body->body = withLocals(r->locals, [&] { return block({"end"}); });
         expectWord("end");
         expectWord(kind);
         r->body = std::move(body);
@@ -107,19 +95,10 @@ private:
 
     StmtPtr dim()
     {
-        auto block = stmtNode(StmtKind::Block, current());
-        std::vector<VarDecl>* into = locals_ ? locals_ : globals_;
-        do {
-            const Token& at = current();
-            VarDecl d;
-            d.name = expectName();
+        return declarators([&](VarDecl& d) {
             if (acceptWord("as"))
                 d.typeName = expectName();
-            if (acceptSymbol("="))
-                block->body.push_back(assignTo(d.name, expression(), at));
-            into->push_back(std::move(d));
-        } while (acceptSymbol(","));
-        return block;
+        });
     }
 
     // ---- statements ----

@@ -19,19 +19,16 @@ constexpr std::array kCKeywords = {
     "continue", "try", "catch", "finally", "var", "function", "void", "new", "delete",
 };
 
-class CParser : public ParserBase {
+class CParser : public DeclaringParser {
 public:
     explicit CParser(std::string_view source)
-        : ParserBase(tokenize(source, Dialect::CFamily), {kCKeywords, true})
+        : DeclaringParser(tokenize(source, Dialect::CFamily), {kCKeywords, true})
     {
     }
 
-    Program program()
+private:
+    void topLevel(Program& prog, Stmt& main) override
     {
-        Program prog;
-        auto main = std::make_unique<Stmt>();
-        main->kind = StmtKind::Block;
-        globals_ = &prog.globals;
         while (!atEnd()) {
             if (isSymbol(";")) {
                 next();
@@ -39,25 +36,18 @@ public:
                 prog.routines.push_back(function(false));
             } else if (startsCFunction()) {
                 prog.routines.push_back(function(true));
-            } else if (isSymbol("{") && main->body.empty()) {
+            } else if (isSymbol("{") && main.body.empty()) {
                 // C++Script's main block
                 auto block = blockStatement();
                 for (auto& st : block->body)
-                    main->body.push_back(std::move(st));
+                    main.body.push_back(std::move(st));
             } else {
                 auto st = statement();
                 if (st->kind != StmtKind::Empty)
-                    main->body.push_back(std::move(st));
+                    main.body.push_back(std::move(st));
             }
         }
-        if (!main->body.empty())
-            prog.main = std::move(main);
-        return prog;
     }
-
-private:
-    std::vector<VarDecl>* globals_ = nullptr;
-    std::vector<VarDecl>* locals_ = nullptr;  // of the routine being parsed
 
     // ---- declarations ----
 
@@ -99,27 +89,14 @@ private:
 
     void routineBody(Routine& r)
     {
-        std::vector<VarDecl>* outer = locals_;
-        locals_ = &r.locals;
-        r.body = blockStatement();
-        locals_ = outer;
+        r.body = withLocals(r.locals, [&] { return blockStatement(); });
     }
 
     // "int a = 1, b;" or "var a = 1, b;": declared where the routine (or the script)
     // keeps its variables, initialised by an assignment at this point.
     StmtPtr declaration(std::string typeName)
     {
-        auto block = stmtNode(StmtKind::Block, current());
-        std::vector<VarDecl>* into = locals_ ? locals_ : globals_;
-        do {
-            const Token& at = current();
-            VarDecl d;
-            d.name = expectName();
-            d.typeName = typeName;
-            if (acceptSymbol("="))
-                block->body.push_back(assignTo(d.name, expression(), at));
-            into->push_back(std::move(d));
-        } while (acceptSymbol(","));
+        auto block = declarators([&](VarDecl& d) { d.typeName = typeName; });
         expectSymbol(";");
         return block;
     }
