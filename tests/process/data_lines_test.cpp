@@ -37,15 +37,6 @@ const char* const kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 </TfrxReport>
 )";
 
-std::string pdfText(const std::string& pdf)
-{
-    ScratchDir scratch;
-    const std::string text = scratch / "text.txt";
-    if (std::system(("pdftotext -raw '" + pdf + "' '" + text + "' 2>/dev/null").c_str()) != 0)
-        return "<pdftotext failed>";
-    return readFile(text);
-}
-
 class DataLines : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,7 +80,7 @@ protected:
     std::string reportText(const ProgramResult& result) const
     {
         EXPECT_EQ(result.lines(), Lines{output()});
-        return pdfText(output());
+        return pdfText(output(), PdfTextLayout::Raw);
     }
 
     ScratchDir scratch_;

@@ -75,4 +75,16 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
     return result;
 }
 
+std::string pdfText(const std::string& pdf, PdfTextLayout layout)
+{
+    ScratchDir scratch;
+    const std::string text = scratch / "text.txt";
+    const char* mode = layout == PdfTextLayout::Raw ? "-raw" : "-layout";
+    const std::string command = std::string("pdftotext ") + mode + " " + test::shellQuote(pdf) +
+                                " " + test::shellQuote(text) + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "<pdftotext failed>";
+    return readFile(text);
+}
+
 }  // namespace pt::testing

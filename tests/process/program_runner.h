@@ -27,6 +27,12 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
                          std::size_t fileSizeLimit = 0);
 
+enum class PdfTextLayout { Physical, Raw };
+
+// The text of a PDF as pdftotext reads it: in its physical layout, or in the order the
+// content stream draws it.
+std::string pdfText(const std::string& pdf, PdfTextLayout layout = PdfTextLayout::Physical);
+
 using test::readFile;
 using test::ScratchDir;
 using test::writeFile;

@@ -58,16 +58,6 @@ bool toolAvailable(const char* tool)
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The text of a PDF as pdftotext reads it.
-std::string pdfText(const std::string& pdf)
-{
-    ScratchDir scratch;
-    const std::string text = scratch / "text.txt";
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) != 0)
-        return "<pdftotext failed>";
-    return readFile(text);
-}
-
 class ReportRun : public ::testing::Test {
 protected:
     void SetUp() override
