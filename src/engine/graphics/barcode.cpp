@@ -113,9 +113,9 @@ struct Encoded {
     bool twoD = false;
 };
 
-int intProperty(const BarcodeSpec& spec, std::string_view name, int fallback)
+int intProperty(const BarcodeSpec& barcode, std::string_view name, int fallback)
 {
-    for (const auto& [key, value] : spec.properties)
+    for (const auto& [key, value] : barcode.properties)
         if (equalsIgnoreCase(key, name)) {
             char* end = nullptr;
             const long v = std::strtol(value.c_str(), &end, 10);
@@ -124,20 +124,20 @@ int intProperty(const BarcodeSpec& spec, std::string_view name, int fallback)
     return fallback;
 }
 
-std::string textProperty(const BarcodeSpec& spec, std::string_view name)
+std::string textProperty(const BarcodeSpec& barcode, std::string_view name)
 {
-    for (const auto& [key, value] : spec.properties)
+    for (const auto& [key, value] : barcode.properties)
         if (equalsIgnoreCase(key, name))
             return value;
     return {};
 }
 
-void applyTwoDimensionalOptions(zint_symbol& symbol, const BarcodeSpec& spec)
+void applyTwoDimensionalOptions(zint_symbol& symbol, const BarcodeSpec& barcode)
 {
     switch (symbol.symbology) {
     case BARCODE_QRCODE: {
         // Error correction level: "ecL", "ecM", "ecQ", "ecH" (or the bare letter).
-        std::string level = toLowerAscii(textProperty(spec, "ErrorLevels"));
+        std::string level = toLowerAscii(textProperty(barcode, "ErrorLevels"));
         if (level.starts_with("ec"))
             level.erase(0, 2);
         static constexpr std::array kLevels{"l", "m", "q", "h"};
@@ -147,8 +147,8 @@ void applyTwoDimensionalOptions(zint_symbol& symbol, const BarcodeSpec& spec)
         break;
     }
     case BARCODE_PDF417:
-        symbol.option_1 = intProperty(spec, "SecurityLevel", -1);
-        symbol.option_2 = std::max(0, intProperty(spec, "Columns", 0));
+        symbol.option_1 = intProperty(barcode, "SecurityLevel", -1);
+        symbol.option_2 = std::max(0, intProperty(barcode, "Columns", 0));
         break;
     default:
         break;
@@ -172,11 +172,11 @@ void applyWideBarRatio(Encoded& e, double ratio)
     e.width = newX + remap(std::round(e.width - oldEnd));
 }
 
-Encoded encode(const BarcodeSpec& spec)
+Encoded encode(const BarcodeSpec& barcode)
 {
-    const Symbology* sym = findSymbology(spec.barType);
+    const Symbology* sym = findSymbology(barcode.barType);
     if (!sym)
-        throw BarcodeError("Unknown barcode type " + spec.barType);
+        throw BarcodeError("Unknown barcode type " + barcode.barType);
 
     SymbolPtr symbol(ZBarcode_Create());
     if (!symbol)
@@ -186,7 +186,7 @@ Encoded encode(const BarcodeSpec& spec)
     symbol->output_options = BARCODE_NO_QUIET_ZONES;
     symbol->guard_descent = 0;
     symbol->input_mode = UNICODE_MODE;
-    std::string data = spec.data;
+    std::string data = barcode.data;
     if (sym->prepare == Prepare::UpcE1 && data.size() == 6)
         data = "1" + data;
     if (sym->prepare == Prepare::Gs1) {
@@ -194,17 +194,17 @@ Encoded encode(const BarcodeSpec& spec)
         if (data.starts_with("("))
             symbol->input_mode |= GS1PARENS_MODE;
     }
-    if (sym->checkOption && spec.calcCheckSum)
+    if (sym->checkOption && barcode.calcCheckSum)
         symbol->option_2 = 1;
     if (sym->twoD)
-        applyTwoDimensionalOptions(*symbol, spec);
+        applyTwoDimensionalOptions(*symbol, barcode);
 
     const int encoded = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
                                         static_cast<int>(data.size()));
     if (encoded >= ZINT_ERROR)
-        throw BarcodeError("Barcode " + spec.barType + ": " + symbol->errtxt);
+        throw BarcodeError("Barcode " + barcode.barType + ": " + symbol->errtxt);
     if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
-        throw BarcodeError("Barcode " + spec.barType + ": " + symbol->errtxt);
+        throw BarcodeError("Barcode " + barcode.barType + ": " + symbol->errtxt);
 
     const zint_vector& v = *symbol->vector;
     const double unit = v.width / symbol->width;  // vector units per module
@@ -231,9 +231,9 @@ Encoded encode(const BarcodeSpec& spec)
         e.text = e.text.substr(1, e.text.size() - 2);
     if (e.text.empty() && !sym->twoD && sym->zint != BARCODE_POSTNET && sym->zint != BARCODE_USPS_IMAIL &&
         sym->zint != BARCODE_PHARMA)
-        e.text = spec.data;
-    if (sym->twoWidth && spec.wideBarRatio > 0)
-        applyWideBarRatio(e, spec.wideBarRatio);
+        e.text = barcode.data;
+    if (sym->twoWidth && barcode.wideBarRatio > 0)
+        applyWideBarRatio(e, barcode.wideBarRatio);
     return e;
 }
 
@@ -256,32 +256,32 @@ bool isTwoDimensional(std::string_view barType)
     return sym && sym->twoD;
 }
 
-BarcodeSize naturalBarcodeSize(const BarcodeSpec& spec)
+BarcodeSize naturalBarcodeSize(const BarcodeSpec& barcode)
 {
-    const Encoded e = encode(spec);
-    const double zoom = spec.zoom > 0 ? spec.zoom : 1;
+    const Encoded e = encode(barcode);
+    const double zoom = barcode.zoom > 0 ? barcode.zoom : 1;
     if (e.twoD)
         return BarcodeSize{e.width * zoom, e.height * zoom};
     return BarcodeSize{e.width * zoom, 0};
 }
 
-BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box, const TextLayouter& layouter)
+BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const TextLayouter& layouter)
 {
-    const Encoded e = encode(spec);
-    const double zoom = spec.zoom > 0 ? spec.zoom : 1;
+    const Encoded e = encode(barcode);
+    const double zoom = barcode.zoom > 0 ? barcode.zoom : 1;
 
     // Quarter turns lay the symbol out along the box's long side, like text.
     Rect frame = box;
-    const double angle = normalizedAngle(spec.rotation);
+    const double angle = normalizedAngle(barcode.rotation);
     if (std::abs(angle - 90) < 0.01 || std::abs(angle - 270) < 0.01) {
         const double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
         frame = Rect{cx - box.h / 2, cy - box.w / 2, box.h, box.w};
     }
 
     BarcodeContent content;
-    content.barColor = spec.color;
-    content.data = spec.data;
-    content.rotation = spec.rotation;
+    content.barColor = barcode.color;
+    content.data = barcode.data;
+    content.rotation = barcode.rotation;
 
     double sx = zoom, sy = zoom;
     double barAreaHeight = frame.h;
@@ -290,8 +290,8 @@ BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box, const Tex
         const double cell = std::min(frame.w / e.width, frame.h / e.height);
         sx = sy = cell > 0 ? cell : zoom;
     } else {
-        if (spec.showText && !e.text.empty())
-            barAreaHeight = std::max(0.0, frame.h - layouter.lineHeight(spec.font));
+        if (barcode.showText && !e.text.empty())
+            barAreaHeight = std::max(0.0, frame.h - layouter.lineHeight(barcode.font));
         sy = e.height > 0 ? barAreaHeight / e.height : 0;
     }
 
@@ -302,9 +302,9 @@ BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box, const Tex
     for (const Ring& r : e.rings)
         content.rings.push_back(Ring{Point{frame.x + r.center.x * sx, frame.y + r.center.y * sy}, r.radius * sx, r.width * sx});
 
-    if (!e.twoD && spec.showText && !e.text.empty()) {
+    if (!e.twoD && barcode.showText && !e.text.empty()) {
         TextStyle style;
-        style.font = spec.font;
+        style.font = barcode.font;
         style.hAlign = HAlign::Center;
         style.vAlign = VAlign::Top;
         style.wordWrap = false;

@@ -43,9 +43,9 @@ struct BarcodeSize {
     double width = 0, height = 0;  // px, before rotation
 };
 
-// The natural size of the symbol at the spec's zoom (one module `zoom` px): linear
+// The natural size of the symbol at the barcode's zoom (one module `zoom` px): linear
 // symbols have a natural width only (height 0: they take the box's height).
-BarcodeSize naturalBarcodeSize(const BarcodeSpec& spec);
+BarcodeSize naturalBarcodeSize(const BarcodeSpec& barcode);
 
 // Encodes and lays out the symbol in `box` (page px): a linear symbol from the box's
 // left edge, `zoom` px per module, its bars as tall as the box less one text line when
@@ -53,7 +53,7 @@ BarcodeSize naturalBarcodeSize(const BarcodeSpec& spec);
 // the box allows. A quarter turn lays it out in the box with width and height swapped
 // about its centre (like text); `rotation` tells the exporter to turn it back. Throws
 // BarcodeError.
-BarcodeContent renderBarcode(const BarcodeSpec& spec, const Rect& box,
+BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box,
                              const TextLayouter& layouter);
 
 }  // namespace pt::engine

@@ -33,17 +33,17 @@ ShiftKind shiftOf(model::ShiftMode m)
 // (on by default) does, so that box, bars and text agree and no exporter has to cut
 // the stop pattern or the text. HAlign names the edge that stays put; a quarter-turned
 // symbol runs down the box and keeps its top.
-void fitBoxToSymbol(Rect& box, const BarcodeSpec& spec, HAlign align)
+void fitBoxToSymbol(Rect& box, const BarcodeSpec& barcode, HAlign align)
 {
     double length = 0;
     try {
-        length = naturalBarcodeSize(spec).width;
+        length = naturalBarcodeSize(barcode).width;
     } catch (const BarcodeError&) {
         return;  // drawn as an empty box of the design size
     }
     if (length <= 0)
         return;
-    double turn = std::fmod(spec.rotation, 180.0);
+    double turn = std::fmod(barcode.rotation, 180.0);
     if (turn < 0)
         turn += 180.0;
     if (std::abs(turn - 90) < 0.01) {
@@ -183,22 +183,22 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
     case model::ViewKind::Line:
     case model::ViewKind::DmpLine: {
         LineContent line;
-        const auto& spec = view.as<model::Line>();
+        const auto& design = view.as<model::Line>();
         line.stroke = view.frame.leftLine;
-        line.arrowStart = spec.arrowStart;
-        line.arrowEnd = spec.arrowEnd;
+        line.arrowStart = design.arrowStart;
+        line.arrowEnd = design.arrowEnd;
         out.item.content = line;
         out.item.frame = Frame{};
         out.item.fill = Color::none();
         break;
     }
     case model::ViewKind::Shape: {
-        const auto& spec = view.as<model::Shape>();
+        const auto& design = view.as<model::Shape>();
         ShapeContent shape;
-        shape.kind = spec.shape;
+        shape.kind = design.shape;
         shape.stroke = view.frame.leftLine;
         shape.fill = out.item.fill;
-        shape.curve = spec.curve;
+        shape.curve = design.curve;
         out.item.content = shape;
         out.item.frame = Frame{};
         out.item.fill = Color::none();
@@ -342,41 +342,41 @@ void ViewRenderer::renderCheckBox(const model::View& view, const model::CheckBox
 void ViewRenderer::renderBarcode(const model::View& view, RenderedView& out)
 {
     const auto rules = interpreter_.rules();
-    BarcodeSpec spec;
+    BarcodeSpec barcode;
     std::string expression, fixed;
     if (view.kind == model::ViewKind::Barcode) {
         const auto& b = view.as<model::Barcode>();
-        spec.barType = b.barType;
-        spec.calcCheckSum = b.calcCheckSum;
-        spec.wideBarRatio = b.wideBarRatio;
-        spec.zoom = b.zoom;
-        spec.rotation = b.rotation;
-        spec.showText = b.showText;
-        spec.color = b.colorBar;
+        barcode.barType = b.barType;
+        barcode.calcCheckSum = b.calcCheckSum;
+        barcode.wideBarRatio = b.wideBarRatio;
+        barcode.zoom = b.zoom;
+        barcode.rotation = b.rotation;
+        barcode.showText = b.showText;
+        barcode.color = b.colorBar;
         expression = b.expression;
         fixed = b.text;
     } else {
         const auto& b = view.as<model::Barcode2D>();
-        spec.barType = b.barType;
-        spec.zoom = b.zoom;
-        spec.rotation = b.rotation;
-        spec.showText = b.showText;
-        spec.color = b.colorBar;
+        barcode.barType = b.barType;
+        barcode.zoom = b.zoom;
+        barcode.rotation = b.rotation;
+        barcode.showText = b.showText;
+        barcode.color = b.colorBar;
         for (const auto& [k, v] : b.properties)
-            spec.properties.emplace(k, v);
+            barcode.properties.emplace(k, v);
         expression = b.expression;
         fixed = b.text;
     }
-    spec.font = effectiveFont(view);
+    barcode.font = effectiveFont(view);
     if (!expression.empty())
-        spec.data = script::toString(interpreter_.evaluate(expression), rules);
+        barcode.data = script::toString(interpreter_.evaluate(expression), rules);
     else if (auto field = fieldValue(view))
-        spec.data = script::toString(*field, rules);
+        barcode.data = script::toString(*field, rules);
     else
-        spec.data = script::expandMemo(compiledMemo(view, fixed), {}, interpreter_).text;
+        barcode.data = script::expandMemo(compiledMemo(view, fixed), {}, interpreter_).text;
     if (view.kind == model::ViewKind::Barcode)
-        fitBoxToSymbol(out.geometry.box, spec, view.as<model::Barcode>().hAlign);
-    out.barcode = std::move(spec);
+        fitBoxToSymbol(out.geometry.box, barcode, view.as<model::Barcode>().hAlign);
+    out.barcode = std::move(barcode);
     out.item.content = BarcodeContent{};
 }
 

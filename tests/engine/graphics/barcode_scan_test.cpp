@@ -83,17 +83,17 @@ TEST(BarcodeScan, ScannerReadsWhatWeDraw)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.barType) + " ratio " + std::to_string(c.wideBarRatio));
-        BarcodeSpec spec;
-        spec.barType = c.barType;
-        spec.data = c.data;
-        spec.zoom = c.zoom;
-        spec.wideBarRatio = c.wideBarRatio;
-        spec.calcCheckSum = false;
-        spec.showText = false;
+        BarcodeSpec barcode;
+        barcode.barType = c.barType;
+        barcode.data = c.data;
+        barcode.zoom = c.zoom;
+        barcode.wideBarRatio = c.wideBarRatio;
+        barcode.calcCheckSum = false;
+        barcode.showText = false;
         const bool twoD = isTwoDimensional(c.barType);
-        const double width = twoD ? 200 : naturalBarcodeSize(spec).width;
+        const double width = twoD ? 200 : naturalBarcodeSize(barcode).width;
         const Rect box{100, 50, std::ceil(width), twoD ? 200.0 : 80.0};
-        const BarcodeContent code = renderBarcode(spec, box, layouter);
+        const BarcodeContent code = renderBarcode(barcode, box, layouter);
         const fs::path png = dir / (std::string(c.barType) + std::to_string(c.wideBarRatio) + ".png");
         paint(code, box, png);
         EXPECT_EQ(scan(png), c.expected);

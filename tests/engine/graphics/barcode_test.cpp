@@ -43,34 +43,34 @@ TEST_F(BarcodeTest, Ean13DrawsTheStandardModulePattern)
                                  "1100110" "1101100" "1000010" "1011100" "1001110" "1000100" +
                                  "101";
     ASSERT_EQ(expected.size(), 95u);
-    BarcodeSpec spec;
-    spec.barType = "bcCodeEAN13";
-    spec.data = "590123412345";
-    spec.zoom = 2;
-    spec.showText = false;
+    BarcodeSpec barcode;
+    barcode.barType = "bcCodeEAN13";
+    barcode.data = "590123412345";
+    barcode.zoom = 2;
+    barcode.showText = false;
     const Rect box{40, 30, 300, 80};
-    const BarcodeContent c = renderBarcode(spec, box, layouter);
+    const BarcodeContent c = renderBarcode(barcode, box, layouter);
     EXPECT_EQ(c.bars.size(), 30u);
     EXPECT_EQ(modulePattern(c.bars, box.x, 2, 95), expected);
     for (const Rect& bar : c.bars) {
         EXPECT_NEAR(bar.y, box.y, 1e-6);
         EXPECT_NEAR(bar.h, box.h, 1e-6);
     }
-    EXPECT_NEAR(naturalBarcodeSize(spec).width, 190, 1e-6);
+    EXPECT_NEAR(naturalBarcodeSize(barcode).width, 190, 1e-6);
     EXPECT_EQ(c.data, "590123412345");
 }
 
 TEST_F(BarcodeTest, HumanReadableTextSitsUnderTheBars)
 {
-    BarcodeSpec spec;
-    spec.barType = "bcCodeEAN13";
-    spec.data = "590123412345";
-    spec.font.size = 8;
+    BarcodeSpec barcode;
+    barcode.barType = "bcCodeEAN13";
+    barcode.data = "590123412345";
+    barcode.font.size = 8;
     const Rect box{0, 0, 120, 60};
-    const BarcodeContent c = renderBarcode(spec, box, layouter);
+    const BarcodeContent c = renderBarcode(barcode, box, layouter);
     ASSERT_EQ(c.textLines.size(), 1u);
     EXPECT_EQ(c.textLines[0].text, "5901234123457");
-    const double textHeight = layouter.lineHeight(spec.font);
+    const double textHeight = layouter.lineHeight(barcode.font);
     for (const Rect& bar : c.bars)
         EXPECT_NEAR(bar.bottom(), 60 - textHeight, 1e-6);
     EXPECT_GT(c.textLines[0].baseline, 60 - textHeight);
@@ -82,13 +82,13 @@ TEST_F(BarcodeTest, WideBarRatioSetsTheWideElements)
 {
     for (const double ratio : {2.0, 2.5, 3.0}) {
         SCOPED_TRACE(ratio);
-        BarcodeSpec spec;
-        spec.barType = "bcCode39";
-        spec.data = "A";
-        spec.calcCheckSum = false;
-        spec.wideBarRatio = ratio;
-        spec.showText = false;
-        const BarcodeContent c = renderBarcode(spec, Rect{0, 0, 400, 50}, layouter);
+        BarcodeSpec barcode;
+        barcode.barType = "bcCode39";
+        barcode.data = "A";
+        barcode.calcCheckSum = false;
+        barcode.wideBarRatio = ratio;
+        barcode.showText = false;
+        const BarcodeContent c = renderBarcode(barcode, Rect{0, 0, 400, 50}, layouter);
         // "*A*": three characters of six narrow and three wide elements, two narrow gaps.
         std::set<double> widths;
         double right = 0;
@@ -103,35 +103,35 @@ TEST_F(BarcodeTest, WideBarRatioSetsTheWideElements)
 
 TEST_F(BarcodeTest, CheckSumOptionAddsACharacter)
 {
-    BarcodeSpec spec;
-    spec.barType = "bcCode_2_5_interleaved";
-    spec.data = "12345";
-    spec.showText = true;
-    spec.calcCheckSum = true;
-    const BarcodeContent with = renderBarcode(spec, Rect{0, 0, 300, 50}, layouter);
-    spec.calcCheckSum = false;
-    spec.data = "1234";
-    const BarcodeContent without = renderBarcode(spec, Rect{0, 0, 300, 50}, layouter);
+    BarcodeSpec barcode;
+    barcode.barType = "bcCode_2_5_interleaved";
+    barcode.data = "12345";
+    barcode.showText = true;
+    barcode.calcCheckSum = true;
+    const BarcodeContent with = renderBarcode(barcode, Rect{0, 0, 300, 50}, layouter);
+    barcode.calcCheckSum = false;
+    barcode.data = "1234";
+    const BarcodeContent without = renderBarcode(barcode, Rect{0, 0, 300, 50}, layouter);
     ASSERT_EQ(with.textLines.size(), 1u);
     EXPECT_EQ(with.textLines[0].text, "123457");  // interleaved needs an even count
     EXPECT_EQ(without.textLines[0].text, "1234");
 
     // Code 39 shows its data and check character, not the start and stop asterisks.
-    spec.barType = "bcCode39";
-    spec.data = "ABC";
-    spec.calcCheckSum = true;
-    EXPECT_EQ(renderBarcode(spec, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABCX");
-    spec.calcCheckSum = false;
-    EXPECT_EQ(renderBarcode(spec, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABC");
+    barcode.barType = "bcCode39";
+    barcode.data = "ABC";
+    barcode.calcCheckSum = true;
+    EXPECT_EQ(renderBarcode(barcode, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABCX");
+    barcode.calcCheckSum = false;
+    EXPECT_EQ(renderBarcode(barcode, Rect{0, 0, 300, 50}, layouter).textLines[0].text, "ABC");
 }
 
 TEST_F(BarcodeTest, QrCodeFillsTheBoxWithSquareCells)
 {
-    BarcodeSpec spec;
-    spec.barType = "bcCodeQR";
-    spec.data = "HELLO";
+    BarcodeSpec barcode;
+    barcode.barType = "bcCodeQR";
+    barcode.data = "HELLO";
     const Rect box{10, 20, 105, 150};
-    const BarcodeContent c = renderBarcode(spec, box, layouter);
+    const BarcodeContent c = renderBarcode(barcode, box, layouter);
     ASSERT_FALSE(c.bars.empty());
     const double cell = 105.0 / 21;  // version 1: 21 x 21 cells
     std::vector<std::string> grid(21, std::string(21, '0'));
@@ -158,11 +158,11 @@ TEST_F(BarcodeTest, QrCodeFillsTheBoxWithSquareCells)
 
 TEST_F(BarcodeTest, MaxiCodeDrawsHexagonsAndRings)
 {
-    BarcodeSpec spec;
-    spec.barType = "bcCodeMaxiCode";
-    spec.data = "Budget 2021";
+    BarcodeSpec barcode;
+    barcode.barType = "bcCodeMaxiCode";
+    barcode.data = "Budget 2021";
     const Rect box{0, 0, 200, 200};
-    const BarcodeContent c = renderBarcode(spec, box, layouter);
+    const BarcodeContent c = renderBarcode(barcode, box, layouter);
     EXPECT_GT(c.hexagons.size(), 100u);
     ASSERT_EQ(c.rings.size(), 3u);
     for (const Ring& r : c.rings) {
@@ -180,10 +180,10 @@ TEST_F(BarcodeTest, PostalCodesHaveTallAndShortBars)
 {
     for (const char* type : {"bcCodePostNet", "bcCodeUSPSIntelligentMail"}) {
         SCOPED_TRACE(type);
-        BarcodeSpec spec;
-        spec.barType = type;
-        spec.data = std::string(type) == "bcCodePostNet" ? "12345" : "01234567094987654321";
-        const BarcodeContent c = renderBarcode(spec, Rect{0, 0, 400, 40}, layouter);
+        BarcodeSpec barcode;
+        barcode.barType = type;
+        barcode.data = std::string(type) == "bcCodePostNet" ? "12345" : "01234567094987654321";
+        const BarcodeContent c = renderBarcode(barcode, Rect{0, 0, 400, 40}, layouter);
         std::set<long> heights;
         for (const Rect& bar : c.bars)
             heights.insert(std::lround(bar.h * 1000));
@@ -194,13 +194,13 @@ TEST_F(BarcodeTest, PostalCodesHaveTallAndShortBars)
 
 TEST_F(BarcodeTest, QuarterTurnUsesTheSwappedFrame)
 {
-    BarcodeSpec spec;
-    spec.barType = "bcCode128";
-    spec.data = "R01";
-    spec.rotation = 90;
-    spec.showText = false;
+    BarcodeSpec barcode;
+    barcode.barType = "bcCode128";
+    barcode.data = "R01";
+    barcode.rotation = 90;
+    barcode.showText = false;
     const Rect box{100, 100, 40, 300};  // tall box: the bars run across its width
-    const BarcodeContent c = renderBarcode(spec, box, layouter);
+    const BarcodeContent c = renderBarcode(barcode, box, layouter);
     EXPECT_EQ(c.rotation, 90);
     // Frame: 300 wide, 40 high, centred on (120, 250).
     for (const Rect& bar : c.bars) {
@@ -221,10 +221,10 @@ TEST_F(BarcodeTest, BadDataIsAnError)
                          Case{"bcCode128", ""}, Case{"bcCodePostNet", "ABC"},
                          Case{"bcCodeEAN128", "no AI"}, Case{"bcNoSuchCode", "1"}}) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
-        BarcodeSpec spec;
-        spec.barType = c.type;
-        spec.data = c.data;
-        EXPECT_THROW(renderBarcode(spec, Rect{0, 0, 100, 50}, layouter), BarcodeError);
+        BarcodeSpec barcode;
+        barcode.barType = c.type;
+        barcode.data = c.data;
+        EXPECT_THROW(renderBarcode(barcode, Rect{0, 0, 100, 50}, layouter), BarcodeError);
     }
 }
 
@@ -260,12 +260,12 @@ TEST_F(BarcodeTest, EveryTemplateSymbologyEncodes)
         SCOPED_TRACE(c.type);
         EXPECT_TRUE(isKnownBarType(c.type));
         EXPECT_EQ(isTwoDimensional(c.type), c.twoD);
-        BarcodeSpec spec;
-        spec.barType = c.type;
-        spec.data = c.data;
+        BarcodeSpec barcode;
+        barcode.barType = c.type;
+        barcode.data = c.data;
         const Rect box{0, 0, 300, 120};
         BarcodeContent content;
-        ASSERT_NO_THROW(content = renderBarcode(spec, box, layouter));
+        ASSERT_NO_THROW(content = renderBarcode(barcode, box, layouter));
         EXPECT_FALSE(content.bars.empty() && content.hexagons.empty());
         for (const Rect& bar : content.bars) {
             EXPECT_GE(bar.y, box.y - 1e-6);
