@@ -20,6 +20,7 @@ engine::PreparedItem makeWatermark(const engine::PreparedPage& page, std::size_t
 {
     engine::PreparedItem item;
     item.name = watermarkName(pageNumber);
+    item.watermark = true;
     // The prepared page measures from the paper's corner, the template from the margins.
     item.box.x = page.leftMargin * kUnitsPerMm;
     item.box.y = page.topMargin * kUnitsPerMm - kRiseAboveTopMargin;

@@ -190,6 +190,10 @@ struct PreparedItem {
     Color fill = Color::none();
     Frame frame;
     ItemContent content;
+    // A stamp across the page beneath its content (the draft watermark): not part of the
+    // document's text. The PDF tags it as an artifact, the sheet prints it in the page
+    // header, the HTML page draws it first.
+    bool watermark = false;
 
     template <class T> bool is() const { return std::holds_alternative<T>(content); }
     template <class T> const T& as() const { return std::get<T>(content); }

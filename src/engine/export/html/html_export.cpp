@@ -53,22 +53,17 @@ public:
         const Color background = page.background.isNone() ? Color::rgb(255, 255, 255) : page.background;
         out_ += "<div class=\"page\" style=\"width:" + px(page.widthPx()) + ";height:" + px(page.heightPx()) +
                 ";background:" + colour(background) + "\">\n";
-        // rotated text (the draft watermark) goes first, behind everything else
+        // the watermark goes first, behind everything else
         for (const PreparedItem& item : page.items)
-            if (isRotatedText(item))
+            if (item.watermark)
                 writeItem(item);
         for (const PreparedItem& item : page.items)
-            if (!isRotatedText(item))
+            if (!item.watermark)
                 writeItem(item);
         out_ += "</div>\n";
     }
 
 private:
-    static bool isRotatedText(const PreparedItem& item)
-    {
-        return item.is<TextContent>() && std::fmod(item.as<TextContent>().rotation, 360.0) != 0;
-    }
-
     void writeItem(const PreparedItem& item)
     {
         if (item.is<TextContent>())

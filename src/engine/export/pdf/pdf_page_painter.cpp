@@ -43,7 +43,7 @@ private:
 
     void paintItem(const PreparedItem& item)
     {
-        bool watermark = isWatermark(item);
+        bool watermark = item.watermark;
         bool hasBackground = item.frame.shadowWidth > 0 || !item.fill.isNone();
         if (hasBackground) {
             watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
@@ -364,14 +364,6 @@ private:
 };
 
 }  // namespace
-
-bool isWatermark(const PreparedItem& item)
-{
-    std::string_view n = item.name;
-    if (!n.starts_with("wtrMark") || n.size() == 7)
-        return false;
-    return std::all_of(n.begin() + 7, n.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
 
 PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources)
 {

@@ -34,9 +34,6 @@ struct DocumentResources {
     ImageSet& images;
 };
 
-// The draft watermark's items are named "wtrMark" and the page number.
-bool isWatermark(const PreparedItem& item);
-
 PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources);
 
 }  // namespace pt::engine::pdf

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace pt::engine {
@@ -71,15 +72,15 @@ private:
     std::set<std::pair<std::size_t, std::size_t>> occupied_;
     std::vector<std::string> strings_;
     std::map<std::string, std::size_t> stringIndex_;
-    std::vector<std::string> headerTexts_;
+    std::optional<std::string> headerText_;  // the watermark, printed on every page
     StyleTable styles_;
 };
 
-// Upright text makes the grid. A turned text (the draft watermark reaching above the
-// page) would only add rows and columns nothing is written in.
+// Text makes the grid. The watermark reaching above the page would only add rows and
+// columns nothing is written in: it is printed in the page header instead.
 bool shapesGrid(const PreparedItem& item)
 {
-    return item.is<TextContent>() && item.as<TextContent>().rotation == 0;
+    return item.is<TextContent>() && !item.watermark;
 }
 
 void SheetBuilder::build()
@@ -131,28 +132,23 @@ void SheetBuilder::placePage(const PreparedPage& page, const Axis& rows, std::si
         r.lastRow = r.lastRow > r.firstRow ? r.lastRow - 1 : r.firstRow;
         return r;
     };
-    // Upright text takes its cells first; a turned text (a watermark across the page)
-    // only gets cells nothing else needs, otherwise it goes into the printed page header.
-    for (int turned = 0; turned < 2; ++turned)
-        for (const auto& item : page.items) {
-            if (!item.is<TextContent>())
-                continue;
-            const auto& text = item.as<TextContent>();
-            if ((text.rotation != 0) != bool(turned))
-                continue;
-            CellRange range = rangeOf(item);
-            if (place(item, text, range))
-                continue;
-            if (turned) {
-                if (!text.text.empty() && headerTexts_.size() < 1)
-                    headerTexts_.push_back(text.text);
-                continue;
-            }
-            // Overlapping upright text keeps at least its first cell when that is free.
-            range.lastRow = range.firstRow;
-            range.lastCol = range.firstCol;
-            place(item, text, range);
+    for (const auto& item : page.items) {
+        if (!item.is<TextContent>())
+            continue;
+        const auto& text = item.as<TextContent>();
+        if (item.watermark) {
+            if (!headerText_ && !text.text.empty())
+                headerText_ = text.text;
+            continue;
         }
+        CellRange range = rangeOf(item);
+        if (place(item, text, range))
+            continue;
+        // Overlapping text keeps at least its first cell when that is free.
+        range.lastRow = range.firstRow;
+        range.lastCol = range.firstCol;
+        place(item, text, range);
+    }
 }
 
 bool SheetBuilder::isFree(const CellRange& r) const
@@ -277,8 +273,8 @@ std::string SheetBuilder::sheetXml() const
               std::abs(std::max(page.paperWidth, page.paperHeight) - 297) < 1;
     out += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
            (page.paperWidth > page.paperHeight ? "landscape" : "portrait") + "\"/>";
-    if (!headerTexts_.empty())
-        out += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerTexts_.front()) +
+    if (headerText_)
+        out += "<headerFooter><oddHeader>&amp;C" + escapeXml(*headerText_) +
                "</oddHeader></headerFooter>";
     if (!pageBreaks_.empty()) {
         out += "<rowBreaks count=\"" + std::to_string(pageBreaks_.size()) +

@@ -36,6 +36,7 @@ PreparedItem watermark()
 {
     PreparedItem item = textItem("Draft", {196, 461, 400, 200}, 100);
     item.name = "wtrMark1";
+    item.watermark = true;
     auto& content = item.as<TextContent>();
     content.rotation = 45;
     content.font.color = Color::rgb(211, 211, 211);

@@ -41,6 +41,7 @@ PreparedReport draftBudgetPage(TextLayouter& layouter)
     watermark.vAlign = VAlign::Center;
     watermark.rotation = 45;
     page.items.push_back(memo(layouter, "wtrMark1", {37.8, -162.2, 718.1, 1046.9}, "Draft", watermark));
+    page.items.back().watermark = true;
 
     TextStyle title;
     title.font.size = 16;

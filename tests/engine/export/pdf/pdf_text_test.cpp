@@ -144,6 +144,27 @@ TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
     EXPECT_EQ(pages, 2u);
 }
 
+// A template object that merely carries a watermark-like name is content like any other.
+TEST_F(PdfText, OnlyTheStampIsTakenForTheWatermark)
+{
+    if (!haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf missing";
+    PreparedReport report = budgetReport(1, false);
+    for (auto& item : report.pages[0].items)
+        if (item.is<TextContent>()) {
+            item.name = "wtrMark1";
+            break;
+        }
+    auto path = writeFile("named.pdf", exportPdf(report, reportPdfSettings(kDate)));
+    auto plain = outputPath("named-qdf.pdf");
+    auto r = runTool("qpdf --qdf --object-streams=disable " + quote(path) + " " + quote(plain));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(plain, std::ios::binary);
+    std::string qdf((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(qdf.find("/Subtype /Watermark"), std::string::npos);
+    EXPECT_NE(qdf.find("/P << /MCID 0 >> BDC"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -18,6 +18,7 @@ PreparedItem watermarkItem(const PreparedPage& page, int pageNumber)
     Color grey = Color::rgb(240, 240, 240);
     PreparedItem item;
     item.name = "wtrMark" + std::to_string(pageNumber);
+    item.watermark = true;
     item.box = box;
     TextContent text;
     text.text = "Draft";

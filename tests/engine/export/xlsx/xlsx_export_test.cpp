@@ -44,6 +44,7 @@ PreparedReport sampleReport()
         PreparedPage page;
         PreparedItem watermark = textItem("wtrMark" + std::to_string(p + 1), {38, -162, 718, 1047}, "Draft");
         watermark.as<TextContent>().rotation = 45;
+        watermark.watermark = true;
         watermark.as<TextContent>().font.size = 128;
         page.items.push_back(watermark);
 
@@ -188,6 +189,31 @@ TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << csv;
         at = found + text.size();
     }
+}
+
+TEST(XlsxExportTurned, TurnedTextThatIsNoWatermarkGetsATurnedCell)
+{
+    PreparedReport report;
+    PreparedPage page;
+    PreparedItem label = textItem("Vertical", {38, 38, 30, 120}, "Kolom");
+    label.as<TextContent>().rotation = 90;
+    page.items.push_back(label);
+    report.pages.push_back(page);
+
+    test::ScratchDir dir;
+    auto file = dir.path() / "turned.xlsx";
+    test::writeFile(file, exportXlsx(report));
+    pugi::xml_document sheet, styles;
+    ASSERT_TRUE(sheet.load_string(unzipPart(file, "xl/worksheets/sheet1.xml").c_str()));
+    ASSERT_TRUE(styles.load_string(unzipPart(file, "xl/styles.xml").c_str()));
+    EXPECT_FALSE(sheet.child("worksheet").child("headerFooter"));
+    auto cell = sheet.child("worksheet").child("sheetData").child("row").child("c");
+    ASSERT_TRUE(cell.attribute("t"));  // the text is in the cell
+    int index = cell.attribute("s").as_int();
+    auto format = styles.child("styleSheet").child("cellXfs").first_child();
+    for (int i = 0; i < index; ++i)
+        format = format.next_sibling();
+    EXPECT_EQ(format.child("alignment").attribute("textRotation").as_int(), 90);
 }
 
 TEST(XlsxExportEmpty, ReportWithoutPagesIsAnEmptyWorkbook)
