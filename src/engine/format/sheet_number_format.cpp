@@ -115,17 +115,17 @@ std::string fromPicture(std::string_view picture)
 
 std::string sheetNumberFormat(const DisplayFormat& format, const FormatSettings& settings)
 {
-    if (format.kind != DisplayKind::Numeric || format.formatStr.empty())
+    const std::string& text = format.formatStr;
+    if (format.kind != DisplayKind::Numeric || text.empty())
         return {};
-    if (format.formatStr.find('%') != std::string::npos && format.formatStr.find('#') == std::string::npos &&
-        format.formatStr.find('0') == std::string::npos)
-        return fromFormatSpecifier(format.formatStr, settings);
-    if (format.formatStr.find('%') != std::string::npos) {
-        std::string viaSpecifier = fromFormatSpecifier(format.formatStr, settings);
-        if (!viaSpecifier.empty())
+    // "%2.2n" is a Format specifier; "#%" is a picture whose "%" is literal text.
+    if (text.find('%') != std::string::npos) {
+        std::string viaSpecifier = fromFormatSpecifier(text, settings);
+        bool picture = text.find_first_of("#0") != std::string::npos;
+        if (!viaSpecifier.empty() || !picture)
             return viaSpecifier;
     }
-    return fromPicture(format.formatStr);
+    return fromPicture(text);
 }
 
 }  // namespace pt::engine

@@ -103,7 +103,10 @@ void drawArrow(cairo_t* cr, Point tip, Point from, const Stroke& s)
 
 class ItemPainter {
 public:
-    ItemPainter(cairo_t* cr, FontFaceCache& fonts) : cr_(cr), fonts_(fonts) {}
+    ItemPainter(cairo_t* cr, FontFaceCache& fonts, std::map<const Raster*, Surface>& pictures)
+        : cr_(cr), fonts_(fonts), pictures_(pictures)
+    {
+    }
 
     void paint(const PreparedItem& item)
     {
@@ -239,20 +242,7 @@ private:
     {
         if (!picture.image || picture.image->width <= 0 || picture.image->height <= 0) return;
         const Raster& img = *picture.image;
-        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
-        cairo_surface_flush(surface.get());
-        unsigned char* data = cairo_image_surface_get_data(surface.get());
-        int stride = cairo_image_surface_get_stride(surface.get());
-        for (int y = 0; y < img.height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < img.width; ++x) {
-                const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
-                std::uint32_t a = p[3];
-                auto pre = [a](std::uint8_t c) { return (std::uint32_t(c) * a + 127) / 255; };
-                row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
-            }
-        }
-        cairo_surface_mark_dirty(surface.get());
+        cairo_surface_t* surface = pictureSurface(img);
         const Rect& place = picture.placement;
         if (place.w <= 0 || place.h <= 0) return;
         cairo_save(cr_);
@@ -260,7 +250,7 @@ private:
         cairo_clip(cr_);
         cairo_translate(cr_, place.x, place.y);
         cairo_scale(cr_, place.w / img.width, place.h / img.height);
-        cairo_set_source_surface(cr_, surface.get(), 0, 0);
+        cairo_set_source_surface(cr_, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
         cairo_paint(cr_);
         cairo_restore(cr_);
@@ -327,6 +317,29 @@ private:
         }
     }
 
+    cairo_surface_t* pictureSurface(const Raster& img)
+    {
+        auto& cached = pictures_[&img];
+        if (cached)
+            return cached.get();
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
+        cairo_surface_flush(surface.get());
+        unsigned char* data = cairo_image_surface_get_data(surface.get());
+        int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = 0; y < img.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+                std::uint32_t a = p[3];
+                auto pre = [a](std::uint8_t c) { return (std::uint32_t(c) * a + 127) / 255; };
+                row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+            }
+        }
+        cairo_surface_mark_dirty(surface.get());
+        cached = std::move(surface);
+        return cached.get();
+    }
+
     void drawFrame(const Rect& b, const Frame& f)
     {
         if (f.left) strokeSegment(cr_, {b.x, b.y}, {b.x, b.bottom()}, f.leftLine);
@@ -337,6 +350,7 @@ private:
 
     cairo_t* cr_;
     FontFaceCache& fonts_;
+    std::map<const Raster*, Surface>& pictures_;
 };
 
 }  // namespace
@@ -365,7 +379,7 @@ Surface PagePainter::paint(const PreparedPage& page, double dpi)
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
-    ItemPainter painter(cr, *fonts_);
+    ItemPainter painter(cr, *fonts_, pictures_);
     for (const auto& item : page.items)
         painter.paint(item);
     cairo_destroy(cr);

@@ -8,8 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <string>
-#include <utility>
 
 namespace pt::engine::raster {
 
@@ -35,6 +33,8 @@ public:
 
 private:
     std::unique_ptr<FontFaceCache> fonts_;
+    // A picture repeated on many pages (a logo) is converted to a surface once.
+    std::map<const Raster*, Surface> pictures_;
 };
 
 }  // namespace pt::engine::raster

@@ -224,8 +224,10 @@ std::string SheetBuilder::sheetXml() const
         out += "<cols>";
         for (std::size_t c = 0; c + 1 < columns_.edgeCount(); ++c) {
             double px = columns_.span(c);
-            double width = std::max(0.0, std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100);
-            if (px < 5) width = px / (kMaxDigitWidth + 5);
+            // Width in digits of the default font, padding included; a spacer column
+            // narrower than the padding keeps a sliver instead of being hidden.
+            double width = px < 5 ? px / (kMaxDigitWidth + 5)
+                                  : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
             out += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
                    "\" width=\"" + formatNumber(std::round(width * 100) / 100) +
                    "\" customWidth=\"1\"/>";

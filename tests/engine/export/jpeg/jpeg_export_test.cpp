@@ -110,6 +110,17 @@ TEST(JpegExport, OneCompleteImagePerPageAtThePageSize)
     }
 }
 
+// One picture shared by every page (a logo) is drawn on each of them.
+TEST(JpegExport, SharedPictureOnEveryPage)
+{
+    PreparedPage first = pageWithShapes(Color::rgb(255, 0, 0));
+    PreparedReport report;
+    for (int p = 0; p < 3; ++p)
+        report.pages.push_back(first);  // copies share the same raster
+    for (const auto& image : splitImages(exportJpeg(report)))
+        EXPECT_TRUE(near(decodeJpeg(image).at(450, 150), Color::rgb(0, 200, 0)));
+}
+
 TEST(JpegExport, ToolsDecodeEveryImage)
 {
     if (!test::haveProgram("djpeg"))
