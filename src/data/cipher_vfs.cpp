@@ -21,6 +21,7 @@ namespace pt::data {
 namespace {
 
 constexpr int kKeyDerivationCountOp = 0x70740001;
+constexpr int kSealKeyOp = 0x70740002;
 constexpr sqlite3_int64 kPage = static_cast<sqlite3_int64>(kPageSize);
 constexpr sqlite3_int64 kWalHeaderSize = 32;
 constexpr sqlite3_int64 kFrameHeaderSize = 24;
@@ -45,6 +46,9 @@ public:
         keys_.reset();
     }
     bool keyed() const { return !passphrase_.empty(); }
+    // Once the connection is set up, the key stays as it is for the connection's life.
+    void seal() { sealed_ = true; }
+    bool sealed() const { return sealed_; }
     int derivations() const { return derivations_; }
 
     // Derives the keys on first use: from the salt at the start of the file, or a fresh
@@ -79,6 +83,7 @@ private:
     std::string passphrase_;
     std::unique_ptr<PageKeys> keys_;
     int derivations_ = 0;
+    bool sealed_ = false;
 };
 
 enum class FileKind { Plain, Database, Journal, Wal };
@@ -282,9 +287,8 @@ int journalWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_int
 // ---- the WAL ----------------------------------------------------------------------
 // On disk the frames hold ciphertext and their cumulative checksums run over it; SQLite
 // sees plaintext frames whose checksums run over the plaintext. The WAL index therefore
-// holds plaintext checksums: it must not be shared with a real SQLCipher writing the
-// same WAL at the same time (the connection runs in exclusive locking mode, where the
-// index lives in the process's own memory).
+// holds plaintext checksums, which is why the shim offers no shared memory (see
+// kIoMethods): the index lives in the process's own memory.
 
 sqlite3_int64 frameStart(sqlite3_int64 frame) { return kWalHeaderSize + (frame - 1) * kFrameSize; }
 
@@ -570,7 +574,11 @@ int cipherPragma(FileState& s, char** args)
 {
     const char* name = args[1];
     const char* value = args[2];
-    if (isSetting(name, "key")) {
+    if (isSetting(name, "key") || isSetting(name, "rekey")) {
+        if (s.codec->sealed() || isSetting(name, "rekey")) {
+            args[0] = sqlite3_mprintf("the key can only be set while connecting");
+            return SQLITE_ERROR;
+        }
         if (value)
             s.codec->setPassphrase(value);
         return SQLITE_OK;
@@ -603,6 +611,9 @@ int fileControl(sqlite3_file* file, int op, void* arg)
         } else if (op == kKeyDerivationCountOp) {
             *static_cast<int*>(arg) = s.codec->derivations();
             return SQLITE_OK;
+        } else if (op == kSealKeyOp) {
+            s.codec->seal();
+            return SQLITE_OK;
         }
     }
     return s.real->pMethods->xFileControl(s.real, op, arg);
@@ -613,40 +624,13 @@ int fileDeviceCharacteristics(sqlite3_file* file)
 {
     return state(file).real->pMethods->xDeviceCharacteristics(state(file).real);
 }
-int fileShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
-{
-    return state(file).real->pMethods->xShmMap(state(file).real, region, size, extend, out);
-}
-int fileShmLock(sqlite3_file* file, int offset, int n, int flags)
-{
-    return state(file).real->pMethods->xShmLock(state(file).real, offset, n, flags);
-}
-void fileShmBarrier(sqlite3_file* file) { state(file).real->pMethods->xShmBarrier(state(file).real); }
-int fileShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    return state(file).real->pMethods->xShmUnmap(state(file).real, deleteFlag);
-}
-
-// Memory-mapped pages would bypass the cipher: encrypted files are always read.
-int fileFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
-{
-    FileState& s = state(file);
-    if (s.kind != FileKind::Plain) {
-        *out = nullptr;
-        return SQLITE_OK;
-    }
-    return s.real->pMethods->xFetch(s.real, offset, amount, out);
-}
-int fileUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
-{
-    FileState& s = state(file);
-    if (s.kind != FileKind::Plain)
-        return SQLITE_OK;
-    return s.real->pMethods->xUnfetch(s.real, offset, page);
-}
-
+// Version 1: no shared memory and no memory-mapped pages. Mapped pages would bypass
+// the cipher, and a WAL index shared through "-shm" would carry checksums over our
+// plaintext frames to a real SQLCipher writing the same WAL, which chains its next
+// frames from them; its recovery later rejects those frames. SQLite then opens a WAL
+// database only in exclusive locking mode, with the index in the process's own memory.
 const sqlite3_io_methods kIoMethods = {
-    3,
+    1,
     fileClose,
     fileRead,
     fileWrite,
@@ -659,19 +643,26 @@ const sqlite3_io_methods kIoMethods = {
     fileControl,
     fileSectorSize,
     fileDeviceCharacteristics,
-    fileShmMap,
-    fileShmLock,
-    fileShmBarrier,
-    fileShmUnmap,
-    fileFetch,
-    fileUnfetch,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---- vfs methods ------------------------------------------------------------------
 
+// Sort spills, temporary tables and statement journals hold decrypted rows and pages;
+// they must stay in memory (the connection sets temp_store), never reach a plain file.
+constexpr int kTemporaryFiles = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB
+                                | SQLITE_OPEN_SUBJOURNAL;
+
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     file->pMethods = nullptr;
+    if (flags & kTemporaryFiles)
+        return SQLITE_CANTOPEN;
     FileState* s = new (reinterpret_cast<char*>(file) + kStateOffset) FileState;
     s->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
     s->real->pMethods = nullptr;
@@ -756,6 +747,8 @@ const char* cipherVfsName()
     });
     return vfs.zName;
 }
+
+bool sealKey(sqlite3* db) { return sqlite3_file_control(db, "main", kSealKeyOp, nullptr) == SQLITE_OK; }
 
 int keyDerivationCount(sqlite3* db)
 {

@@ -12,6 +12,10 @@ namespace pt::data {
 // Registers the shim once per process (not as the default VFS) and returns its name.
 const char* cipherVfsName();
 
+// Fixes the key of the connection's database file: a later "PRAGMA key" or "PRAGMA
+// rekey" fails. False when the main file does not go through the shim.
+bool sealKey(sqlite3* db);
+
 // How many times the connection's database file derived its keys from the passphrase.
 // -1 when the connection's main file does not go through the shim.
 int keyDerivationCount(sqlite3* db);

@@ -18,16 +18,30 @@ namespace {
 // The passphrase the budgeting application has always created its databases with.
 constexpr const char* kBuiltInPassphrase = "Tq8vXe2LpZw7Hn5cGy";
 
-// What the connect runs after the key, each as "PRAGMA name = value", in this order.
+// Set right after the key, before anything reads the file. Exclusive locking keeps the
+// WAL index in this process's memory (the cipher VFS offers no shared memory, so a WAL
+// database opens only this way) and keeps every other process out while the run lasts:
+// a live application makes the connect fail as "database is locked" with its files
+// untouched. Temporary data (sort spills, temporary tables) holds decrypted rows and
+// stays in memory.
+constexpr const char* kBeforeFirstRead[] = {
+    "PRAGMA locking_mode = Exclusive",
+    "PRAGMA temp_store = Memory",
+};
+
+// What the connect runs next, each as "PRAGMA name = value", in this order.
 constexpr const char* kConnectPragmas[] = {
     "PRAGMA cache_size = 10000",
-    "PRAGMA locking_mode = Exclusive",
     "PRAGMA synchronous = Off",
     "PRAGMA journal_mode = WAL",
     "PRAGMA foreign_keys = On",
 };
 
 constexpr int kCipherReserveBytes = 80;
+
+// The engine's own memory (page cache, sorter, recursive queries): far above what a
+// report's queries need, far below what would exhaust the machine.
+constexpr sqlite3_int64 kEngineHeapLimit = sqlite3_int64{512} << 20;
 
 bool isExistingFile(const std::string& path)
 {
@@ -108,6 +122,7 @@ void Database::disconnect() { handle_.reset(); }
 
 void Database::open()
 {
+    sqlite3_hard_heap_limit64(kEngineHeapLimit);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfsName());
     std::unique_ptr<sqlite3, Closer> db(raw);
@@ -119,8 +134,11 @@ void Database::open()
     // A new file needs the cipher's room at the end of every page before its first write.
     int reserve = kCipherReserveBytes;
     sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    for (const char* pragma : kBeforeFirstRead)
+        execute(db.get(), pragma);
     for (const char* pragma : kConnectPragmas)
         execute(db.get(), pragma);
+    sealKey(db.get());
     handle_ = std::move(db);
 }
 
@@ -141,10 +159,11 @@ std::string passphraseFromEnvironment()
     return value && *value ? std::string(value) : std::string(kBuiltInPassphrase);
 }
 
-std::string engineErrorMessage(sqlite3* db)
+std::string engineErrorMessage(sqlite3* db) { return engineErrorMessageText(db ? sqlite3_errmsg(db) : "out of memory"); }
+
+std::string engineErrorMessageText(const std::string& engineText)
 {
-    const char* text = db ? sqlite3_errmsg(db) : "out of memory";
-    return std::string("[FireDAC][Phys][SQLite] ERROR: ") + text;
+    return "[FireDAC][Phys][SQLite] ERROR: " + engineText;
 }
 
 }  // namespace pt::data

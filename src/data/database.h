@@ -56,5 +56,7 @@ std::string passphraseFromEnvironment();
 
 // The error line text of an engine failure on `db`.
 std::string engineErrorMessage(sqlite3* db);
+// The same for an engine error text of our own.
+std::string engineErrorMessageText(const std::string& engineText);
 
 }  // namespace pt::data

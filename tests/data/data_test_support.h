@@ -57,8 +57,9 @@ inline void exec(sqlite3* db, const std::string& sql)
     ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
 }
 
-// A keyed connection through the cipher VFS with the given journal mode; no other
-// settings, so tests can drive journals and the WAL themselves.
+// A keyed connection through the cipher VFS with the given journal mode; besides the
+// settings the shim needs for a WAL (exclusive locking from the start) and to keep
+// temporary data in memory, none, so tests can drive journals and the WAL themselves.
 inline Connection openKeyed(const std::string& path, const std::string& key, const std::string& journalMode)
 {
     sqlite3* raw = nullptr;
@@ -68,6 +69,8 @@ inline Connection openKeyed(const std::string& path, const std::string& key, con
     for (char c : key)
         quoted += c == '\'' ? std::string("''") : std::string(1, c);
     exec(db.get(), "PRAGMA key='" + quoted + "'");
+    exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE");
+    exec(db.get(), "PRAGMA temp_store=MEMORY");
     int reserve = 80;
     sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     exec(db.get(), "PRAGMA journal_mode=" + journalMode);

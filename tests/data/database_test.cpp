@@ -83,10 +83,12 @@ TEST_F(DatabaseTest, MissingDatabaseInAnExistingFolderBecomesANewEncryptedDataba
     EXPECT_NE(bytes.substr(0, 15), "SQLite format 3");
     EXPECT_EQ(bytes.find("anggaran"), std::string::npos) << "schema readable in the file";
 
-    Database again(kTestKey);
-    again.connect(path, folder.file("other.db"));
-    EXPECT_EQ(again.lookupBudgetYear("B1"), "1999");
-    EXPECT_EQ(queryColumn(again.handle(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    {
+        Database again(kTestKey);
+        again.connect(path, folder.file("other.db"));
+        EXPECT_EQ(again.lookupBudgetYear("B1"), "1999");
+        EXPECT_EQ(queryColumn(again.handle(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    }
     EXPECT_EQ(connectFailure(path, "another key"), "[FireDAC][Phys][SQLite] ERROR: file is not a database");
 }
 
@@ -149,6 +151,7 @@ TEST_F(DatabaseTest, ConnectRunsTheSettingsAndDerivesTheKeyOnce)
     EXPECT_EQ(queryColumn(db, "PRAGMA synchronous"), std::vector<std::string>{"0"});
     EXPECT_EQ(queryColumn(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(queryColumn(db, "PRAGMA foreign_keys"), std::vector<std::string>{"1"});
+    EXPECT_EQ(queryColumn(db, "PRAGMA temp_store"), std::vector<std::string>{"2"});
     for (int i = 0; i < 3; ++i)
         database.lookupBudgetYear("B17");
     queryColumn(db, "SELECT count(*) FROM item");
