@@ -2,6 +2,8 @@
 
 #include "base/strings.h"
 
+#include <unordered_map>
+
 namespace pt::data {
 namespace {
 
@@ -43,6 +45,8 @@ SqlParameters scanParameters(std::string_view text)
 {
     SqlParameters result;
     result.sql.reserve(text.size());
+    // Position of each named parameter by its name in lower case.
+    std::unordered_map<std::string, std::size_t> positionByName;
     auto emitMarker = [&](std::size_t position, std::size_t next) {
         result.sql += '?';
         result.sql += std::to_string(position + 1);
@@ -73,11 +77,9 @@ SqlParameters scanParameters(std::string_view text)
             while (nameEnd < text.size() && isNameChar(text[nameEnd]))
                 ++nameEnd;
             const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
-            std::size_t position = 0;
-            while (position < result.names.size() && !(!result.names[position].empty()
-                                                       && equalsIgnoreCase(result.names[position], name)))
-                ++position;
-            if (position == result.names.size())
+            const auto [entry, isNew] = positionByName.try_emplace(toLowerAscii(name), result.names.size());
+            const std::size_t position = entry->second;
+            if (isNew)
                 result.names.emplace_back(name);
             emitMarker(position, nameEnd);
             i = nameEnd;

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ID_Anggaran1", "x$#2"}},
         ScanCase{"unterminated literal swallows the rest", "SELECT 'abc :x", "SELECT 'abc :x", {}},
         ScanCase{"unterminated comment", "SELECT 1 /* :x", "SELECT 1 /* :x", {}},
+        ScanCase{"names between question marks, any case", "(?, :Ab, ?, :aB, :c, :AB)",
+                 "(?1, ?2, ?3, ?2, ?4, ?2)", {"", "Ab", "", "c"}},
         ScanCase{"non-ASCII name", "WHERE a=:t\xc3\xa4hun", "WHERE a=?1", {"t\xc3\xa4hun"}}),
     [](const auto& param) {
         std::string name = param.param.label;
@@ -56,6 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST(ScanParametersAtScale, EveryDistinctNameIsOneParameterInFirstAppearanceOrder)
+{
+    // Tens of thousands of names, each used again later in another letter case.
+    constexpr int kNames = 40000;
+    std::string text = "SELECT 1 WHERE 0";
+    for (int i = 0; i < kNames; ++i)
+        text += " OR x=:name" + std::to_string(i);
+    for (int i = kNames - 1; i >= 0; --i)
+        text += " OR y=:NAME" + std::to_string(i);
+    const SqlParameters result = scanParameters(text);
+    ASSERT_EQ(result.names.size(), static_cast<std::size_t>(kNames));
+    EXPECT_EQ(result.names.front(), "name0");
+    EXPECT_EQ(result.names.back(), "name39999");
+    EXPECT_NE(result.sql.find("x=?40000 OR y=?40000 OR y=?39999"), std::string::npos);
+    EXPECT_EQ(result.sql.substr(result.sql.size() - 7), "OR y=?1");
+}
 
 }  // namespace
 }  // namespace pt::data
