@@ -2,35 +2,40 @@
 
 #include "base/encoding.h"
 #include "base/errors.h"
+#include "base/whole_file.h"
 #include "data/column_values.h"
 #include "data/database.h"
+#include "data/read_only_guard.h"
 #include "data/statement.h"
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <cstdint>
 
 namespace pt::data {
 namespace {
 
 constexpr int kAnsiCodePage = 1252;
 
-std::string readWholeFile(const std::string& path)
+// Query files are a few kilobytes; the bound only stops what is no query file at all.
+constexpr std::uintmax_t kMaxQueryFileBytes = std::uintmax_t{16} << 20;
+
+// What the rows of one query may occupy once stored: a million-row listing of seven
+// columns takes about half of it, so only a runaway query (a recursive one without an
+// end) reaches it, and that one ends as the query's open error instead of exhausting
+// the machine.
+constexpr std::size_t kMaxStoredRowBytes = std::size_t{768} << 20;
+
+// The heap bytes a stored value holds beyond its own slot.
+std::size_t heapBytesOf(const engine::Variant& value)
 {
-    errno = 0;
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-    std::string bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        const int error = errno ? errno : EIO;
-        throw EFOpenError(cannotOpenFileMessage(path, std::generic_category().message(error)));
-    }
-    return bytes;
+    constexpr std::size_t kInlineCapacity = std::string().capacity();
+    auto textBytes = [&](const std::string& text) { return text.capacity() > kInlineCapacity ? text.capacity() + 1 : 0; };
+    if (value.is<std::string>())
+        return textBytes(value.get<std::string>());
+    if (value.is<engine::Blob>())
+        return textBytes(value.get<engine::Blob>().bytes);
+    return 0;
 }
 
 // Field types from the declared column types; an undeclared column takes the type of
@@ -40,7 +45,10 @@ std::vector<engine::FieldInfo> fieldsOf(sqlite3_stmt* stmt)
     std::vector<engine::FieldInfo> fields;
     for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
         const char* declared = sqlite3_column_decltype(stmt, i);
-        fields.push_back({sqlite3_column_name(stmt, i), fieldTypeOfDeclaration(declared ? declared : "")});
+        const char* name = sqlite3_column_name(stmt, i);
+        if (!name)
+            throw ESQLiteNativeException(engineErrorMessageText("out of memory"));
+        fields.push_back({name, fieldTypeOfDeclaration(declared ? declared : "")});
     }
     return fields;
 }
@@ -61,7 +69,7 @@ void ReportQuery::load(const std::string& path)
     text_.clear();
     parameters_ = {};
     values_.clear();
-    text_ = decodeTextFile(readWholeFile(path), kAnsiCodePage);
+    text_ = decodeTextFile(readWholeFile(path, kMaxQueryFileBytes), kAnsiCodePage);
     parameters_ = scanParameters(text_);
     values_.assign(parameters_.names.size(), std::nullopt);
 }
@@ -92,7 +100,9 @@ void ReportQuery::open()
     close();
     if (!database_.connected())
         database_.reconnect();
+    const ReadOnlyGuard guard(database_.handle());
     Statement statement(database_.handle(), parameters_.sql);
+    guard.requireReadOnly(statement.get());
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (!values_[i]) {
             const std::string& name = parameters_.names[i];
@@ -110,9 +120,14 @@ void ReportQuery::open()
     std::vector<bool> typed(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         typed[i] = fields[i].type != engine::FieldType::Unknown;
+    // Each row: its vector, the allocator's bookkeeping and the value slots.
+    const std::size_t rowBytes = sizeof(std::vector<engine::Variant>) + 2 * sizeof(void*)
+                                 + fields.size() * sizeof(engine::Variant);
+    std::size_t storedBytes = 0;
     while (statement.step()) {
         std::vector<engine::Variant> row;
         row.reserve(fields.size());
+        storedBytes += rowBytes;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i);
             if (!typed[i] && sqlite3_column_type(stmt, column) != SQLITE_NULL) {
@@ -120,7 +135,11 @@ void ReportQuery::open()
                 typed[i] = true;
             }
             row.push_back(columnValue(stmt, column, fields[i].type));
+            storedBytes += heapBytesOf(row.back());
         }
+        if (storedBytes > kMaxStoredRowBytes)
+            throw EFDException("[FireDAC][Phys][SQLite] The rows of the query exceed "
+                               + std::to_string(kMaxStoredRowBytes >> 20) + " MiB");
         rows.push_back(std::move(row));
     }
     for (std::size_t i = 0; i < fields.size(); ++i)

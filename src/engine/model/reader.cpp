@@ -3,6 +3,7 @@
 #include "base/encoding.h"
 #include "base/errors.h"
 #include "base/strings.h"
+#include "base/whole_file.h"
 #include "engine/model/inheritance.h"
 #include "engine/model/property_reader.h"
 #include "engine/model/property_stream.h"
@@ -11,7 +12,6 @@
 
 #include <pugixml.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -375,22 +375,15 @@ bool parseTemplate(std::string_view bytes, pugi::xml_document& doc, ErrorSink& e
     return bool(doc.document_element());
 }
 
-// Reads a whole file; nullopt when it does not exist, EFOpenError when it cannot be read.
+// Templates of real reports are a few megabytes at most, pictures included.
+constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{64} << 20;
+
+// Reads a whole template; nullopt when it does not exist, EFOpenError when it cannot be
+// read (not a regular file, larger than kMaxTemplateBytes, unreadable).
 std::optional<std::string> readFileBytes(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(path), ec)) return std::nullopt;
-    auto fail = [&](int error) -> std::optional<std::string> {
-        throw EFOpenError(cannotOpenFileMessage(path, std::generic_category().message(error)));
-    };
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) return fail(EISDIR);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return fail(errno);
-    std::string bytes;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
-    if (std::ferror(file.get())) return fail(errno ? errno : EIO);
-    return bytes;
+    return readWholeFile(path, kMaxTemplateBytes);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
