@@ -1,11 +1,14 @@
 // The cost of opening the encrypted budget database and of reading its rows: connect
-// time against the bare key derivation it contains, and rows fetched per second by a
-// report query, on a generated database.
+// time against the bare key derivation it contains, rows fetched per second by a
+// report query on a generated seven-column budget listing (with --rows 1000000 it
+// shows that a million rows stay within a query's row budget), and the parameter
+// scan of a query text with tens of thousands of names.
 
 #include "data/cipher_vfs.h"
 #include "data/database.h"
 #include "data/page_cipher.h"
 #include "data/report_query.h"
+#include "data/sql_parameters.h"
 
 #include <sqlite3.h>
 
@@ -57,14 +60,15 @@ void generate(const std::string& path, int rows)
     exec(db, ("PRAGMA key='" + kKey + "'").c_str());
     int reserve = 80;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    exec(db, "PRAGMA locking_mode=EXCLUSIVE");
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER)");
     exec(db, "INSERT INTO anggaran VALUES ('B17', 2025)");
     exec(db, "CREATE TABLE belanja (id INTEGER PRIMARY KEY, id_anggaran TEXT, kode VARCHAR(20), "
-             "uraian TEXT, pagu REAL, tanggal DATE)");
+             "uraian TEXT, pagu REAL, tanggal DATE, satuan TEXT)");
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO belanja VALUES (?, 'B17', ?, ?, ?, '2025-03-01')", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO belanja VALUES (?, 'B17', ?, ?, ?, '2025-03-01', 'paket')", -1, &insert, nullptr);
     for (int i = 1; i <= rows; ++i) {
         const std::string code = "5.1." + std::to_string(i % 97) + "." + std::to_string(i);
         const std::string text = "Belanja barang dan jasa nomor " + std::to_string(i);
@@ -128,6 +132,16 @@ int main(int argc, char** argv)
     });
     std::printf("report query: %zu rows in %.1f ms = %.0f rows/s (checksum %.1f)\n", fetched, fetch * 1e3,
                 static_cast<double>(fetched) / fetch, checksum);
+
+    // Distinct names, each used again in another letter case.
+    std::string text = "SELECT 1 WHERE 0";
+    constexpr int kNames = 40000;
+    for (int i = 0; i < kNames; ++i)
+        text += " OR a=:name" + std::to_string(i) + " OR b=:NAME" + std::to_string(i);
+    std::size_t found = 0;
+    const double scan = medianSeconds(3, [&] { found = pt::data::scanParameters(text).names.size(); });
+    std::printf("parameter scan: %zu names in %.1f KiB of text in %.1f ms\n", found,
+                static_cast<double>(text.size()) / 1024, scan * 1e3);
     fs::remove_all(folder);
     return fetched == static_cast<std::size_t>(rows) ? 0 : 1;
 }
