@@ -123,6 +123,36 @@ TEST_F(LivePeerTest, HotWalOfACrashedPeerIsRecoveredAndAPeerCrashAfterUsLosesNot
     expectPeerSees(275);
 }
 
+TEST_F(LivePeerTest, OurCrashWhileConnectedLeavesThePeersWalAsItWas)
+{
+    {
+        auto peer = startPeer();
+        ASSERT_EQ(peer->send("create 120"), "ok");
+        ASSERT_EQ(peer->send("insert 30"), "ok");
+        peer->crash();
+    }
+    const Values before = files();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Connected, the WAL recovered into our memory, then gone without closing.
+        Database database(kTestKey);
+        database.connect(path(), "");
+        const bool read = queryColumn(database.handle(), "SELECT count(*) FROM item") == Values{"150"};
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the crashed side did not read every row";
+    EXPECT_EQ(files(), before);
+
+    auto peer = startPeer();
+    ASSERT_EQ(peer->send("insert 10"), "ok");
+    peer->crash();
+    expectPeerSees(160);
+}
+
 TEST_F(LivePeerTest, PeerIsKeptOutWhileWeAreConnectedAndGoesOnAfterwards)
 {
     {

@@ -382,7 +382,8 @@ constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{64} << 20;
 // read (not a regular file, larger than kMaxTemplateBytes, unreadable).
 std::optional<std::string> readFileBytes(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(path), ec)) return std::nullopt;
+    if (!std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec))
+        return std::nullopt;
     return readWholeFile(path, kMaxTemplateBytes);
 }
 
