@@ -180,6 +180,7 @@ TEST_F(HostileInput, AQueryFileLinkedToARegularFileIsRead)
     writeFile(scratch_ / "elsewhere.sql", "SELECT 'dari tautan' AS v");
     linkTo(queryFile(1), scratch_ / "elsewhere.sql");
     const LimitedResult result = run();
+    EXPECT_EQ(result.program.exitCode, 0);
     EXPECT_EQ(result.program.lines(), Lines{output()});
     EXPECT_NE(pdfText(output()).find("dari tautan"), std::string::npos);
 }
@@ -228,21 +229,22 @@ TEST_F(HostileInput, QueriesWithoutEndFailWithTheirOpenError)
 
 TEST_F(HostileInput, QueriesThatWriteAreRefusedAndTheDataStays)
 {
-    const char* const statements[] = {
+    const std::string attached = scratch_ / "attached.db";
+    const std::string statements[] = {
         "DELETE FROM rincian RETURNING *",
         "INSERT INTO rincian (v) VALUES ('tiga') RETURNING v",
         "PRAGMA journal_mode=DELETE",
         "PRAGMA key='another'",
-        "ATTACH '" PT_BINARY_DIR "/attached.db' AS other",
+        "ATTACH '" + attached + "' AS other",
     };
     const std::string before = readFile(database());
-    for (const char* sql : statements) {
+    for (const std::string& sql : statements) {
         SCOPED_TRACE(sql);
         writeQuery(1, sql);
         expectRunEndsWith(queryError(1, "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: not authorized"));
         EXPECT_EQ(readFile(database()), before);
     }
-    EXPECT_FALSE(fs::exists(PT_BINARY_DIR "/attached.db"));
+    EXPECT_FALSE(fs::exists(attached));
     data::Database check(kKey);
     check.connect(database(), "");
     EXPECT_EQ(pt::data::testing::queryColumn(check.handle(), "SELECT group_concat(v) FROM rincian"),
@@ -264,8 +266,7 @@ TEST_F(HostileInput, ALiveApplicationKeepsTheRunOutAndItsFilesAsTheyWere)
     const Lines before = snapshot();
 
     const std::string locked = "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: database is locked";
-    const ScratchDir capture;
-    ProgramResult result = runProgram({"/ID:R01", "/ID_Anggaran:B17", "/DB:" + peerDatabase, "/FileName:" + output()},
+    const ProgramResult result = runProgram({"/ID:R01", "/ID_Anggaran:B17", "/DB:" + peerDatabase, "/FileName:" + output()},
                                       {{"HOME", scratch_ / "home"},
                                        {"XDG_DATA_HOME", scratch_ / "data"},
                                        {"LC_ALL", "C"},
