@@ -44,6 +44,11 @@ void writeNewFile(const std::string& path, std::string_view bytes);
 // output code page for a console, else the ANSI code page; UTF-8 elsewhere.
 std::string toStandardOutputText(std::string_view text);
 
+// Process-wide settings made once at start-up. POSIX: a write past the file-size limit
+// (ulimit -f) fails with EFBIG instead of ending the process with SIGXFSZ, so a failed
+// write is reported like any other.
+void prepareProcess();
+
 // Makes standard output carry bytes unchanged (no newline translation), so the run's
 // CR LF line ends arrive as written.
 void prepareStandardOutput();

@@ -7,6 +7,7 @@
 #include "platform/time_format_rules.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,11 @@ void writeNewFile(const std::string& path, std::string_view bytes)
 std::string toStandardOutputText(std::string_view text)
 {
     return std::string(text);
+}
+
+void prepareProcess()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void prepareStandardOutput()

@@ -162,6 +162,10 @@ std::string toStandardOutputText(std::string_view text)
     return encoded;
 }
 
+void prepareProcess()
+{
+}
+
 void prepareStandardOutput()
 {
     _setmode(_fileno(stdout), _O_BINARY);

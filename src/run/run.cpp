@@ -150,6 +150,7 @@ void performRun(const RunEnvironment& environment, LineWriter& out)
 int runProgram(int argc, char** argv)
 {
     try {
+        platform::prepareProcess();
         platform::prepareStandardOutput();
         LineWriter out(std::cout, platform::toStandardOutputText);
         performRun({platform::programArguments(argc, argv), platform::userDataFolder()}, out);

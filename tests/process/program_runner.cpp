@@ -31,7 +31,7 @@ std::vector<std::string> ProgramResult::lines() const
 
 ProgramResult runProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
-                         std::size_t fileSizeLimit)
+                         std::size_t fileSizeLimit, std::size_t addressSpaceLimit)
 {
     ScratchDir capture;
     const std::string outFile = capture / "stdout";
@@ -58,18 +58,30 @@ ProgramResult runProgram(const std::vector<std::string>& arguments,
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        // An ignored signal stays ignored across exec: the program must not depend on a
+        // caller that happens to ignore SIGXFSZ.
+        ::signal(SIGXFSZ, SIG_DFL);
         if (fileSizeLimit > 0) {
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (addressSpaceLimit > 0) {
+            rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ProgramResult result;
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        if (WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+        result.peakMemoryKiB = usage.ru_maxrss;
+    }
     result.out = readFile(outFile);
     result.err = readFile(errFile);
     return result;

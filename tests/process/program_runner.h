@@ -12,7 +12,9 @@
 namespace pt::testing {
 
 struct ProgramResult {
-    int exitCode = -1;
+    int exitCode = -1;  // -1 when the process did not exit by itself
+    int signal = 0;     // the signal that ended it, 0 when it exited
+    long peakMemoryKiB = 0;  // the child's largest resident set
     std::string out;  // standard output, bytes as written
     std::string err;  // standard error
 
@@ -22,10 +24,12 @@ struct ProgramResult {
 };
 
 // `fileSizeLimit` (bytes, 0: none) makes every file the program writes stop growing at
-// that size, as a full disk would.
+// that size, as a full disk would; the child gets the default action of SIGXFSZ (end of
+// the process), whatever this test process does with it. `addressSpaceLimit` (bytes, 0:
+// none) caps the child's memory, so a runaway allocation fails instead of swapping.
 ProgramResult runProgram(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
-                         std::size_t fileSizeLimit = 0);
+                         std::size_t fileSizeLimit = 0, std::size_t addressSpaceLimit = 0);
 
 enum class PdfTextLayout { Physical, Raw };
 
