@@ -6,33 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/encoding.h"
+#include "base/markup.h"
 #include "base/strings.h"
 
 namespace pt::engine::html {
 
 std::string escape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = nextCodePoint(text, pos);  // broken bytes come back as U+FFFD
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '\t': out += '\t'; break;
-        default:
-            // control characters have no place in an HTML document
-            if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F))
-                appendUtf8(out, c);
-            break;
-        }
-    }
-    return out;
+    return escapeXml(text);
 }
 
 std::string number(double value)

@@ -8,8 +8,8 @@
 
 namespace pt::engine::html {
 
-// Text as HTML character data or attribute value: & < > " ' escaped, control
-// characters other than tab dropped.
+// Text as HTML character data or attribute value: the documents' one escaper
+// (escapeXml), so the page is well-formed for any data.
 std::string escape(std::string_view text);
 
 // A length in CSS pixels with at most two decimals: "12.5px".

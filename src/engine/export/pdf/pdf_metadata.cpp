@@ -1,5 +1,6 @@
 #include "engine/export/pdf/pdf_metadata.h"
 
+#include "base/markup.h"
 #include "engine/export/pdf/pdf_objects.h"
 
 #include <lcms2.h>
@@ -27,21 +28,6 @@ Civil toCivil(std::time_t t)
     hh_mm_ss hms{tp - day};
     return {int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()), unsigned(hms.hours().count()),
             unsigned(hms.minutes().count()), unsigned(hms.seconds().count())};
-}
-
-std::string xmlEscape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -88,22 +74,22 @@ std::string xmpPacket(const DocumentInfo& info)
         "  </rdf:Description>\n"
         "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
         "   <dc:format>application/pdf</dc:format>\n"
-        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlEscape(info.title) +
+        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + escapeXml(info.title) +
         "</rdf:li></rdf:Alt></dc:title>\n";
     if (!info.author.empty())
-        x += "   <dc:creator><rdf:Seq><rdf:li>" + xmlEscape(info.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
-    x += "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlEscape(info.subject) +
+        x += "   <dc:creator><rdf:Seq><rdf:li>" + escapeXml(info.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+    x += "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + escapeXml(info.subject) +
          "</rdf:li></rdf:Alt></dc:description>\n"
          "  </rdf:Description>\n"
          "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
-         "   <xmp:CreatorTool>" + xmlEscape(info.creator) + "</xmp:CreatorTool>\n"
+         "   <xmp:CreatorTool>" + escapeXml(info.creator) + "</xmp:CreatorTool>\n"
          "   <xmp:CreateDate>" + date + "</xmp:CreateDate>\n"
          "   <xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n"
          "   <xmp:MetadataDate>" + date + "</xmp:MetadataDate>\n"
          "  </rdf:Description>\n"
          "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
-         "   <pdf:Producer>" + xmlEscape(info.producer) + "</pdf:Producer>\n"
-         "   <pdf:Keywords>" + xmlEscape(info.keywords) + "</pdf:Keywords>\n"
+         "   <pdf:Producer>" + escapeXml(info.producer) + "</pdf:Producer>\n"
+         "   <pdf:Keywords>" + escapeXml(info.keywords) + "</pdf:Keywords>\n"
          "  </rdf:Description>\n"
          " </rdf:RDF>\n"
          "</x:xmpmeta>\n";

@@ -43,9 +43,23 @@ int sheetRotation(double degrees)
 
 std::string formatNumber(double v)
 {
+    if (!std::isfinite(v))
+        v = 0;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.15g", v);
     return buffer;
+}
+
+// Text inside a header or footer, where "&" starts a code and "&&" stands for itself.
+std::string headerFooterText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '&')
+            out.push_back('&');
+    }
+    return out;
 }
 
 class SheetBuilder {
@@ -172,7 +186,9 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
     base.vAlign = text.vAlign;
     base.wrap = text.wordWrap || text.text.find('\n') != std::string::npos;
     base.textRotation = sheetRotation(text.rotation);
-    if (text.number)
+    // A sheet number holds no infinity or NaN: such a value is shown as its text.
+    const bool isNumber = text.number && std::isfinite(*text.number);
+    if (isNumber)
         base.numberFormat = text.numberFormat;
 
     for (std::size_t row = range.firstRow; row <= range.lastRow; ++row)
@@ -190,7 +206,7 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
         }
 
     Cell& first = cells_[range.firstRow][range.firstCol];
-    if (text.number) {
+    if (isNumber) {
         first.hasValue = first.isNumber = true;
         first.number = *text.number;
     } else if (!text.text.empty()) {
@@ -276,7 +292,7 @@ std::string SheetBuilder::sheetXml() const
     out += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
            (page.paperWidth > page.paperHeight ? "landscape" : "portrait") + "\"/>";
     if (headerText_)
-        out += "<headerFooter><oddHeader>&amp;C" + escapeXml(*headerText_) +
+        out += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                "</oddHeader></headerFooter>";
     if (!pageBreaks_.empty()) {
         out += "<rowBreaks count=\"" + std::to_string(pageBreaks_.size()) +

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace pt::engine {
 namespace {
@@ -69,7 +73,7 @@ PreparedReport sampleReport()
         auto raster = std::make_shared<Raster>();
         raster->width = raster->height = 1;
         raster->rgba = {255, 0, 0, 255};
-        pc.image = raster;
+        pc.picture = rasterPicture(raster);
         picture.content = pc;
         page.items.push_back(picture);
         report.pages.push_back(std::move(page));
@@ -102,19 +106,80 @@ protected:
     fs::path file_;
 };
 
-TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
+// unzip -t passes the package and xmllint every part of it.
+void expectWellFormedPackage(const fs::path& file, const fs::path& scratch)
 {
-    auto zip = runCommand("unzip -t " + shellQuote(file_.string()));
+    auto zip = runCommand("unzip -t " + shellQuote(file.string()));
     ASSERT_EQ(zip.exitCode, 0) << zip.output;
     for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
                              "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
                              "xl/styles.xml", "xl/sharedStrings.xml", "docProps/app.xml"}) {
-        std::string xml = unzipPart(file_, part);
+        std::string xml = unzipPart(file, part);
         ASSERT_FALSE(xml.empty()) << part;
-        test::writeFile(dir_.path() / "part.xml", xml);
-        auto lint = runCommand("xmllint --noout " + shellQuote((dir_.path() / "part.xml").string()));
+        test::writeFile(scratch / "part.xml", xml);
+        auto lint = runCommand("xmllint --noout " + shellQuote((scratch / "part.xml").string()));
         EXPECT_EQ(lint.exitCode, 0) << part << ": " << lint.output;
     }
+}
+
+TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
+{
+    expectWellFormedPackage(file_, dir_.path());
+}
+
+// Data as a database can deliver it: bytes that are no UTF-8, characters XML cannot
+// hold, numbers that are no numbers.
+TEST(XlsxExportHostileData, EveryPartStaysWellFormedAndNoNumberIsInfinite)
+{
+    PreparedReport report;
+    PreparedPage page;
+    PreparedItem watermark = textItem("wtrMark1", {38, 500, 300, 40}, "Draft & <Copy>\x01");
+    watermark.watermark = true;
+    page.items.push_back(watermark);
+    const std::string hostile[] = {
+        "Belanja \xFF\xFE pegawai",          // invalid bytes
+        "cut \xE2\x82",                      // a sequence cut short
+        "lone \xED\xA0\x80 surrogate",      // an encoded surrogate
+        "nonchar \xEF\xBF\xBE\xEF\xBF\xBF",  // U+FFFE, U+FFFF
+        std::string("nul \0 bell \x07 esc \x1B del \x7F c1 \xC2\x85", 30),
+        "]]> & <b> \"quoted\" 'single'",
+    };
+    double y = 38;
+    for (std::size_t i = 0; i < std::size(hostile); ++i, y += 20)
+        page.items.push_back(textItem("Text" + std::to_string(i), {38, y, 300, 20}, hostile[i]));
+    const double values[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 1234.5};
+    const char* shown[] = {"INF", "-INF", "NAN", "1.234,50"};
+    for (std::size_t i = 0; i < std::size(values); ++i, y += 20)
+        page.items.push_back(numberItem("Amount" + std::to_string(i), {38, y, 150, 20}, shown[i], values[i]));
+    PreparedItem badFont = textItem("Font", {38, y, 150, 20}, "font");
+    badFont.as<TextContent>().font.family = "Ari\xFF" "al\x02";
+    page.items.push_back(badFont);
+    report.pages.push_back(page);
+
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "hostile.xlsx";
+    test::writeFile(file, exportXlsx(report));
+    expectWellFormedPackage(file, dir.path());
+
+    const std::string sheet = unzipPart(file, "xl/worksheets/sheet1.xml");
+    for (const char* bad : {"inf", "nan", "INF", "NAN"})
+        EXPECT_EQ(sheet.find(std::string("<v>") + bad), std::string::npos) << bad;
+    EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+    // In a header "&" starts a code: the watermark's own "&" is doubled.
+    EXPECT_NE(sheet.find("&amp;CDraft &amp;&amp; &lt;Copy&gt;</oddHeader>"), std::string::npos) << sheet;
+
+    pugi::xml_document strings;
+    ASSERT_TRUE(strings.load_string(unzipPart(file, "xl/sharedStrings.xml").c_str()));
+    std::vector<std::string> texts;
+    for (auto si : strings.child("sst").children("si"))
+        texts.push_back(si.child("t").text().get());
+    const std::string r = "\xEF\xBF\xBD";
+    for (const std::string& expected : {"Belanja " + r + r + " pegawai", "cut " + r + r, "lone " + r + " surrogate",
+                                        "nonchar " + r + r, std::string("nul  bell  esc  del  c1 "),
+                                        std::string("]]> & <b> \"quoted\" 'single'"), std::string("INF"),
+                                        std::string("-INF"), std::string("NAN")})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 }
 
 TEST_F(XlsxExport, SheetHoldsMergesPageBreakAndNumbers)
