@@ -3,21 +3,17 @@
 #include "base/errors.h"
 #include "engine/export/jpeg/page_painter.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
-#include <memory>
 #include <vector>
 
 namespace pt::engine {
 
 namespace {
 
-// libjpeg reports fatal errors through a callback that must not return.
-struct JpegError {
-    jpeg_error_mgr manager;
-};
-
+// libjpeg reports fatal errors through a callback that must not return: the error
+// becomes an exception, and the objects below release what libjpeg holds.
 [[noreturn]] void onJpegError(j_common_ptr info)
 {
     char message[JMSG_LENGTH_MAX];
@@ -25,53 +21,101 @@ struct JpegError {
     throw Exception(std::string("JPEG encoding failed: ") + message);
 }
 
-std::string encode(cairo_surface_t* surface, int quality)
+void ignoreJpegMessage(j_common_ptr) {}
+
+// The compressed bytes go straight into a string the exporter owns; libjpeg never
+// allocates (and so never frees) an output buffer of its own.
+class StringDestination {
+public:
+    explicit StringDestination(j_compress_ptr info)
+    {
+        manager_.init_destination = [](j_compress_ptr cinfo) { self(cinfo).startChunk(0); };
+        manager_.empty_output_buffer = [](j_compress_ptr cinfo) -> boolean {
+            self(cinfo).startChunk(self(cinfo).chunk_.size());
+            return TRUE;
+        };
+        manager_.term_destination = [](j_compress_ptr cinfo) {
+            StringDestination& d = self(cinfo);
+            d.bytes_.append(reinterpret_cast<const char*>(d.chunk_.data()),
+                            d.chunk_.size() - d.manager_.free_in_buffer);
+        };
+        info->dest = &manager_;
+        info->client_data = this;
+    }
+    StringDestination(const StringDestination&) = delete;
+    StringDestination& operator=(const StringDestination&) = delete;
+
+    std::string take() { return std::move(bytes_); }
+
+private:
+    static StringDestination& self(j_compress_ptr cinfo) { return *static_cast<StringDestination*>(cinfo->client_data); }
+
+    // Moves a full chunk (`filled` bytes) into the result and offers the chunk again.
+    void startChunk(std::size_t filled)
+    {
+        bytes_.append(reinterpret_cast<const char*>(chunk_.data()), filled);
+        manager_.next_output_byte = chunk_.data();
+        manager_.free_in_buffer = chunk_.size();
+    }
+
+    jpeg_destination_mgr manager_{};
+    std::vector<JOCTET> chunk_ = std::vector<JOCTET>(64 * 1024);
+    std::string bytes_;
+};
+
+// A compressor that is destroyed on every way out, errors included.
+class Compressor {
+public:
+    Compressor()
+    {
+        info_.err = jpeg_std_error(&errors_);
+        errors_.error_exit = onJpegError;
+        errors_.output_message = ignoreJpegMessage;
+        jpeg_create_compress(&info_);
+    }
+    ~Compressor() { jpeg_destroy_compress(&info_); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    j_compress_ptr get() { return &info_; }
+
+private:
+    jpeg_error_mgr errors_{};
+    jpeg_compress_struct info_{};
+};
+
+std::string encode(cairo_surface_t* surface, int quality, double dpi)
 {
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
 
-    jpeg_compress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = onJpegError;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    struct Cleanup {
-        jpeg_compress_struct* info;
-        unsigned char** buffer;
-        ~Cleanup()
-        {
-            jpeg_destroy_compress(info);
-            std::free(*buffer);
-        }
-    } cleanup{&info, &buffer};
-
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.density_unit = 1;  // dots per inch
-    info.X_density = info.Y_density = 96;
-    jpeg_start_compress(&info, TRUE);
+    Compressor compressor;
+    j_compress_ptr info = compressor.get();
+    StringDestination destination(info);
+    info->image_width = JDIMENSION(width);
+    info->image_height = JDIMENSION(height);
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, quality, TRUE);
+    info->density_unit = 1;  // dots per inch
+    info->X_density = info->Y_density = UINT16(dpi);
+    jpeg_start_compress(info, TRUE);
     std::vector<unsigned char> row(std::size_t(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        auto* pixels = reinterpret_cast<const std::uint32_t*>(data + std::size_t(info.next_scanline) * stride);
+    while (info->next_scanline < info->image_height) {
+        auto* pixels = reinterpret_cast<const std::uint32_t*>(data + std::size_t(info->next_scanline) * stride);
         for (int x = 0; x < width; ++x) {
             row[x * 3] = (pixels[x] >> 16) & 0xFF;
             row[x * 3 + 1] = (pixels[x] >> 8) & 0xFF;
             row[x * 3 + 2] = pixels[x] & 0xFF;
         }
         JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
+        jpeg_write_scanlines(info, rows, 1);
     }
-    jpeg_finish_compress(&info);
-    return std::string(reinterpret_cast<const char*>(buffer), size);
+    jpeg_finish_compress(info);
+    return destination.take();
 }
 
 }  // namespace
@@ -82,7 +126,7 @@ std::string exportJpeg(const PreparedReport& report, const JpegSettings& setting
     std::string out;
     for (const auto& page : report.pages) {
         auto surface = painter.paint(page, settings.dpi);
-        out += encode(surface.get(), settings.quality);
+        out += encode(surface.get(), settings.quality, settings.dpi);
     }
     return out;
 }
