@@ -63,6 +63,76 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"xls", ""}, FormatCase{"doc", ""}, FormatCase{"docx", ""},
                       FormatCase{" pdf", ""}));
 
+// A picture that counts how often an exporter decodes it.
+class CountingPicture final : public engine::PictureSource {
+public:
+    explicit CountingPicture(engine::Color color)
+    {
+        auto raster = std::make_shared<engine::Raster>();
+        raster->width = raster->height = 4;
+        for (int i = 0; i < 16; ++i)
+            raster->rgba.insert(raster->rgba.end(), {color.r, color.g, color.b, 255});
+        raster_ = raster;
+    }
+    int width() const override { return 4; }
+    int height() const override { return 4; }
+    std::string_view jpegBytes() const override { return {}; }
+    std::shared_ptr<const engine::Raster> pixels() const override
+    {
+        ++decodes;
+        return raster_;
+    }
+    mutable int decodes = 0;
+
+private:
+    std::shared_ptr<const engine::Raster> raster_;
+};
+
+struct DecodeCase {
+    const char* output;
+    int logoDecodes;   // a logo drawn twice on each of three pages
+    int photoDecodes;  // a photo on the first page only
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << '"' << c.output << '"';
+}
+
+class PictureDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PictureDecoding, OnlyFormatsThatDrawPicturesDecodeThemAndOnlyOnce)
+{
+    const auto logo = std::make_shared<CountingPicture>(engine::Color::rgb(255, 0, 0));
+    const auto photo = std::make_shared<CountingPicture>(engine::Color::rgb(0, 0, 255));
+    engine::PreparedReport report;
+    for (int p = 0; p < 3; ++p) {
+        engine::PreparedPage page;
+        auto add = [&](const std::shared_ptr<CountingPicture>& picture, engine::Rect box) {
+            engine::PreparedItem item;
+            item.name = "Picture";
+            item.box = box;
+            item.content = engine::PictureContent{picture, box, ""};
+            page.items.push_back(item);
+        };
+        add(logo, {40, 40, 40, 40});
+        add(logo, {400, 40, 40, 40});
+        if (p == 0)
+            add(photo, {40, 200, 80, 80});
+        report.pages.push_back(page);
+    }
+    engine::ErrorSink errors;
+    const std::string bytes = exportReport(report, GetParam().output, errors, std::time_t{0});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(logo->decodes, GetParam().logoDecodes);
+    EXPECT_EQ(photo->decodes, GetParam().photoDecodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureDecoding,
+                         ::testing::Values(DecodeCase{"pdf", 1, 1}, DecodeCase{"jpg", 1, 1},
+                                           DecodeCase{"xlsx", 0, 0}, DecodeCase{"html", 0, 0}));
+
 TEST(ExportReport, SameDateGivesTheSamePdf)
 {
     engine::ErrorSink errors;

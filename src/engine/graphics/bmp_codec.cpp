@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,18 @@ struct Channel {
 };
 
 }  // namespace
+
+PictureSize bmpSize(std::string_view bytes)
+{
+    const Reader file(bytes);
+    const std::size_t info = bytes.size() >= 2 && bytes.substr(0, 2) == "BM" ? 14 : 0;
+    const std::uint32_t headerSize = file.u32(info);
+    if (headerSize == 12)
+        return {file.u16(info + 4), std::abs(static_cast<std::int16_t>(file.u16(info + 6)))};
+    if (headerSize >= 40)
+        return {file.s32(info + 4), std::abs(static_cast<std::int64_t>(file.s32(info + 8)))};
+    throw PictureError("Cannot read BMP picture: unknown header");
+}
 
 Raster decodeBmp(std::string_view bytes)
 {

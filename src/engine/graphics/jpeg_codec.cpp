@@ -78,7 +78,41 @@ bool decodeInto(const unsigned char* data, unsigned long size, Raster& out, char
     return true;
 }
 
+// Reads the frame header only, with the same care for the error jump.
+bool readSize(const unsigned char* data, unsigned long size, PictureSize& out, char* message,
+              std::size_t messageSize)
+{
+    jpeg_decompress_struct info;
+    JumpingErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onJpegError;
+    errors.base.output_message = ignoreJpegMessage;
+    errors.message[0] = '\0';
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, messageSize, "%s", errors.message);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    out.width = info.image_width;
+    out.height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 }  // namespace
+
+PictureSize jpegSize(std::string_view bytes)
+{
+    PictureSize size;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!readSize(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                  size, message, sizeof message))
+        throw PictureError(std::string("Cannot read JPEG picture: ") + message);
+    return size;
+}
 
 Raster decodeJpeg(std::string_view bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/picture_codecs.h"
 
@@ -22,39 +23,108 @@ std::uint32_t readLe32(std::string_view bytes, std::size_t at)
            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
 }
 
-}  // namespace
+enum class Format { Png, Jpeg, Bmp };
 
-DecodedPicture decodePicture(std::string_view bytes)
+// Where the picture's own bytes start and in which format: by signature.
+struct Located {
+    Format format;
+    std::size_t offset = 0;  // past a 4-byte length in front of a bitmap
+};
+
+Located locate(std::string_view bytes)
 {
-    DecodedPicture picture;
-    if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
-        picture.image = std::make_shared<Raster>(decodePng(bytes));
-        return picture;
-    }
-    if (startsWith(bytes, "\xFF\xD8\xFF")) {
-        picture.image = std::make_shared<Raster>(decodeJpeg(bytes));
-        picture.jpegBytes = std::string(bytes);
-        return picture;
-    }
-    if (startsWith(bytes, "BM")) {
-        picture.image = std::make_shared<Raster>(decodeBmp(bytes));
-        return picture;
-    }
+    if (startsWith(bytes, "\x89PNG\r\n\x1A\n"))
+        return {Format::Png};
+    if (startsWith(bytes, "\xFF\xD8\xFF"))
+        return {Format::Jpeg};
+    if (startsWith(bytes, "BM"))
+        return {Format::Bmp};
     // A bitmap stored with its own 4-byte length in front.
-    if (bytes.size() > 6 && bytes.substr(4, 2) == "BM" && readLe32(bytes, 0) == bytes.size() - 4) {
-        picture.image = std::make_shared<Raster>(decodeBmp(bytes.substr(4)));
-        return picture;
-    }
+    if (bytes.size() > 6 && bytes.substr(4, 2) == "BM" && readLe32(bytes, 0) == bytes.size() - 4)
+        return {Format::Bmp, 4};
     // A device-independent bitmap without its file header.
     if (bytes.size() >= 16) {
         const std::uint32_t headerSize = readLe32(bytes, 0);
         if (headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
-            headerSize == 108 || headerSize == 124) {
-            picture.image = std::make_shared<Raster>(decodeBmp(bytes));
-            return picture;
-        }
+            headerSize == 108 || headerSize == 124)
+            return {Format::Bmp};
     }
     throw PictureError("Unsupported picture format");
+}
+
+PictureSize checkedSize(Format format, std::string_view image)
+{
+    const PictureSize size = format == Format::Png    ? pngSize(image)
+                             : format == Format::Jpeg ? jpegSize(image)
+                                                      : bmpSize(image);
+    if (size.width <= 0 || size.height <= 0)
+        throw PictureError("Cannot read picture: bad dimensions");
+    if (size.width > kMaxPicturePixels / size.height)
+        throw PictureTooLargeError("Picture of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                   " pixels is larger than the limit of " + std::to_string(kMaxPicturePixels) +
+                                   " pixels");
+    return size;
+}
+
+Raster decode(Format format, std::string_view image)
+{
+    switch (format) {
+    case Format::Png: return decodePng(image);
+    case Format::Jpeg: return decodeJpeg(image);
+    case Format::Bmp: break;
+    }
+    return decodeBmp(image);
+}
+
+// A picture as stored, decoded each time an exporter asks for its pixels.
+class EncodedPicture final : public PictureSource {
+public:
+    EncodedPicture(std::string bytes, Located where, PictureSize size)
+        : bytes_(std::move(bytes)), where_(where), size_(size)
+    {
+    }
+    int width() const override { return static_cast<int>(size_.width); }
+    int height() const override { return static_cast<int>(size_.height); }
+    std::string_view jpegBytes() const override
+    {
+        return where_.format == Format::Jpeg ? std::string_view(bytes_) : std::string_view();
+    }
+    std::shared_ptr<const Raster> pixels() const override
+    {
+        try {
+            return std::make_shared<const Raster>(decode(where_.format, image()));
+        } catch (const PictureError&) {
+            return nullptr;  // damage past the header shows as an empty box
+        }
+    }
+
+private:
+    std::string_view image() const { return std::string_view(bytes_).substr(where_.offset); }
+
+    std::string bytes_;
+    Located where_;
+    PictureSize size_;
+};
+
+}  // namespace
+
+std::shared_ptr<const PictureSource> openPicture(std::string bytes)
+{
+    const Located where = locate(bytes);
+    const PictureSize size = checkedSize(where.format, std::string_view(bytes).substr(where.offset));
+    return std::make_shared<const EncodedPicture>(std::move(bytes), where, size);
+}
+
+DecodedPicture decodePicture(std::string_view bytes)
+{
+    const Located where = locate(bytes);
+    const std::string_view image = bytes.substr(where.offset);
+    checkedSize(where.format, image);
+    DecodedPicture picture;
+    picture.image = std::make_shared<const Raster>(decode(where.format, image));
+    if (where.format == Format::Jpeg)
+        picture.jpegBytes = std::string(bytes);
+    return picture;
 }
 
 std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color color)
@@ -89,16 +159,15 @@ Rect autoSizeBox(int imageWidth, int imageHeight, const Rect& box)
                 static_cast<double>(std::max(0, imageHeight))};
 }
 
-PictureContent makePictureContent(const DecodedPicture& picture, const Rect& box,
+PictureContent makePictureContent(std::shared_ptr<const PictureSource> picture, const Rect& box,
                                   const PictureFit& fit)
 {
     PictureContent content;
-    content.image = picture.image;
-    content.jpegBytes = picture.jpegBytes;
-    if (picture.image)
-        content.placement = placePicture(picture.image->width, picture.image->height, box, fit);
+    if (picture)
+        content.placement = placePicture(picture->width(), picture->height(), box, fit);
     else
         content.placement = Rect{box.x, box.y, 0, 0};
+    content.picture = std::move(picture);
     return content;
 }
 

@@ -2,6 +2,7 @@
 // Pictures of picture objects: decoding PNG, JPEG and BMP bytes into a raster, and
 // where the raster goes inside the object's box.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,13 +18,29 @@ public:
     using pt::Exception::Exception;
 };
 
+// The largest picture the engine decodes: 64 Mi pixels (8192 x 8192), 256 MiB as RGBA.
+// A picture's header can claim any size at all; a few kilobytes of PNG can ask for
+// gigabytes.
+inline constexpr std::int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
+
+// A picture whose header asks for more than kMaxPicturePixels.
+class PictureTooLargeError : public PictureError {
+public:
+    using PictureError::PictureError;
+};
+
 struct DecodedPicture {
     std::shared_ptr<const Raster> image;
     std::string jpegBytes;  // the original bytes when the source was a JPEG
 };
 
-// Decodes by content (signature), not by a name: PNG, JPEG, or a BMP file (with or
-// without its 14-byte file header). Throws PictureError.
+// Reads a picture's format and size from its header alone and keeps the bytes for the
+// exporter that draws it. By content (signature), not by a name: PNG, JPEG, or a BMP file
+// (with or without its 14-byte file header, or behind its own 4-byte length). Throws
+// PictureError for bytes we cannot read, PictureTooLargeError above the limit.
+std::shared_ptr<const PictureSource> openPicture(std::string bytes);
+
+// The same checks, then the pixels. Throws PictureError.
 DecodedPicture decodePicture(std::string_view bytes);
 
 // A copy of `image` in which every pixel of `color` is fully transparent: the picture
@@ -46,7 +63,7 @@ Rect placePicture(int imageWidth, int imageHeight, const Rect& box, const Pictur
 Rect autoSizeBox(int imageWidth, int imageHeight, const Rect& box);
 
 // The content of a picture item for `box`.
-PictureContent makePictureContent(const DecodedPicture& picture, const Rect& box,
+PictureContent makePictureContent(std::shared_ptr<const PictureSource> picture, const Rect& box,
                                   const PictureFit& fit);
 
 }  // namespace pt::engine

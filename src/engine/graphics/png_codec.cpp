@@ -7,13 +7,32 @@
 
 namespace pt::engine {
 
-Raster decodePng(std::string_view bytes)
+namespace {
+
+// Reads the header into `image`; the caller frees it.
+void beginRead(png_image& image, std::string_view bytes)
 {
-    png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw PictureError(std::string("Cannot read PNG picture: ") + image.message);
+}
+
+}  // namespace
+
+PictureSize pngSize(std::string_view bytes)
+{
+    png_image image;
+    beginRead(image, bytes);
+    const PictureSize size{image.width, image.height};
+    png_image_free(&image);
+    return size;
+}
+
+Raster decodePng(std::string_view bytes)
+{
+    png_image image;
+    beginRead(image, bytes);
     image.format = PNG_FORMAT_RGBA;
     Raster raster;
     raster.width = static_cast<int>(image.width);

@@ -77,18 +77,14 @@ void ReportBuilder::startPage()
     syncState();
 
     startingPage_ = true;
-    if (!page.backPicture.bytes.empty()) {
-        // The page's background picture covers the whole paper, beneath everything.
-        try {
-            const DecodedPicture picture = decodePicture(page.backPicture.bytes);
-            PreparedItem back;
-            back.name = page.name;
-            back.box = {0, 0, page.paperWidth * kPxPerMm, page.paperHeight * kPxPerMm};
-            back.content = makePictureContent(picture, back.box, PictureFit{true, false, false});
-            out_.pages.back().items.push_back(std::move(back));
-        } catch (const PictureError&) {
-            // A background we cannot read leaves the page plain.
-        }
+    // The page's background picture covers the whole paper, beneath everything; one we
+    // cannot read, or one over the size limit, leaves the page plain.
+    if (auto picture = renderer_.pictures().open(page.backPicture.bytes, page.name)) {
+        PreparedItem back;
+        back.name = page.name;
+        back.box = {0, 0, page.paperWidth * kPxPerMm, page.paperHeight * kPxPerMm};
+        back.content = makePictureContent(std::move(picture), back.box, PictureFit{true, false, false});
+        out_.pages.back().items.push_back(std::move(back));
     }
     if (page.frame.any()) {
         PreparedItem border;

@@ -83,8 +83,9 @@ Color colorOfValue(const Variant& v, const script::ValueRules& rules)
 }  // namespace
 
 ViewRenderer::ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
-                           const TextLayouter& layouter, const PropertyOverrides& overrides)
-    : report_(report), interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides)
+                           const TextLayouter& layouter, const PropertyOverrides& overrides, ErrorSink& errors)
+    : report_(report), interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides),
+      pictures_(errors)
 {
 }
 
@@ -303,15 +304,10 @@ void ViewRenderer::renderPicture(const model::View& view, const model::Picture& 
         else
             bytes.clear();
     }
-    if (bytes.empty())
-        return;
-    try {
-        out.picture = decodePicture(bytes);
-    } catch (const PictureError&) {
-        return;  // a picture we cannot read leaves its box empty
-    }
-    if (picture.autoSize && out.picture->image)
-        out.geometry.box = autoSizeBox(out.picture->image->width, out.picture->image->height, out.geometry.box);
+    // A picture we cannot read, or one over the size limit, leaves its box empty.
+    out.picture = pictures_.open(bytes, view.name);
+    if (picture.autoSize && out.picture)
+        out.geometry.box = autoSizeBox(out.picture->width(), out.picture->height(), out.geometry.box);
 }
 
 void ViewRenderer::renderCheckBox(const model::View& view, const model::CheckBox& box, RenderedView& out)
@@ -400,7 +396,7 @@ void ViewRenderer::finish(RenderedView& rendered)
         content.numberFormat = rendered.numberFormat;
         item.content = std::move(content);
     } else if (rendered.picture) {
-        item.content = makePictureContent(*rendered.picture, item.box, rendered.pictureFit);
+        item.content = makePictureContent(rendered.picture, item.box, rendered.pictureFit);
     } else if (rendered.barcode) {
         try {
             item.content = engine::renderBarcode(*rendered.barcode, item.box, layouter_);

@@ -6,6 +6,7 @@
 
 #include "engine/graphics/barcode.h"
 #include "engine/graphics/picture.h"
+#include "engine/graphics/picture_catalog.h"
 #include "engine/layout/band_geometry.h"
 #include "engine/layout/report_context.h"
 #include "engine/model/view.h"
@@ -33,7 +34,7 @@ struct RenderedView {
     std::optional<double> number;  // a numeric display's value, for spreadsheets
     std::string numberFormat;
     // Pictures and barcodes: laid out once the box is final.
-    std::optional<DecodedPicture> picture;
+    std::shared_ptr<const PictureSource> picture;
     PictureFit pictureFit;
     std::optional<BarcodeSpec> barcode;
     const model::Subreport* subreport = nullptr;
@@ -42,7 +43,7 @@ struct RenderedView {
 class ViewRenderer {
 public:
     ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
-                 const TextLayouter& layouter, const PropertyOverrides& overrides);
+                 const TextLayouter& layouter, const PropertyOverrides& overrides, ErrorSink& errors);
 
     // The memo's text split into literal parts and expressions, compiled once.
     const script::CompiledMemo& compiledMemo(const model::View& view, const std::string& text);
@@ -55,6 +56,9 @@ public:
 
     // New pass: repeated values are shown again.
     void resetSuppression() { lastShown_.clear(); }
+
+    // The report's pictures, each opened once however often it prints.
+    PictureCatalog& pictures() { return pictures_; }
 
 private:
     void renderMemo(const model::View& view, const model::Memo& memo, RenderedView& out);
@@ -73,6 +77,7 @@ private:
     // Compiled once per view and text (scripts may give a memo another text).
     std::map<const model::View*, std::map<std::string, script::CompiledMemo, std::less<>>> compiled_;
     std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
+    PictureCatalog pictures_;
 };
 
 }  // namespace pt::engine::layout

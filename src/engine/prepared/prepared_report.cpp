@@ -10,6 +10,27 @@ bool Raster::hasAlpha() const
     return false;
 }
 
+namespace {
+
+class RasterPicture final : public PictureSource {
+public:
+    explicit RasterPicture(std::shared_ptr<const Raster> raster) : raster_(std::move(raster)) {}
+    int width() const override { return raster_ ? raster_->width : 0; }
+    int height() const override { return raster_ ? raster_->height : 0; }
+    std::string_view jpegBytes() const override { return {}; }
+    std::shared_ptr<const Raster> pixels() const override { return raster_; }
+
+private:
+    std::shared_ptr<const Raster> raster_;
+};
+
+}  // namespace
+
+std::shared_ptr<const PictureSource> rasterPicture(std::shared_ptr<const Raster> raster)
+{
+    return std::make_shared<RasterPicture>(std::move(raster));
+}
+
 const PreparedItem* PreparedPage::find(const std::string& name) const
 {
     for (const auto& item : items)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -143,10 +144,30 @@ struct Raster {
     bool hasAlpha() const;
 };
 
+// A picture of a prepared page. Its size is known when the page is laid out; its pixels
+// are made only by an exporter that draws them, so formats that show no pictures never
+// pay for decoding.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // The picture's own bytes when they are a JPEG stream, which a PDF embeds unchanged;
+    // else empty.
+    virtual std::string_view jpegBytes() const = 0;
+    // The pixels, decoded anew on every call: an exporter keeps what it reuses. Null when
+    // the picture turns out to be damaged, which leaves its box empty.
+    virtual std::shared_ptr<const Raster> pixels() const = 0;
+};
+
+// A picture whose pixels are at hand already.
+std::shared_ptr<const PictureSource> rasterPicture(std::shared_ptr<const Raster> raster);
+
 struct PictureContent {
-    std::shared_ptr<const Raster> image;
-    std::string jpegBytes;  // the original bytes when the source was a JPEG, else empty
-    Rect placement;         // where the image is drawn (inside the item box), page px
+    // One object per distinct picture of the report, so exporters can store and decode
+    // each picture once by its address; null when there is nothing to draw.
+    std::shared_ptr<const PictureSource> picture;
+    Rect placement;  // where the image is drawn (inside the item box), page px
     std::string altText;
 };
 

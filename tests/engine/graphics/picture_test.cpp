@@ -268,10 +268,11 @@ TEST(PicturePlacement, FollowsTheSizingFlags)
     EXPECT_EQ(placePicture(50, 100, box, {true, true, true}), (Rect{35, 20, 50, 100}));
     EXPECT_EQ(autoSizeBox(64, 48, box), (Rect{10, 20, 64, 48}));
 
-    DecodedPicture picture = decodePicture(writePng(2, 1, std::vector<std::uint8_t>(8, 255)));
+    const auto picture = openPicture(writePng(2, 1, std::vector<std::uint8_t>(8, 255)));
     const PictureContent content = makePictureContent(picture, box, PictureFit{});
     EXPECT_EQ(content.placement, (Rect{10, 20, 100, 50}));
-    EXPECT_EQ(content.image, picture.image);
+    EXPECT_EQ(content.picture, picture);
+    EXPECT_EQ(makePictureContent(nullptr, box, PictureFit{}).placement, (Rect{10, 20, 0, 0}));
 }
 
 }  // namespace

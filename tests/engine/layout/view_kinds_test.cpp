@@ -101,12 +101,12 @@ TEST(ViewKinds, EachViewBecomesItsOwnItem)
     auto photos = itemsNamed(page, "Photo");
     ASSERT_TRUE(photos[0]->is<PictureContent>());
     const auto& picture = photos[0]->as<PictureContent>();
-    ASSERT_TRUE(picture.image);
-    EXPECT_EQ(picture.image->width, 12);
-    EXPECT_EQ(picture.image->height, 8);
+    ASSERT_TRUE(picture.picture);
+    EXPECT_EQ(picture.picture->width(), 12);
+    EXPECT_EQ(picture.picture->height(), 8);
     // Unstretched: one image pixel per px from the box's corner.
     EXPECT_EQ(picture.placement, (Rect{kLeft + 420, kTop, 12, 8}));
-    EXPECT_FALSE(photos[1]->as<PictureContent>().image);  // a null blob leaves it empty
+    EXPECT_FALSE(photos[1]->as<PictureContent>().picture);  // a null blob leaves it empty
 
     auto right = itemsNamed(page, "RightSide");
     EXPECT_NEAR(right[0]->box.x, kLeft + 718.1107 - 50, 1e-3);

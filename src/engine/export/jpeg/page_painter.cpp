@@ -1,9 +1,12 @@
 #include "engine/export/jpeg/page_painter.h"
 
+#include "base/errors.h"
 #include "engine/export/jpeg/font_face_cache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace pt::engine::raster {
@@ -11,6 +14,10 @@ namespace pt::engine::raster {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
 
 void setColor(cairo_t* cr, Color c)
 {
@@ -103,7 +110,7 @@ void drawArrow(cairo_t* cr, Point tip, Point from, const Stroke& s)
 
 class ItemPainter {
 public:
-    ItemPainter(cairo_t* cr, FontFaceCache& fonts, std::map<const Raster*, Surface>& pictures)
+    ItemPainter(cairo_t* cr, FontFaceCache& fonts, PictureSurfaces& pictures)
         : cr_(cr), fonts_(fonts), pictures_(pictures)
     {
     }
@@ -240,16 +247,17 @@ private:
 
     void draw(const PreparedItem&, const PictureContent& picture)
     {
-        if (!picture.image || picture.image->width <= 0 || picture.image->height <= 0) return;
-        const Raster& img = *picture.image;
-        cairo_surface_t* surface = pictureSurface(img);
         const Rect& place = picture.placement;
-        if (place.w <= 0 || place.h <= 0) return;
+        if (!picture.picture || place.w <= 0 || place.h <= 0) return;
+        cairo_surface_t* surface = pictureSurface(*picture.picture);
+        if (!surface) return;
+        const int width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
         cairo_save(cr_);
         cairo_rectangle(cr_, place.x, place.y, place.w, place.h);
         cairo_clip(cr_);
         cairo_translate(cr_, place.x, place.y);
-        cairo_scale(cr_, place.w / img.width, place.h / img.height);
+        cairo_scale(cr_, place.w / width, place.h / height);
         cairo_set_source_surface(cr_, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
         cairo_paint(cr_);
@@ -317,12 +325,31 @@ private:
         }
     }
 
-    cairo_surface_t* pictureSurface(const Raster& img)
+    // The picture's surface: kept from the previous page (a logo on every page is
+    // decoded once), else decoded now; null when there is nothing to draw.
+    cairo_surface_t* pictureSurface(const PictureSource& picture)
     {
-        auto& cached = pictures_[&img];
-        if (cached)
-            return cached.get();
+        if (const auto it = pictures_.current.find(&picture); it != pictures_.current.end())
+            return it->second.get();
+        Surface surface;
+        if (auto kept = pictures_.previous.extract(&picture))
+            surface = std::move(kept.mapped());
+        else
+            surface = makeSurface(picture);
+        return pictures_.current.emplace(&picture, std::move(surface)).first->second.get();
+    }
+
+    static Surface makeSurface(const PictureSource& picture)
+    {
+        const std::shared_ptr<const Raster> pixels = picture.pixels();
+        if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+            pixels->rgba.size() < std::size_t(pixels->width) * pixels->height * 4)
+            return nullptr;
+        const Raster& img = *pixels;
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
+        if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+            throw Exception("Cannot create a picture image of " + std::to_string(img.width) + " x " +
+                            std::to_string(img.height) + " pixels: " + cairo_status_to_string(status));
         cairo_surface_flush(surface.get());
         unsigned char* data = cairo_image_surface_get_data(surface.get());
         int stride = cairo_image_surface_get_stride(surface.get());
@@ -336,8 +363,7 @@ private:
             }
         }
         cairo_surface_mark_dirty(surface.get());
-        cached = std::move(surface);
-        return cached.get();
+        return surface;
     }
 
     void drawFrame(const Rect& b, const Frame& f)
@@ -350,7 +376,7 @@ private:
 
     cairo_t* cr_;
     FontFaceCache& fonts_;
-    std::map<const Raster*, Surface>& pictures_;
+    PictureSurfaces& pictures_;
 };
 
 }  // namespace
@@ -365,9 +391,14 @@ int PagePainter::pixels(double mm, double dpi)
 
 Surface PagePainter::paint(const PreparedPage& page, double dpi)
 {
-    int width = pixels(page.paperWidth, dpi), height = pixels(page.paperHeight, dpi);
+    const int width = pixels(page.paperWidth, dpi), height = pixels(page.paperHeight, dpi);
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    cairo_t* cr = cairo_create(surface.get());
+    // A page too large for memory or for cairo gives an error surface, not a null one.
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        throw Exception("Cannot create a page image of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels: " + cairo_status_to_string(status));
+    const std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
     Color background = page.background.isNone() ? Color::rgb(255, 255, 255) : page.background;
     setColor(cr, background);
     cairo_paint(cr);
@@ -379,10 +410,13 @@ Surface PagePainter::paint(const PreparedPage& page, double dpi)
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
+    // Pictures of the page before that this page does not show are let go.
+    pictures_.previous = std::move(pictures_.current);
+    pictures_.current.clear();
     ItemPainter painter(cr, *fonts_, pictures_);
     for (const auto& item : page.items)
         painter.paint(item);
-    cairo_destroy(cr);
+    pictures_.previous.clear();
     cairo_surface_flush(surface.get());
     return surface;
 }

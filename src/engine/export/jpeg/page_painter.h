@@ -19,6 +19,13 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
+// Decoded pictures as surfaces: those of the page being drawn and those of the page
+// before, so a picture repeated from page to page (a logo) is decoded once while the
+// pictures of earlier pages do not pile up in memory. A null surface: nothing to draw.
+struct PictureSurfaces {
+    std::map<const PictureSource*, Surface> current, previous;
+};
+
 class PagePainter {
 public:
     PagePainter();
@@ -33,8 +40,7 @@ public:
 
 private:
     std::unique_ptr<FontFaceCache> fonts_;
-    // A picture repeated on many pages (a logo) is converted to a surface once.
-    std::map<const Raster*, Surface> pictures_;
+    PictureSurfaces pictures_;
 };
 
 }  // namespace pt::engine::raster

@@ -44,28 +44,28 @@ std::optional<JpegInfo> readJpegInfo(std::string_view b)
 
 int ImageSet::get(const PictureContent& picture, ObjectTable& objects)
 {
-    if (!picture.jpegBytes.empty()) {
-        auto info = readJpegInfo(picture.jpegBytes);
+    if (!picture.picture)
+        return 0;
+    const auto [it, inserted] = byPicture_.try_emplace(picture.picture.get(), 0);
+    if (inserted)
+        it->second = write(*picture.picture, objects);
+    return it->second;
+}
+
+int ImageSet::write(const PictureSource& picture, ObjectTable& objects)
+{
+    const std::string_view jpeg = picture.jpegBytes();
+    if (!jpeg.empty()) {
+        auto info = readJpegInfo(jpeg);
         // Only grey and RGB JPEGs can stay as they are under an sRGB output intent.
-        if (info && (info->components == 1 || info->components == 3)) {
-            auto it = byJpeg_.find(picture.jpegBytes);
-            if (it != byJpeg_.end())
-                return it->second;
-            int id = writeJpeg(picture.jpegBytes, *info, objects);
-            byJpeg_.emplace(picture.jpegBytes, id);
-            return id;
-        }
+        if (info && (info->components == 1 || info->components == 3))
+            return writeJpeg(std::string(jpeg), *info, objects);
     }
-    const Raster* raster = picture.image.get();
+    const std::shared_ptr<const Raster> raster = picture.pixels();
     if (!raster || raster->width <= 0 || raster->height <= 0 ||
         raster->rgba.size() < static_cast<std::size_t>(raster->width) * raster->height * 4)
         return 0;
-    auto it = byRaster_.find(raster);
-    if (it != byRaster_.end())
-        return it->second;
-    int id = writeRaster(*raster, objects);
-    byRaster_.emplace(raster, id);
-    return id;
+    return writeRaster(*raster, objects);
 }
 
 int ImageSet::writeJpeg(const std::string& bytes, const JpegInfo& info, ObjectTable& objects)

@@ -1,7 +1,8 @@
 #pragma once
 // Picture XObjects: original JPEG bytes pass through as DCTDecode when PDF/A allows
 // their colour space; everything else is Flate-compressed RGB with an SMask for alpha.
-// The same picture drawn on many pages (a logo in a page header) is stored once.
+// The same picture drawn on many pages (a logo in a page header) is stored once, and
+// pixels are decoded only here, when the page that shows the picture is written.
 
 #include "engine/export/pdf/pdf_objects.h"
 #include "engine/prepared/prepared_report.h"
@@ -27,8 +28,11 @@ public:
     int get(const PictureContent& picture, ObjectTable& objects);
 
 private:
-    std::map<const Raster*, int> byRaster_;
-    std::map<std::string, int> byJpeg_;  // keyed by the bytes themselves
+    // Each picture is decoded and stored once, however often it is drawn; 0 for one
+    // with nothing to draw.
+    std::map<const PictureSource*, int> byPicture_;
+
+    int write(const PictureSource& picture, ObjectTable& objects);
 
     int writeJpeg(const std::string& bytes, const JpegInfo& info, ObjectTable& objects);
     int writeRaster(const Raster& raster, ObjectTable& objects);

@@ -100,7 +100,7 @@ PreparedReport sampleReport()
     auto raster = std::make_shared<Raster>();
     raster->width = raster->height = 2;
     raster->rgba.assign(16, 0);
-    picture.content = PictureContent{raster, {}, kPictureBox, "LOGO-ALT"};
+    picture.content = PictureContent{rasterPicture(raster), kPictureBox, "LOGO-ALT"};
     first.items.push_back(picture);
 
     PreparedItem shape;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
+
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 namespace pt::engine {
@@ -69,7 +72,7 @@ PreparedPage pageWithShapes(Color fill)
         raster->rgba[i * 4 + 3] = 255;
     }
     PictureContent pc;
-    pc.image = raster;
+    pc.picture = rasterPicture(raster);
     pc.placement = picture.box;
     picture.content = pc;
     page.items.push_back(picture);
@@ -119,6 +122,40 @@ TEST(JpegExport, SharedPictureOnEveryPage)
         report.pages.push_back(first);  // copies share the same raster
     for (const auto& image : splitImages(exportJpeg(report)))
         EXPECT_TRUE(near(decodeJpeg(image).at(450, 150), Color::rgb(0, 200, 0)));
+}
+
+// A picture that a middle page does not show is let go there and made again when a
+// later page shows it.
+TEST(JpegExport, APictureReturningAfterAPageWithoutItIsDrawnAgain)
+{
+    const PreparedPage withPicture = pageWithShapes(Color::rgb(255, 0, 0));
+    PreparedPage without = withPicture;
+    std::erase_if(without.items, [](const PreparedItem& item) { return item.name == "Picture"; });
+    PreparedReport report;
+    report.pages = {withPicture, without, withPicture};
+    const auto images = splitImages(exportJpeg(report));
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_TRUE(near(decodeJpeg(images[0]).at(450, 150), Color::rgb(0, 200, 0)));
+    EXPECT_TRUE(near(decodeJpeg(images[1]).at(450, 150), Color::rgb(255, 255, 255)));
+    EXPECT_TRUE(near(decodeJpeg(images[2]).at(450, 150), Color::rgb(0, 200, 0)));
+}
+
+// A page larger than an image can be (cairo takes at most 32767 pixels a side) is an
+// export error, not a crash, and gives no bytes.
+TEST(JpegExport, APageTooLargeForAnImageIsAnError)
+{
+    PreparedReport report;
+    report.pages.push_back(pageWithShapes(Color::rgb(255, 0, 0)));
+    report.pages[0].paperWidth = report.pages[0].paperHeight = 9000;  // 34016 pixels
+    try {
+        exportJpeg(report);
+        FAIL() << "a page of 9000 mm was exported";
+    } catch (const Exception& error) {
+        // cairo's own reason follows; its wording varies between versions.
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("Cannot create a page image of 34016 x 34016 pixels: invalid value"))
+            << message;
+    }
 }
 
 TEST(JpegExport, ToolsDecodeEveryImage)

@@ -3,6 +3,7 @@
 // reproducibility.
 
 #include "engine/export/pdf/pdf_export.h"
+#include "engine/graphics/picture.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
 #include "sample_reports.h"
@@ -57,7 +58,7 @@ protected:
         raster->width = 2;
         raster->height = 2;
         raster->rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
-        pc.image = raster;
+        pc.picture = rasterPicture(raster);
         pc.placement = picture.box;
         pc.altText = "Logo Pemerintah Daerah";
         picture.content = pc;
@@ -250,12 +251,13 @@ TEST_F(PdfDocument, PicturesBecomeImagesWithJpegPassThroughAndAlphaMask)
     raster->width = 3;
     raster->height = 1;
     raster->rgba = {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255};
+    const auto shared = rasterPicture(raster);
     for (int i = 0; i < 3; ++i) {  // the same picture on three places is stored once
         PreparedItem item;
         item.name = "Pic" + std::to_string(i);
         item.box = {100.0 + i * 100, 100, 90, 30};
         PictureContent pc;
-        pc.image = raster;
+        pc.picture = shared;
         pc.placement = item.box;
         item.content = pc;
         page.items.push_back(item);
@@ -264,14 +266,15 @@ TEST_F(PdfDocument, PicturesBecomeImagesWithJpegPassThroughAndAlphaMask)
     photo.name = "Photo";
     photo.box = {100, 200, 64, 32};
     PictureContent jpeg;
-    jpeg.jpegBytes = solidJpeg(16, 8, Color::rgb(0, 128, 255));
+    const std::string jpegBytes = solidJpeg(16, 8, Color::rgb(0, 128, 255));
+    jpeg.picture = openPicture(jpegBytes);
     jpeg.placement = photo.box;
     photo.content = jpeg;
     page.items.push_back(photo);
     report.pages.push_back(page);
 
     std::string bytes = exportPdf(report, reportPdfSettings(kDate));
-    EXPECT_NE(bytes.find(jpeg.jpegBytes), std::string::npos) << "JPEG bytes must pass through unchanged";
+    EXPECT_NE(bytes.find(jpegBytes), std::string::npos) << "JPEG bytes must pass through unchanged";
     auto path = writeFile("images.pdf", bytes);
     auto r = runTool("pdfimages -list " + quote(path));
     ASSERT_EQ(r.exitCode, 0) << r.output;

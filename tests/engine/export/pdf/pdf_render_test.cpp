@@ -2,6 +2,7 @@
 // items must show at the places and in the colours the prepared page gives.
 
 #include "engine/export/pdf/pdf_export.h"
+#include "engine/graphics/picture.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
 #include "sample_reports.h"
@@ -187,7 +188,7 @@ TEST_F(PdfRender, PicturesKeepTheirOrientationAndAlpha)
     raster->rgba = {255, 0, 0, 255, 0, 160, 0, 255,  // top: red, green
                     0, 0, 255, 255, 0, 0, 0, 0};     // bottom: blue, transparent
     PictureContent pc;
-    pc.image = raster;
+    pc.picture = rasterPicture(raster);
     pc.placement = picture.box;
     picture.content = pc;
     page.items.push_back(picture);
@@ -196,7 +197,7 @@ TEST_F(PdfRender, PicturesKeepTheirOrientationAndAlpha)
     photo.name = "Photo";
     photo.box = {400, 100, 80, 80};
     PictureContent jpeg;
-    jpeg.jpegBytes = solidJpeg(16, 16, Color::rgb(0, 128, 255));
+    jpeg.picture = openPicture(solidJpeg(16, 16, Color::rgb(0, 128, 255)));
     jpeg.placement = photo.box;
     photo.content = jpeg;
     page.items.push_back(photo);

@@ -1,0 +1,33 @@
+#pragma once
+// The pictures of one preparation. Each distinct picture is opened once (its header
+// read, nothing decoded) and shared by every item that shows it, so exporters decode
+// and store it once. A picture over the size limit is refused once, as an engine error,
+// and draws nothing.
+
+#include "engine/core/error_sink.h"
+#include "engine/prepared/prepared_report.h"
+
+#include <memory>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace pt::engine {
+
+class PictureCatalog {
+public:
+    explicit PictureCatalog(ErrorSink& errors) : errors_(errors) {}
+    PictureCatalog(const PictureCatalog&) = delete;
+    PictureCatalog& operator=(const PictureCatalog&) = delete;
+
+    // The picture held in `bytes`; null for bytes that hold no picture we can read and for
+    // a refused one. `owner` names the object in the error line.
+    std::shared_ptr<const PictureSource> open(std::string_view bytes, std::string_view owner);
+
+private:
+    ErrorSink& errors_;
+    // Every picture met so far by its bytes; null for one that draws nothing.
+    std::map<std::string, std::shared_ptr<const PictureSource>, std::less<>> known_;
+};
+
+}  // namespace pt::engine
