@@ -89,7 +89,7 @@ const char* genericFamily(std::string_view family)
 }
 
 // A family name reduced to characters that are safe inside a quoted CSS string in an
-// attribute.
+// attribute; non-ASCII letters stay, as valid UTF-8 the document can hold.
 std::string safeFamily(std::string_view family)
 {
     std::string out;
@@ -98,7 +98,7 @@ std::string safeFamily(std::string_view family)
         if (u >= 0x80 || std::isalnum(u) || c == ' ' || c == '-' || c == '_' || c == '.')
             out += c;
     }
-    return out;
+    return escapeXml(out);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/encoding.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/export/html/html_export.h"
@@ -74,6 +76,18 @@ TEST(HtmlExport, ControlCharactersAndBrokenBytesDoNotReachTheDocument)
     report.pages[0].items.push_back(testing::textItem("a\x01" "b\x1F" "c\xC2\x85" "d\xFF" "e Rp\xC2\xA0\xE2\x82\xAC", {10, 10, 200, 20}));
     const std::string html = exportHtml(report);
     EXPECT_NE(html.find(">abcd\xEF\xBF\xBD" "e Rp\xC2\xA0\xE2\x82\xAC</div>"), std::string::npos);
+}
+
+TEST(HtmlExport, AFontFamilyOfBrokenBytesKeepsThePageValidUtf8)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    PreparedItem item = testing::textItem("Kas", {10, 10, 200, 20});
+    item.as<TextContent>().font.family = "Ari\xFF" "al \xC3\xA9t\xC2\x85\"'<x>";
+    report.pages[0].items.push_back(item);
+    const std::string html = exportHtml(report);
+    EXPECT_TRUE(isValidUtf8(html));
+    EXPECT_NE(html.find("font-family:'Ari\xEF\xBF\xBD" "al \xC3\xA9tx',"), std::string::npos) << html;
 }
 
 TEST(HtmlExport, PicturesShapesAndBarcodesAreLeftOut)
