@@ -4,6 +4,7 @@
 #include "engine/export/pdf/pdf_images.h"
 #include "engine/export/pdf/pdf_metadata.h"
 #include "engine/export/pdf/pdf_objects.h"
+#include "pdf_tools.h"
 #include "sample_reports.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 using namespace pt::engine;
 using namespace pt::engine::pdf;
+using namespace pt::engine::testing;
 
 namespace {
 
@@ -117,6 +119,22 @@ TEST(PdfMetadata, DatesAreUtcInBothNotations)
     EXPECT_EQ(pdfDate(1718000000), "D:20240610061320+00'00'");
     EXPECT_EQ(xmpDate(1718000000), "2024-06-10T06:13:20+00:00");
     EXPECT_EQ(xmpDate(951782400), "2000-02-29T00:00:00+00:00");
+}
+
+TEST(PdfMetadata, XmpStaysWellFormedForAnyText)
+{
+    DocumentInfo info;
+    info.title = "Laporan \xFF\xFE <b>&";
+    info.author = std::string("nul \0 esc \x1B c1 \xC2\x85 \xEF\xBF\xBF", 21);
+    info.subject = "]]> \"quoted\" 'single'";
+    info.keywords = "\xED\xA0\x80";
+    const std::string xmp = xmpPacket(info);
+    EXPECT_NE(xmp.find("Laporan \xEF\xBF\xBD\xEF\xBF\xBD &lt;b&gt;&amp;"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<rdf:li>nul  esc  c1  \xEF\xBF\xBD</rdf:li>"), std::string::npos) << xmp;
+    if (!haveTool("xmllint"))
+        GTEST_SKIP() << "xmllint not installed";
+    const ToolResult lint = runTool("xmllint --noout " + quote(writeFile("xmp.xml", xmp)));
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
 }
 
 TEST(PdfMetadata, XmpEscapesMarkupAndIccProfileIsStable)
