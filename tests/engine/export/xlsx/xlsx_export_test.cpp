@@ -128,8 +128,8 @@ TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
 }
 
 // Data as a database can deliver it: bytes that are no UTF-8, characters XML cannot
-// hold, numbers that are no numbers.
-TEST(XlsxExportHostileData, EveryPartStaysWellFormedAndNoNumberIsInfinite)
+// hold, numbers that are no numbers; a plain text last.
+PreparedReport hostileReport()
 {
     PreparedReport report;
     PreparedPage page;
@@ -155,8 +155,14 @@ TEST(XlsxExportHostileData, EveryPartStaysWellFormedAndNoNumberIsInfinite)
     PreparedItem badFont = textItem("Font", {38, y, 150, 20}, "font");
     badFont.as<TextContent>().font.family = "Ari\xFF" "al\x02";
     page.items.push_back(badFont);
+    page.items.push_back(textItem("Last", {38, y + 20, 300, 20}, "Jumlah akhir"));
     report.pages.push_back(page);
+    return report;
+}
 
+TEST(XlsxExportHostileData, EveryPartStaysWellFormedAndNoNumberIsInfinite)
+{
+    const PreparedReport report = hostileReport();
     test::ScratchDir dir;
     const fs::path file = dir.path() / "hostile.xlsx";
     test::writeFile(file, exportXlsx(report));
@@ -254,6 +260,26 @@ TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << csv;
         at = found + text.size();
     }
+}
+
+// LibreOffice dropped every text after a broken one; now it reads them all.
+TEST(XlsxExportHostileData, LibreOfficeReadsEveryText)
+{
+    if (!test::haveProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "hostile.xlsx";
+    test::writeFile(file, exportXlsx(hostileReport()));
+    auto r = runCommand("cd " + shellQuote(dir.path().string()) +
+                        " && timeout 180 soffice -env:UserInstallation=file://" + (dir.path() / "profile").string() +
+                        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
+                        "--outdir " + shellQuote(dir.path().string()) + " " + shellQuote(file.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string csv = test::readFile(dir.path() / "hostile.csv");
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const std::string& text : {"Belanja " + replacement + replacement + " pegawai", std::string("INF"),
+                                    std::string("NAN"), std::string("1234.5"), std::string("Jumlah akhir")})
+        EXPECT_NE(csv.find(text), std::string::npos) << text << "\n" << csv;
 }
 
 TEST(XlsxExportTurned, TurnedTextThatIsNoWatermarkGetsATurnedCell)
