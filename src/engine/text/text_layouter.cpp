@@ -9,6 +9,7 @@
 
 #include "base/encoding.h"
 #include "engine/text/styled_text.h"
+#include "engine/text/text_boundaries.h"
 
 namespace pt::engine {
 
@@ -128,8 +129,8 @@ std::vector<std::pair<std::size_t, std::size_t>> paragraphRanges(const std::stri
 
 class Shaper {
 public:
-    Shaper(FontLibrary& fonts, const TextStyle& style)
-        : fonts_(fonts), style_(style), pixelSize_(pixelSizeOfPoints(style.font.size))
+    Shaper(FontLibrary& fonts, BoundaryFinder& boundaries, const TextStyle& style)
+        : fonts_(fonts), boundaries_(boundaries), style_(style), pixelSize_(pixelSizeOfPoints(style.font.size))
     {
         ascent_ = fonts_.face(style.font.family, style.font.bold, style.font.italic)
                       .metrics(pixelSize_).ascent;
@@ -139,6 +140,7 @@ public:
     {
         ShapedParagraph para;
         para.text = styled.text.substr(begin, end - begin);
+        const TextBoundaries bounds = boundaries_.find(para.text);
         // Itemize into runs of one style and one face.
         struct Item {
             std::size_t begin, end, run;
@@ -149,7 +151,11 @@ public:
             const std::size_t start = pos;
             const char32_t cp = nextCodePoint(para.text, pos);
             const CharStyle& cs = styled.styleAt(begin + start);
-            const bool keepFace = !items.empty() && (isBreakingSpace(cp) || cp < 0x20) &&
+            // Spaces, and marks joined to the character before them, stay in its face
+            // when it has them.
+            const bool joined = !items.empty() && !bounds.graphemeStart[start] &&
+                                para.runs[items.back().run].face->hasCodePoint(cp);
+            const bool keepFace = !items.empty() && (isBreakingSpace(cp) || cp < 0x20 || joined) &&
                                   para.runs[items.back().run].style == cs;
             const FontFace* face = nullptr;
             if (keepFace) {
@@ -169,7 +175,7 @@ public:
 
         for (const Item& item : items)
             shapeItem(para, item.begin, item.end, item.run);
-        buildClusters(para);
+        buildClusters(para, bounds);
         return para;
     }
 
@@ -229,16 +235,25 @@ private:
         }
     }
 
-    void buildClusters(ShapedParagraph& para)
+    // Groups the glyphs into the units a line is made of: a unit starts where HarfBuzz
+    // starts a cluster at a grapheme cluster boundary, so a line never ends inside a
+    // user-perceived character (a letter and its marks, an emoji sequence) nor inside a
+    // ligature. Every unit has a glyph and covers the bytes up to the next unit.
+    void buildClusters(ShapedParagraph& para, const TextBoundaries& bounds)
     {
         const auto& glyphs = para.glyphs;
         for (std::size_t i = 0; i < glyphs.size();) {
-            std::size_t j = i + 1;
-            while (j < glyphs.size() && clusterOfGlyph_[j] == clusterOfGlyph_[i])
-                ++j;
             Cluster c;
-            c.begin = clusterOfGlyph_[i];
+            c.begin = para.clusters.empty() ? 0 : clusterOfGlyph_[i];
             c.glyphBegin = i;
+            std::uint32_t last = clusterOfGlyph_[i];
+            std::size_t j = i + 1;
+            for (; j < glyphs.size(); ++j) {
+                const std::uint32_t next = clusterOfGlyph_[j];
+                if (next > last && next < para.text.size() && bounds.graphemeStart[next])
+                    break;
+                last = std::max(last, next);
+            }
             c.glyphEnd = j;
             for (std::size_t k = i; k < j; ++k)
                 c.width += glyphs[k].advance;
@@ -250,15 +265,15 @@ private:
             c.end = k + 1 < para.clusters.size() ? para.clusters[k + 1].begin : para.text.size();
             std::size_t p = c.begin;
             const char32_t first = nextCodePoint(para.text, p);
-            c.space = true;
-            p = c.begin;
+            c.space = isBreakingSpace(first);
             while (p < c.end)
-                c.space = c.space && isBreakingSpace(nextCodePoint(para.text, p));
+                if (!isBreakingSpace(nextCodePoint(para.text, p)))
+                    c.space = false;
             c.spacing = style_.charSpacing;
             c.width += c.spacing;
             c.breakAfter = c.space;
-            c.breakBefore = breaksAroundIdeograph(first);
-            if (c.breakBefore)
+            c.breakBefore = breaksAroundIdeograph(first) || bounds.wordStartWithoutSpace[c.begin];
+            if (breaksAroundIdeograph(first))
                 c.breakAfter = true;
         }
         // A hyphen inside a word may end a line; a leading minus sign may not.
@@ -271,6 +286,7 @@ private:
     }
 
     FontLibrary& fonts_;
+    BoundaryFinder& boundaries_;
     const TextStyle& style_;
     double pixelSize_;
     double ascent_ = 0;
@@ -331,6 +347,8 @@ void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextSt
         }
         if (k == clusters.size())
             end = clusters.size();
+        // A line holds at least one unit, however narrow the box: the text always moves on.
+        end = std::max(end, start + 1);
         finish(start, end, first);
         start = end;
         // Spaces at a soft break belong to neither line.
@@ -341,8 +359,8 @@ void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextSt
     lines.back().last = true;
 }
 
-BrokenText computeBreak(FontLibrary& fonts, std::string_view text, const TextStyle& style,
-                        double available, bool wrap)
+BrokenText computeBreak(FontLibrary& fonts, BoundaryFinder& boundaries, std::string_view text,
+                        const TextStyle& style, double available, bool wrap)
 {
     BrokenText out;
     std::string source(text);
@@ -352,7 +370,7 @@ BrokenText computeBreak(FontLibrary& fonts, std::string_view text, const TextSty
     out.pixelSize = pixelSizeOfPoints(style.font.size);
     out.metrics = fonts.face(style.font.family, style.font.bold, style.font.italic).metrics(out.pixelSize);
 
-    Shaper shaper(fonts, style);
+    Shaper shaper(fonts, boundaries, style);
     for (const auto& [begin, end] : paragraphRanges(styled.text)) {
         out.paragraphs.push_back(shaper.shape(styled, begin, end));
         breakParagraph(out.paragraphs.back(), out.paragraphs.size() - 1, style, available, wrap,
@@ -482,7 +500,8 @@ struct TextLayouter::BreakCache {
 namespace {
 
 const BrokenText& breakText(std::shared_ptr<TextLayouter::BreakCache>& cache, FontLibrary& fonts,
-                            std::string_view text, const TextStyle& style, double available, bool wrap)
+                            BoundaryFinder& boundaries, std::string_view text, const TextStyle& style,
+                            double available, bool wrap)
 {
     if (cache && cache->wrap == wrap && cache->available == available && cache->text == text &&
         sameBreakInputs(cache->style, style))
@@ -492,7 +511,7 @@ const BrokenText& breakText(std::shared_ptr<TextLayouter::BreakCache>& cache, Fo
     entry->style = style;
     entry->available = available;
     entry->wrap = wrap;
-    entry->broken = computeBreak(fonts, text, style, available, wrap);
+    entry->broken = computeBreak(fonts, boundaries, text, style, available, wrap);
     cache = std::move(entry);
     return cache->broken;
 }
@@ -503,7 +522,7 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
 {
     const Rect frame = layoutFrame(box, style.rotation);
     const double available = frame.w - 2 * style.gapX;
-    const BrokenText& broken = breakText(cache_, fonts_, text, style, available, style.wordWrap);
+    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, available, style.wordWrap);
 
     TextLayout result;
     result.text = broken.displayText;
@@ -587,16 +606,16 @@ double TextLayouter::requiredHeight(std::string_view text, const TextStyle& styl
 {
     if (isQuarterTurn(style.rotation)) {
         // Lines run along the box's height: it must hold the longest line.
-        const BrokenText& broken = breakText(cache_, fonts_, text, style, 0, false);
+        const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, 0, false);
         return widestLine(broken, style) + 2 * style.gapX;
     }
-    const BrokenText& broken = breakText(cache_, fonts_, text, style, boxWidth - 2 * style.gapX, style.wordWrap);
+    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, boxWidth - 2 * style.gapX, style.wordWrap);
     return textBlockHeight(broken, style) + 2 * style.gapY;
 }
 
 double TextLayouter::requiredWidth(std::string_view text, const TextStyle& style) const
 {
-    const BrokenText& broken = breakText(cache_, fonts_, text, style, 0, false);
+    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, 0, false);
     if (isQuarterTurn(style.rotation))
         return textBlockHeight(broken, style) + 2 * style.gapY;
     return widestLine(broken, style) + 2 * style.gapX;

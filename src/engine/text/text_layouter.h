@@ -10,6 +10,7 @@
 
 #include "engine/prepared/prepared_report.h"
 #include "engine/text/font_library.h"
+#include "engine/text/text_boundaries.h"
 #include "engine/text/text_style.h"
 
 namespace pt::engine {
@@ -26,7 +27,10 @@ struct TextLayout {
 
 class TextLayouter {
 public:
-    explicit TextLayouter(FontLibrary& fonts) : fonts_(fonts) {}
+    explicit TextLayouter(FontLibrary& fonts)
+        : fonts_(fonts), boundaries_(std::make_shared<BoundaryFinder>())
+    {
+    }
 
     // Lays out `text` in `box` (page px). For a rotation of 90 or 270 degrees the lines
     // run along the box's height: the text is laid out in a frame of the box's size
@@ -56,6 +60,7 @@ private:
     // Measuring a text and then laying it out at the same width is the common pair of
     // calls: the second one reuses the first one's shaped lines.
     mutable std::shared_ptr<BreakCache> cache_;
+    std::shared_ptr<BoundaryFinder> boundaries_;
 };
 
 }  // namespace pt::engine
