@@ -103,6 +103,9 @@ struct Stmt {
     std::string name;               // For loop variable
     bool downTo = false;            // For
     bool isFinally = false;         // Try
+    // While and Repeat: the condition's truth counts the other way round (Do Until ...,
+    // do ... while). Not an inverting operator: Not 1 is -2, still true.
+    bool conditionInverted = false;
     std::vector<StmtPtr> body;      // Block, Repeat, Try, If-then (one), loops (one)
     std::vector<StmtPtr> elseBody;  // If else, Case else, Try handler
     std::vector<CaseBranch> branches;

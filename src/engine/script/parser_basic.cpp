@@ -279,28 +279,32 @@ private:
     StmtPtr doStatement(const Token& at)
     {
         ExprPtr pre;
+        bool preUntil = false;
         if (acceptWord("while"))
             pre = expression();
-        else if (acceptWord("until"))
-            pre = negate(expression(), at);
+        else if ((preUntil = acceptWord("until")))
+            pre = expression();
         auto body = block({"loop"});
         expectWord("loop");
         ExprPtr post;
-        if (acceptWord("while"))
+        bool postWhile = false;
+        if ((postWhile = acceptWord("while")))
             post = expression();
         else if (acceptWord("until"))
-            post = negate(expression(), at);
+            post = expression();
         if (pre && post)
             fail("A Do loop takes one condition");
         if (post) {
             auto s = stmtNode(StmtKind::Repeat, at);
             s->body = std::move(body);
-            s->condition = negate(std::move(post), at);
+            s->condition = std::move(post);
+            s->conditionInverted = postWhile;
             return s;
         }
         auto s = stmtNode(StmtKind::While, at);
         if (pre) {
             s->condition = std::move(pre);
+            s->conditionInverted = preUntil;
         } else {
             s->condition = node(ExprKind::Literal, at);
             s->condition->value = true;

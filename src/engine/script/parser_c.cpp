@@ -161,10 +161,8 @@ private:
                     fail("'while' expected");
                 next();
                 expectSymbol("(");
-                auto negated = node(ExprKind::Unary, at);
-                negated->unaryOp = UnaryOp::Not;
-                negated->args.push_back(expression());
-                s->condition = std::move(negated);
+                s->condition = expression();
+                s->conditionInverted = true;  // turns go on while it holds
                 expectSymbol(")");
                 acceptSymbol(";");
                 return s;

@@ -39,6 +39,10 @@ TEST(BasicScripts, Statements)
         {"while wend", "Dim i\ni = 1\nWhile i < 100\n  i = i * 3\nWend", "i", 243},
         {"do until", "Dim i\ni = 0\nDo\n  i = i + 2\nLoop Until i >= 7", "i", 8},
         {"do while", "Dim i\ni = 0\nDo While i < 5\n  i = i + 1\nLoop", "i", 5},
+        // A number as the condition: Not 1 is -2, which is true too.
+        {"loop while a number", "Dim n, k\nn = 3\nk = 0\nDo\n  k = k + 1\n  n = n - 1\nLoop While n", "k", 3},
+        {"do until a number", "Dim k\nk = 0\nDo Until 1\n  k = k + 1\nLoop", "k", 0},
+        {"loop until a number", "Dim k\nk = 0\nDo\n  k = k + 1\nLoop Until k - 2", "k", 1},
         {"select case", "Dim s\nSelect Case 15\n  Case 1, 2\n    s = \"small\"\n  Case 10 To 20\n    s = \"teen\"\n  Case Else\n    s = \"other\"\nEnd Select", "s", "teen"},
         {"select else", "Dim s\nSelect Case \"z\"\n  Case \"a\"\n    s = \"A\"\n  Case Else\n    s = \"none\"\nEnd Select", "s", "none"},
         {"function by name", "Dim r\nFunction Sq(n)\n  Sq = n * n\nEnd Function\nr = Sq(9)", "r", 81},

@@ -33,6 +33,7 @@ TEST(CFamilyScripts, Statements)
         {"for with declaration", "JScript", "var s = 0; for (var i = 0; i < 5; i++) { if (i == 2) continue; s += i; }", "s", 8},
         {"while and break", "JScript", "var i = 0; while (true) { i++; if (i >= 4) break; }", "i", 4},
         {"do while", "JScript", "var i = 10; do { i -= 3; } while (i > 0);", "i", -2},
+        {"do while a number", "C++Script", "int n, k; { n = 3; k = 0; do { k++; n--; } while (n); }", "k", 3},
         {"switch", "JScript", "var s; switch (3) { case 1: s = 'one'; break; case 2: case 3: s = 'two or three'; break; default: s = 'other'; }", "s", "two or three"},
         {"switch default", "C++Script", "string s; { switch (9) { case 1: s = 'one'; break; default: s = 'other'; } }", "s", "other"},
         {"functions", "C++Script", "int r;\nint Sq(int v) { return v * v; }\n{ r = Sq(6) + Sq(2); }", "r", 40},
