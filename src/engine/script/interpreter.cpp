@@ -106,7 +106,8 @@ private:
 class Machine {
 public:
     Machine(Interpreter& owner, Interpreter::State& state, EvalContext& context)
-        : owner_(owner), s_(state), ctx_(context), rules_(owner.rules()), options_(context.options())
+        : owner_(owner), s_(state), ctx_(context), budget_(owner.budget()), rules_(owner.rules()),
+          options_(context.options())
     {
     }
 
@@ -143,6 +144,8 @@ public:
                 throw ExpressionError("Circular reference in variable '" + std::string(name) + "'");
         if (s_.variablesInUse.size() >= std::size_t(kMaxVariableDepth))
             throw ExpressionError("Variables nest too deeply");
+        // Variables that use each other twice over grow without a statement to count.
+        budget_.spend();
         PushGuard guard(s_.variablesInUse, std::string(name));
         return eval(owner_.parsed(text));
     }
@@ -151,6 +154,7 @@ public:
 
     Flow exec(const Stmt& st)
     {
+        budget_.spend();
         switch (st.kind) {
         case StmtKind::Empty: return Flow::Normal;
         case StmtKind::Expression: execExpressionStatement(*st.expr); return Flow::Normal;
@@ -163,7 +167,8 @@ public:
         case StmtKind::Case: return execCase(st);
         case StmtKind::For: return execFor(st);
         case StmtKind::While:
-            while (toBoolean(eval(*st.condition), rules_)) {
+            while (toBoolean(eval(*st.condition), rules_) != st.conditionInverted) {
+                budget_.spend();  // a turn of an empty body costs too
                 const Flow f = execList(st.body);
                 if (f == Flow::Break)
                     break;
@@ -175,12 +180,13 @@ public:
             return Flow::Normal;
         case StmtKind::Repeat:
             for (;;) {
+                budget_.spend();
                 const Flow f = execList(st.body);
                 if (f == Flow::Break)
                     break;
                 if (f == Flow::Exit)
                     return f;
-                if (toBoolean(eval(*st.condition), rules_))
+                if (toBoolean(eval(*st.condition), rules_) != st.conditionInverted)
                     break;
             }
             return Flow::Normal;
@@ -211,6 +217,7 @@ public:
     {
         if (s_.depth >= kMaxCallDepth)
             throw ExpressionError("Stack overflow in " + routine.name);
+        budget_.spend();
         ++s_.depth;
         struct DepthGuard {
             int& d;
@@ -258,6 +265,7 @@ private:
     Interpreter& owner_;
     Interpreter::State& s_;
     EvalContext& ctx_;
+    StepBudget& budget_;
     ValueRules rules_;
     EvalOptions options_;
 
@@ -816,6 +824,7 @@ private:
         std::int64_t i = toInteger(eval(*st.expr), rules_);
         const std::int64_t limit = toInteger(eval(*st.limit), rules_);
         for (; st.downTo ? i >= limit : i <= limit; st.downTo ? --i : ++i) {
+            budget_.spend();
             assignTo(loopVar, i);
             const Flow f = execList(st.body);
             if (f == Flow::Break)
@@ -858,7 +867,16 @@ private:
     }
 };
 
-Interpreter::Interpreter(EvalContext& context) : context_(context), state_(std::make_unique<State>()) {}
+Interpreter::Interpreter(EvalContext& context, StepBudget& budget)
+    : context_(context), budget_(budget), state_(std::make_unique<State>())
+{
+}
+
+Interpreter::Interpreter(EvalContext& context)
+    : context_(context), ownBudget_(std::make_unique<StepBudget>()), budget_(*ownBudget_),
+      state_(std::make_unique<State>())
+{
+}
 
 Interpreter::~Interpreter() = default;
 

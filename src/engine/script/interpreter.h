@@ -10,6 +10,7 @@
 
 #include "engine/script/ast.h"
 #include "engine/script/context.h"
+#include "engine/script/step_budget.h"
 #include "engine/script/variant_ops.h"
 
 #include <map>
@@ -23,6 +24,10 @@ namespace pt::engine::script {
 
 class Interpreter {
 public:
+    // Statements, loop turns, routine calls and variable evaluations draw on `budget`,
+    // which may be shared with the rest of preparation; without one the interpreter
+    // keeps a default budget of its own.
+    Interpreter(EvalContext& context, StepBudget& budget);
     explicit Interpreter(EvalContext& context);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
@@ -60,11 +65,14 @@ public:
 
     ValueRules rules() const;
     EvalContext& context() { return context_; }
+    StepBudget& budget() { return budget_; }
 
 private:
     struct State;
     friend class Machine;
     EvalContext& context_;
+    std::unique_ptr<StepBudget> ownBudget_;
+    StepBudget& budget_;
     std::unique_ptr<State> state_;
 };
 
