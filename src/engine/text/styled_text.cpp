@@ -1,5 +1,6 @@
 #include "engine/text/styled_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -64,8 +65,10 @@ struct Tag {
 
 bool readTag(std::string_view text, std::size_t pos, Tag& tag)
 {
-    const std::size_t close = text.find('>', pos);
-    if (close == std::string_view::npos)
+    // A tag ends before the next '<': each '<' looks no further, so a text full of
+    // them is read in one pass.
+    const std::size_t close = text.find_first_of("<>", pos + 1);
+    if (close == std::string_view::npos || text[close] != '>')
         return false;
     std::string_view body = text.substr(pos + 1, close - pos - 1);
     tag.closing = !body.empty() && body.front() == '/';
@@ -139,10 +142,10 @@ const CharStyle& StyledText::styleAt(std::size_t offset) const
     static const CharStyle kDefault;
     if (ranges.empty())
         return kDefault;
-    for (const auto& r : ranges)
-        if (offset < r.end)
-            return r.style;
-    return ranges.back().style;
+    // The ranges are in order: a search, not a walk, keeps a long tagged text linear.
+    const auto it = std::upper_bound(ranges.begin(), ranges.end(), offset,
+                                     [](std::size_t at, const StyledRange& r) { return at < r.end; });
+    return it == ranges.end() ? ranges.back().style : it->style;
 }
 
 CharStyle baseStyle(const FontSpec& font)

@@ -65,17 +65,19 @@ struct RunFont {
     CharStyle style;
 };
 
+// A paragraph keeps one glyph and about one cluster per character until its lines are
+// placed: both stay small (32 bytes each) so that a long text costs tens of bytes a
+// character, not hundreds. Offsets are 32-bit as HarfBuzz's clusters are.
 struct ShapedGlyph {
     std::uint32_t id = 0;
+    std::uint32_t run = 0;
     double advance = 0, xOffset = 0, yOffset = 0;  // px
-    std::size_t run = 0;
 };
 
 struct Cluster {
-    std::size_t begin = 0, end = 0;          // bytes in the paragraph text
-    std::size_t glyphBegin = 0, glyphEnd = 0;
+    std::uint32_t begin = 0, end = 0;        // bytes in the paragraph text
+    std::uint32_t glyphBegin = 0, glyphEnd = 0;
     double width = 0;                        // advances plus character spacing
-    double spacing = 0;                      // the character spacing part of width
     bool space = false;
     bool breakBefore = false, breakAfter = false;
 };
@@ -100,6 +102,7 @@ struct BrokenText {
     std::string displayText;
     FaceMetrics metrics;  // of the object's font
     double pixelSize = 0;
+    double charSpacing = 0;  // px after every cluster
 };
 
 struct HbBufferDeleter {
@@ -147,9 +150,11 @@ public:
         };
         std::vector<Item> items;
         std::size_t pos = 0;
+        std::size_t characters = 0;
         while (pos < para.text.size()) {
             const std::size_t start = pos;
             const char32_t cp = nextCodePoint(para.text, pos);
+            ++characters;
             const CharStyle& cs = styled.styleAt(begin + start);
             // Spaces, and marks joined to the character before them, stay in its face
             // when it has them.
@@ -173,6 +178,8 @@ public:
             items.push_back({start, pos, para.runs.size() - 1});
         }
 
+        para.glyphs.reserve(characters);
+        clusterOfGlyph_.reserve(characters);
         for (const Item& item : items)
             shapeItem(para, item.begin, item.end, item.run);
         buildClusters(para, bounds);
@@ -229,7 +236,7 @@ private:
             g.advance = positions[i].x_advance * scale;
             g.xOffset = positions[i].x_offset * scale;
             g.yOffset = positions[i].y_offset * scale;
-            g.run = run;
+            g.run = static_cast<std::uint32_t>(run);
             para.glyphs.push_back(g);
             clusterOfGlyph_.push_back(infos[i].cluster);
         }
@@ -242,10 +249,11 @@ private:
     void buildClusters(ShapedParagraph& para, const TextBoundaries& bounds)
     {
         const auto& glyphs = para.glyphs;
+        para.clusters.reserve(glyphs.size());
         for (std::size_t i = 0; i < glyphs.size();) {
             Cluster c;
             c.begin = para.clusters.empty() ? 0 : clusterOfGlyph_[i];
-            c.glyphBegin = i;
+            c.glyphBegin = static_cast<std::uint32_t>(i);
             std::uint32_t last = clusterOfGlyph_[i];
             std::size_t j = i + 1;
             for (; j < glyphs.size(); ++j) {
@@ -254,7 +262,7 @@ private:
                     break;
                 last = std::max(last, next);
             }
-            c.glyphEnd = j;
+            c.glyphEnd = static_cast<std::uint32_t>(j);
             for (std::size_t k = i; k < j; ++k)
                 c.width += glyphs[k].advance;
             para.clusters.push_back(c);
@@ -262,15 +270,15 @@ private:
         }
         for (std::size_t k = 0; k < para.clusters.size(); ++k) {
             Cluster& c = para.clusters[k];
-            c.end = k + 1 < para.clusters.size() ? para.clusters[k + 1].begin : para.text.size();
+            c.end = k + 1 < para.clusters.size() ? para.clusters[k + 1].begin
+                                                  : static_cast<std::uint32_t>(para.text.size());
             std::size_t p = c.begin;
             const char32_t first = nextCodePoint(para.text, p);
             c.space = isBreakingSpace(first);
             while (p < c.end)
                 if (!isBreakingSpace(nextCodePoint(para.text, p)))
                     c.space = false;
-            c.spacing = style_.charSpacing;
-            c.width += c.spacing;
+            c.width += style_.charSpacing;
             c.breakAfter = c.space;
             c.breakBefore = breaksAroundIdeograph(first) || bounds.wordStartWithoutSpace[c.begin];
             if (breaksAroundIdeograph(first))
@@ -368,6 +376,7 @@ BrokenText computeBreak(FontLibrary& fonts, BoundaryFinder& boundaries, std::str
     const StyledText styled = style.allowHtml ? parseHtmlTags(source, style.font)
                                               : plainText(source, style.font);
     out.pixelSize = pixelSizeOfPoints(style.font.size);
+    out.charSpacing = style.charSpacing;
     out.metrics = fonts.face(style.font.family, style.font.bold, style.font.italic).metrics(out.pixelSize);
 
     Shaper shaper(fonts, boundaries, style);
@@ -438,7 +447,7 @@ TextLine placeLine(const BrokenText& broken, const LineSpan& span, double x, dou
             g.y = baseline - sg.yOffset - font.baselineShift;
             g.advance = sg.advance;
             if (gi + 1 == c.glyphEnd)
-                g.advance += c.spacing + extra;
+                g.advance += broken.charSpacing + extra;
             if (gi == c.glyphBegin)
                 g.text = para.text.substr(c.begin, c.end - c.begin);
             pen += g.advance;
