@@ -190,6 +190,7 @@ void ReportBuilder::emitSplit(const model::Band& band, RenderedBand& rendered, d
         // finished once where it prints.
         SplitText split;
         split.full = layouter_.layoutContent(view.text, style, Rect{box.x + x, box.y, box.w, box.h});
+        budget_.spend(split.full.lines.size());
         split.full.number = view.number;
         split.full.numberFormat = view.numberFormat;
         const double lineHeight = layouter_.lineHeight(style.font);

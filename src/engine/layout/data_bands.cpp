@@ -84,6 +84,7 @@ bool ReportBuilder::printDataNode(const DataNode& node)
     if (cursor)
         cursor->first();
     for (; !atEnd(); cursor ? cursor->next() : void(++row)) {
+        budget_.spend();  // RowCount may ask for any number of rows
         if (!filterPasses(band))
             continue;
         if (!node.details.empty() && !band.printIfDetailEmpty && detailsEmpty(node))

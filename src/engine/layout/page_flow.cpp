@@ -55,6 +55,9 @@ void offsetItem(PreparedItem& item, double dx, double dy)
 
 void ReportBuilder::startPage()
 {
+    // A page costs what a page full of rows would: a band printed again and again with
+    // little on it must not fill memory with pages.
+    budget_.spend(kStepsPerPage);
     const model::Page& page = *frame_.page;
     PreparedPage prepared;
     prepared.paperWidth = page.paperWidth;

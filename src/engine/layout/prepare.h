@@ -8,7 +8,10 @@
 #include "engine/format/format_settings.h"
 #include "engine/model/report.h"
 #include "engine/prepared/prepared_report.h"
+#include "engine/script/step_budget.h"
 #include "engine/text/font_library.h"
+
+#include <cstdint>
 
 #include <functional>
 #include <vector>
@@ -26,10 +29,13 @@ struct PrepareEnvironment {
     DateTime now;  // what Date and Time show
     // Raised once after the last page, only when preparation succeeded.
     std::function<void(PreparedReport&)> onEndDoc;
+    // Steps preparation may take (script statements and loop turns, data band rows,
+    // laid-out text lines) before it stops with an error.
+    std::uint64_t stepBudget = script::StepBudget::kDefaultSteps;
 };
 
 // Builds every page. Preparation errors (a listed data set that does not exist, script
-// and expression errors) go to env.errors: after such an error the result holds the
+// and expression errors, a spent step budget, a memo text too long) go to env.errors: after such an error the result holds the
 // pages built before it (none when a data set is missing) and onEndDoc is not raised.
 PreparedReport prepareReport(const model::Report& report, PrepareEnvironment& env);
 

@@ -15,9 +15,10 @@ namespace pt::engine::layout {
 ReportBuilder::ReportBuilder(const model::Report& report, PrepareEnvironment& env)
     : report_(report),
       env_(env),
+      budget_(env.stepBudget),
       layouter_(env.fonts),
       context_(report, env.formatSettings, state_, aggregates_, overrides_),
-      interpreter_(context_),
+      interpreter_(context_, budget_),
       renderer_(report, interpreter_, context_, layouter_, overrides_, env.errors)
 {
     state_.now = env.now;

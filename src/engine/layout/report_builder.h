@@ -21,6 +21,11 @@ namespace pt::engine::layout {
 class ReportBuilder {
 public:
     static constexpr double kEpsilon = 0.01;  // px: positions closer than this are equal
+    // Steps of the preparation budget: a data row and a laid-out text line take one, a
+    // new page a thousand. A listing of a million rows of four memos (20,000 pages)
+    // spends about 25 million of the 50 million; a band repeated without end stops
+    // after some 45,000 pages.
+    static constexpr std::uint64_t kStepsPerPage = 1000;
 
     ReportBuilder(const model::Report& report, PrepareEnvironment& env);
     ~ReportBuilder();
@@ -108,6 +113,7 @@ private:
 
     const model::Report& report_;
     PrepareEnvironment& env_;
+    script::StepBudget budget_;  // shared with the interpreter
     TextLayouter layouter_;
     RunState state_;
     AggregateTable aggregates_;

@@ -11,6 +11,19 @@ namespace pt::engine::layout {
 
 namespace {
 
+// The longest text one memo shows, before and after its expressions are filled in. A
+// real memo holds a few kilobytes; laying out this much already takes about a second
+// and some 130 MB, and memory grows with the text.
+constexpr std::size_t kMaxMemoTextBytes = 1024 * 1024;
+
+void checkMemoTextSize(std::size_t bytes)
+{
+    if (bytes > kMaxMemoTextBytes)
+        throw script::PreparationLimitExceeded("The text has " + std::to_string(bytes) +
+                                               " bytes, more than the " + std::to_string(kMaxMemoTextBytes) +
+                                               " bytes a memo may show");
+}
+
 StretchKind stretchOf(model::StretchMode m)
 {
     switch (m) {
@@ -225,6 +238,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
     std::string source = memo.text;
     if (const Variant* v = overrideOf(view, "Text"))
         source = script::toString(*v, rules);
+    checkMemoTextSize(source.size());
 
     script::MemoFormatting formatting;
     formatting.format = memo.displayFormat;
@@ -280,6 +294,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
         out.numberFormat = sheetNumberFormat(memo.displayFormat, context_.formatSettings());
     }
 
+    checkMemoTextSize(text.size());
     out.text = std::move(text);
     out.geometry.stretch = stretchOf(memo.stretchMode);
     if (memo.autoWidth && memo.rotation == 0)
@@ -392,6 +407,7 @@ void ViewRenderer::finish(RenderedView& rendered)
     }
     if (rendered.isText) {
         TextContent content = layouter_.layoutContent(rendered.text, rendered.style, item.box);
+        interpreter_.budget().spend(content.lines.size());
         content.number = rendered.number;
         content.numberFormat = rendered.numberFormat;
         item.content = std::move(content);

@@ -1,0 +1,102 @@
+// Preparing a long budget listing: time and pages for a generated data set of N rows,
+// with the default step budget. A real report of a million rows must prepare whole:
+//   /usr/bin/time -v build/release/bench/prepare/bench_prepare --rows 1000000
+
+#include "engine/core/dataset.h"
+#include "engine/core/error_sink.h"
+#include "engine/format/format_settings.h"
+#include "engine/layout/prepare.h"
+#include "engine/model/reader.h"
+#include "engine/text/font_library.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pt::engine;
+
+// Code, account name, budget and realised amount a row, a page header with column
+// titles, page numbers "of N" (two passes) and a grand total.
+constexpr const char* kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9.3" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <Datasets>
+    <item DataSet="frxDsReport1" DataSetName="frxDsReport1"/>
+  </Datasets>
+  <TfrxDataPage Name="Data" Height="1000" Width="1000"/>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxPageHeader Name="PageHeader1" Height="40" Left="0" Top="20" Width="718,1107">
+      <TfrxMemoView Name="HeaderCode" Left="0" Top="0" Width="80" Height="20" Text="Kode"/>
+      <TfrxMemoView Name="HeaderName" Left="90" Top="0" Width="300" Height="20" Text="Uraian"/>
+      <TfrxMemoView Name="HeaderBudget" Left="400" Top="0" Width="150" Height="20" Text="Anggaran"/>
+      <TfrxMemoView Name="HeaderReal" Left="560" Top="0" Width="150" Height="20" Text="Realisasi"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718,1107" DataSet="frxDsReport1" DataSetName="frxDsReport1" RowCount="0">
+      <TfrxMemoView Name="Code" Left="0" Top="0" Width="80" Height="18" Text="[frxDsReport1.&#34;kode&#34;]"/>
+      <TfrxMemoView Name="Name" Left="90" Top="0" Width="300" Height="18" Text="[frxDsReport1.&#34;uraian&#34;]"/>
+      <TfrxMemoView Name="Budget" Left="400" Top="0" Width="150" Height="18" HAlign="haRight" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" Text="[frxDsReport1.&#34;anggaran&#34;]"/>
+      <TfrxMemoView Name="Real" Left="560" Top="0" Width="150" Height="18" HAlign="haRight" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" Text="[frxDsReport1.&#34;realisasi&#34;]"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="ReportSummary1" Height="30" Left="0" Top="160" Width="718,1107">
+      <TfrxMemoView Name="Total" Left="400" Top="0" Width="150" Height="18" HAlign="haRight" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" Text="[SUM(&#60;frxDsReport1.&#34;anggaran&#34;&#62;,MasterData1)]"/>
+    </TfrxReportSummary>
+    <TfrxPageFooter Name="PageFooter1" Height="20" Left="0" Top="200" Width="718,1107">
+      <TfrxMemoView Name="FooterText" Left="0" Top="0" Width="300" Height="20" Text="Halaman [Page#] dari [TotalPages#]"/>
+    </TfrxPageFooter>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+std::shared_ptr<MemoryDataset> listing(std::size_t rows)
+{
+    std::vector<std::vector<Variant>> data;
+    data.reserve(rows);
+    for (std::size_t i = 0; i < rows; ++i)
+        data.push_back({Variant("5.2." + std::to_string(i % 97) + "." + std::to_string(i)),
+                        Variant("Belanja barang dan jasa kegiatan " + std::to_string(i)),
+                        Variant(double(i % 1000) * 1250.5), Variant(double(i % 700) * 990.25)});
+    return std::make_shared<MemoryDataset>(
+        std::vector<FieldInfo>{{"kode", FieldType::String}, {"uraian", FieldType::String},
+                               {"anggaran", FieldType::Float}, {"realisasi", FieldType::Float}},
+        std::move(data));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::size_t rows = 100000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rows") == 0)
+            rows = std::strtoull(argv[i + 1], nullptr, 10);
+
+    const auto path = std::filesystem::temp_directory_path() / "bench_prepare_listing.fr3";
+    std::ofstream(path) << kTemplate;
+    ErrorSink errors;
+    const model::Report report = model::loadReportFromFile(path.string(), errors);
+    std::filesystem::remove(path);
+
+    const auto data = listing(rows);
+    FontLibrary fonts;
+    const FormatSettings settings;
+    layout::PrepareEnvironment env{settings, {{"frxDsReport1", data.get()}}, {}, errors, fonts, DateTime{46000.5}, {}};
+    bool ended = false;
+    env.onEndDoc = [&](PreparedReport&) { ended = true; };
+
+    const auto start = std::chrono::steady_clock::now();
+    const PreparedReport prepared = layout::prepareReport(report, env);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("rows %zu: %zu pages in %.1f s (%.0f rows/s), %s\n", rows, prepared.pages.size(), seconds,
+                double(rows) / seconds, ended ? "complete" : "stopped");
+    for (const auto& line : errors.lines())
+        std::printf("error: %s\n", line.c_str());
+    return ended && errors.empty() ? 0 : 1;
+}
