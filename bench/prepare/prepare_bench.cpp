@@ -1,6 +1,6 @@
 // Preparing a long budget listing: time and pages for a generated data set of N rows,
 // with the default step budget. A real report of a million rows must prepare whole:
-//   /usr/bin/time -v build/release/bench/prepare/bench_prepare --rows 1000000
+//   /usr/bin/time -v build/release/bench/bench_prepare --rows 1000000
 
 #include "engine/core/dataset.h"
 #include "engine/core/error_sink.h"

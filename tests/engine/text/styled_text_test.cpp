@@ -71,5 +71,16 @@ TEST(HtmlTags, UnknownTagsAndStrayBracketsStayAsText)
     EXPECT_EQ(t.text, "1 < 2 <table> x\ny & \xC2\xA0z &copy;");
 }
 
+TEST(HtmlTags, AStrayBracketBeforeATagLeavesTheTagWhole)
+{
+    // A tag ends before the next '<': "<b <i>" is text and then an italic tag.
+    const StyledText t = parseHtmlTags("a <b <i>c</i> x<u>d</u>", FontSpec{});
+    EXPECT_EQ(t.text, "a <b c xd");
+    EXPECT_TRUE(t.styleAt(t.text.find('c')).italic);
+    EXPECT_FALSE(t.styleAt(t.text.find('c')).bold);
+    EXPECT_TRUE(t.styleAt(t.text.find('d')).underline);
+    EXPECT_FALSE(t.styleAt(t.text.find('x')).underline);
+}
+
 }  // namespace
 }  // namespace pt::engine
