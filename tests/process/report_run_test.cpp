@@ -398,5 +398,39 @@ TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)
     EXPECT_EQ(final, Lines(3, "first=other count=0"));
 }
 
+TEST_F(ReportRun, TextWithCombiningMarksReachesEveryFormat)
+{
+    // A decomposed e acute, Hebrew with points, Devanagari with a conjunct.
+    writeQuery(1, "SELECT 'Cafe' || char(769) AS uraian, 1 AS pagu UNION ALL "
+                  "SELECT char(1513, 1473, 1464, 1500, 1493, 1465, 1501), 2 UNION ALL "
+                  "SELECT char(2344, 2350, 2360, 2381, 2340, 2375), 3");
+    for (const char* format : {"pdf", "xlsx", "html", "jpg"}) {
+        SCOPED_TRACE(format);
+        const std::string file = output(std::string("marks.") + format);
+        const ProgramResult result =
+            run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file, std::string("/Output:") + format});
+        EXPECT_EQ(result.lines(), Lines{file});
+        EXPECT_EQ(result.err, "");
+        EXPECT_GT(fs::file_size(file), 0u);
+    }
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_NE(pdfText(output("marks.pdf")).find("Caf"), std::string::npos);
+}
+
+TEST_F(ReportRun, AScriptThatNeverEndsStopsWithAnErrorAndTheRunGoesOn)
+{
+    std::string endless = kTemplate;
+    const std::string script = "ScriptText.Text=\"begin&#13;&#10;end.\"";
+    endless.replace(endless.find(script), script.size(), "ScriptText.Text=\"begin while true do ; end.\"");
+    writeFile(appData() + "/report/R01.fr3", endless);
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+    EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
+    EXPECT_NE(result.err.find("The following error(s) have occured:\nPreparation stopped after 50000000 steps"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::exists(output("r.pdf")));
+}
+
 }  // namespace
 }  // namespace pt::testing
