@@ -1,10 +1,10 @@
 #pragma once
 // Preparing a report must come to an end: the caller waits on this process and cannot
 // tell a slow report from one that never ends. Script statements and loop turns, data
-// band rows and laid-out text lines all draw on one budget of steps; when it is spent,
-// preparation stops with an error. 50 million steps take a few seconds and are far more
-// than a real report needs: a listing of a million rows with a few memos a row spends
-// under ten million.
+// band rows, laid-out text lines and new pages all draw on one budget of steps; when it
+// is spent, preparation stops with an error. A script loop spends 50 million steps in 1
+// to 13 seconds; a listing of a million rows of four memos (20,000 pages) spends about
+// 25 million.
 
 #include <cstdint>
 #include <stdexcept>
