@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -19,16 +19,25 @@ std::string num(double value, int decimals)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return "0";
-    std::string s(buf, end);
-    if (s.find('.') != std::string::npos) {
+    std::string_view s(buf, static_cast<std::size_t>(end - buf));
+    if (s.find('.') != std::string_view::npos) {
         while (s.back() == '0')
-            s.pop_back();
+            s.remove_suffix(1);
         if (s.back() == '.')
-            s.pop_back();
+            s.remove_suffix(1);
     }
-    if (s == "-0")
-        s = "0";
-    return s;
+    bool negative = s.front() == '-';
+    std::string_view digits = negative ? s.substr(1) : s;
+    if (digits == "0")
+        return "0";
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.')
+        digits.remove_prefix(1);
+    std::string out;
+    out.reserve(digits.size() + 1);
+    if (negative)
+        out += '-';
+    out += digits;
+    return out;
 }
 
 std::string ref(int objectNumber)
@@ -142,13 +151,13 @@ std::string utf16BeBytes(std::u16string_view text)
     return out;
 }
 
-std::string deflate(std::string_view data)
+std::string deflate(std::string_view data, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                        reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                       Z_DEFAULT_COMPRESSION);
+                       level);
     if (rc != Z_OK)
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
@@ -159,6 +168,7 @@ int ObjectTable::allocate()
 {
     bodies_.emplace_back();
     isSet_.push_back(false);
+    isStream_.push_back(false);
     return static_cast<int>(bodies_.size());
 }
 
@@ -166,6 +176,7 @@ void ObjectTable::set(int objectNumber, std::string body)
 {
     bodies_.at(objectNumber - 1) = std::move(body);
     isSet_.at(objectNumber - 1) = true;
+    isStream_.at(objectNumber - 1) = false;
 }
 
 void ObjectTable::setStream(int objectNumber, std::string dictEntries, std::string_view data)
@@ -174,6 +185,7 @@ void ObjectTable::setStream(int objectNumber, std::string dictEntries, std::stri
     body.append(data);
     body += "\nendstream";
     set(objectNumber, std::move(body));
+    isStream_.at(objectNumber - 1) = true;
 }
 
 void ObjectTable::setCompressedStream(int objectNumber, std::string dictEntries, std::string_view data)
@@ -181,35 +193,119 @@ void ObjectTable::setCompressedStream(int objectNumber, std::string dictEntries,
     setStream(objectNumber, "/Filter /FlateDecode " + dictEntries, deflate(data));
 }
 
+namespace {
+
+// Where a reader finds an object: type 1 at a byte offset of the file, type 2 as the
+// index-th object of an object stream.
+struct XrefEntry {
+    int type = 0;
+    std::uint64_t field2 = 0;
+    std::uint32_t field3 = 0;
+};
+
+int bytesFor(std::uint64_t value)
+{
+    int n = 1;
+    while (value >>= 8)
+        ++n;
+    return n;
+}
+
+void appendIndirect(std::string& out, std::size_t number, std::string_view body)
+{
+    out += std::to_string(number);
+    out += " 0 obj\n";
+    out.append(body);
+    out += "\nendobj\n";
+}
+
+// The rows of a cross-reference stream, each behind the PNG "Up" predictor: consecutive
+// rows differ in a byte or two, which deflate then packs tightly.
+std::string xrefRows(const std::vector<XrefEntry>& entries, int width2)
+{
+    const std::size_t columns = 1 + width2 + 2;
+    std::string rows;
+    rows.reserve(entries.size() * (columns + 1));
+    std::string previous(columns, '\0'), row(columns, '\0');
+    for (const auto& e : entries) {
+        row[0] = static_cast<char>(e.type);
+        for (int i = 0; i < width2; ++i)
+            row[1 + i] = static_cast<char>((e.field2 >> (8 * (width2 - 1 - i))) & 0xFF);
+        row[1 + width2] = static_cast<char>((e.field3 >> 8) & 0xFF);
+        row[2 + width2] = static_cast<char>(e.field3 & 0xFF);
+        rows += '\x02';
+        for (std::size_t i = 0; i < columns; ++i)
+            rows += static_cast<char>(static_cast<unsigned char>(row[i]) - static_cast<unsigned char>(previous[i]));
+        std::swap(previous, row);
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::string ObjectTable::serialize(std::string_view header, std::string_view trailerExtra) const
 {
-    std::size_t total = header.size() + trailerExtra.size() + 256 + bodies_.size() * 40;
-    for (const auto& body : bodies_)
-        total += body.size();
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (!isSet_[i])
+            throw std::logic_error("PDF object " + std::to_string(i + 1) + " was never written");
+
+    std::size_t total = header.size() + trailerExtra.size() + 256;
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (isStream_[i])
+            total += bodies_[i].size() + 32;
     std::string out;
     out.reserve(total);
     out += header;
-    std::vector<std::size_t> offsets;
-    offsets.reserve(bodies_.size());
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        if (!isSet_[i])
-            throw std::logic_error("PDF object " + std::to_string(i + 1) + " was never written");
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n";
-        out += bodies_[i];
-        out += "\nendobj\n";
+
+    // Object 0 heads the list of free objects; the object streams and the
+    // cross-reference stream follow the allocated objects.
+    std::vector<XrefEntry> entries(bodies_.size() + 1);
+    entries[0] = {0, 0, 65535};
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (isStream_[i]) {
+            entries[i + 1] = {1, out.size(), 0};
+            appendIndirect(out, i + 1, bodies_[i]);
+        }
+
+    std::vector<std::size_t> packed;
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        if (!isStream_[i])
+            packed.push_back(i);
+    for (std::size_t first = 0; first < packed.size(); first += kObjectsPerStream) {
+        std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
+        std::size_t streamNumber = entries.size();
+        std::string offsets, objects;
+        for (std::size_t k = first; k < last; ++k) {
+            std::size_t i = packed[k];
+            offsets += std::to_string(i + 1) + " " + std::to_string(objects.size()) + " ";
+            objects += bodies_[i];
+            objects += '\n';
+            entries[i + 1] = {2, streamNumber, static_cast<std::uint32_t>(k - first)};
+        }
+        std::string data = deflate(offsets + objects);
+        std::string body = "<</Type /ObjStm /N " + std::to_string(last - first) + " /First " +
+                           std::to_string(offsets.size()) + " /Filter /FlateDecode /Length " +
+                           std::to_string(data.size()) + ">>\nstream\n";
+        body += data;
+        body += "\nendstream";
+        entries.push_back({1, out.size(), 0});
+        appendIndirect(out, streamNumber, body);
     }
-    std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n";
-    out += "0000000000 65535 f\r\n";
-    char entry[32];
-    for (std::size_t off : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", off);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " ";
-    out.append(trailerExtra);
-    out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+
+    std::size_t xrefNumber = entries.size();
+    std::size_t xrefOffset = out.size();
+    entries.push_back({1, xrefOffset, 0});
+    int width2 = bytesFor(std::max<std::uint64_t>(xrefOffset, entries.size()));
+    std::string data = deflate(xrefRows(entries, width2));
+    std::string body = "<</Type /XRef /Size " + std::to_string(entries.size()) + " /W [1 " +
+                       std::to_string(width2) + " 2] ";
+    body.append(trailerExtra);
+    body += " /Filter /FlateDecode /DecodeParms <</Columns " + std::to_string(3 + width2) +
+            " /Predictor 12>> /Length " + std::to_string(data.size()) + ">>\nstream\n";
+    body += data;
+    body += "\nendstream";
+    appendIndirect(out, xrefNumber, body);
+    out += "startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
     return out;
 }
 

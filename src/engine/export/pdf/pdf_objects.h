@@ -1,6 +1,7 @@
 #pragma once
 // The file-level layer of the PDF writer: object numbers, operand formatting and the
-// final assembly with a classic cross-reference table.
+// final assembly: streams as plain objects, every other object packed into compressed
+// object streams, located through a cross-reference stream (PDF 1.5).
 
 #include <cstdint>
 #include <string>
@@ -9,8 +10,9 @@
 
 namespace pt::engine::pdf {
 
-// A number as a PDF operand: fixed notation, at most `decimals` places, no trailing
-// zeros, never "-0". Locale-independent, so output is reproducible.
+// A number as a PDF operand in its shortest form: fixed notation, at most `decimals`
+// places, no trailing zeros, no leading zero before the point (".5", "-.25"), never
+// "-0". Locale-independent, so output is reproducible.
 std::string num(double value, int decimals = 3);
 
 // "12 0 R"
@@ -33,11 +35,18 @@ std::string name(std::string_view plain);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16BeBytes(std::u16string_view text);
 
-// zlib deflate of a whole buffer (default level; deterministic for a given zlib).
-std::string deflate(std::string_view data);
+// The zlib level of every compressed stream: on a 322-page listing level 9 saved under
+// 1 % of the file over level 6 at several times its CPU time, level 1 cost some 25 %
+// more bytes.
+inline constexpr int kDeflateLevel = 6;
+
+// zlib deflate of a whole buffer (deterministic for a given zlib).
+std::string deflate(std::string_view data, int level = kDeflateLevel);
 
 // Collects numbered objects and writes the file: header with a binary comment, the
-// objects in number order, the cross-reference table and the trailer.
+// stream objects in number order, the other objects in object streams of up to
+// kObjectsPerStream each (in number order), and a cross-reference stream whose
+// dictionary is the trailer.
 class ObjectTable {
 public:
     int allocate();  // reserves the next object number (from 1)
@@ -53,17 +62,20 @@ public:
 
     int count() const { return static_cast<int>(bodies_.size()); }
 
-    // `trailerExtra` goes into the trailer dictionary beside /Size (e.g. /Root, /Info,
-    // /ID). Every allocated object must have been set.
+    // `trailerExtra` goes into the cross-reference stream's dictionary beside /Size
+    // (e.g. /Root, /Info, /ID). Every allocated object must have been set.
     std::string serialize(std::string_view header, std::string_view trailerExtra) const;
 
     // 16 bytes of a SHA-256 over the object bodies written so far plus `extra`: the
     // document ID, equal for equal content.
     std::string digest(std::string_view extra) const;
 
+    static constexpr std::size_t kObjectsPerStream = 200;
+
 private:
     std::vector<std::string> bodies_;
     std::vector<bool> isSet_;
+    std::vector<bool> isStream_;
 };
 
 }  // namespace pt::engine::pdf

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -192,19 +194,36 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
             text.replace(at, from.size(), to);
         return text;
     };
-    std::string normalised = replaceAll(replaceAll(otherDate, "D:20240610071320", "D:20240610061320"),
-                                        "2024-06-10T07:13:20", "2024-06-10T06:13:20");
-    EXPECT_TRUE(normalised == first) << "only the dates may differ";
+    auto idOf = [](const std::string& pdf) {
+        auto at = pdf.rfind("/ID [");
+        return pdf.substr(at, pdf.find(']', at) - at);
+    };
+    EXPECT_EQ(idOf(otherDate), idOf(first));
 
     PreparedReport changed = mixedReport();
     changed.pages[0].items.push_back(textItem("Extra", {38, 1060, 200, 20}, "Tambahan",
                                               findFace("Liberation Sans"), 9));
     std::string other = exportPdf(changed, reportPdfSettings(kDate));
-    auto idOf = [](const std::string& pdf) {
-        auto at = pdf.rfind("/ID [");
-        return pdf.substr(at, pdf.find(']', at) - at);
-    };
     EXPECT_NE(idOf(first), idOf(other)) << "the document ID must follow the content";
+
+    // The information dictionary sits in a compressed object stream: compare the files
+    // with every object written out plainly (qpdf keeps the objects' content as it is).
+    if (!haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf missing";
+    auto expanded = [](const std::string& name, const std::string& pdf) {
+        auto in = writeFile(name + ".pdf", pdf);
+        auto out = outputPath(name + "-plain.pdf");
+        auto r = runTool("qpdf --qdf --object-streams=disable --static-id " + quote(in) + " " + quote(out));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::ifstream file(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::string plainFirst = expanded("dates-first", first);
+    std::string normalised = replaceAll(replaceAll(expanded("dates-other", otherDate), "D:20240610071320",
+                                                   "D:20240610061320"),
+                                        "2024-06-10T07:13:20", "2024-06-10T06:13:20");
+    EXPECT_NE(plainFirst.find("D:20240610061320"), std::string::npos);
+    EXPECT_TRUE(normalised == plainFirst) << "only the dates may differ";
 }
 
 TEST_F(PdfDocument, ReportWithoutPagesIsOneBlankA4Page)

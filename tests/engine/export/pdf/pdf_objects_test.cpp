@@ -11,6 +11,8 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <set>
+#include <sstream>
 
 using namespace pt::engine;
 using namespace pt::engine::pdf;
@@ -25,9 +27,11 @@ TEST(PdfOperands, NumbersAreShortFixedAndLocaleFree)
         int decimals;
         const char* expected;
     } cases[] = {
-        {0, 3, "0"},          {1, 3, "1"},           {-0.0001, 3, "0"},     {0.5, 3, "0.5"},
+        {0, 3, "0"},          {1, 3, "1"},           {-0.0001, 3, "0"},     {0.5, 3, ".5"},
         {12.3456, 3, "12.346"}, {-12.3456, 2, "-12.35"}, {1e7, 3, "10000000"}, {841.8898, 4, "841.8898"},
-        {0.9411764, 4, "0.9412"}, {100.0000001, 3, "100"}, {std::nan(""), 3, "0"},
+        {0.9411764, 4, ".9412"}, {100.0000001, 3, "100"}, {std::nan(""), 3, "0"},
+        {-0.17, 2, "-.17"},   {-0.004, 2, "0"},      {10.5, 3, "10.5"},    {-1, 3, "-1"},
+        {0.0004, 3, "0"},     {0.0005, 4, ".0005"},  {-100.25, 1, "-100.2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(num(c.value, c.decimals), c.expected) << c.value;
@@ -69,7 +73,107 @@ TEST(PdfObjects, DeflateRoundTrips)
     EXPECT_EQ(back, data);
 }
 
-TEST(PdfObjects, CrossReferenceOffsetsPointAtTheirObjects)
+// Reads a file the way a reader does: the cross-reference stream that startxref points
+// at, its predictor-coded rows, and the objects they locate (at a file offset or inside
+// an object stream).
+class CrossReference {
+public:
+    explicit CrossReference(const std::string& file) : file_(file)
+    {
+        std::size_t at = std::stoul(file.substr(file.rfind("startxref\n") + 10));
+        std::string head = file.substr(at, file.find(">>\nstream\n", at) - at);
+        xrefHead_ = head;
+        std::string data = inflate(streamAt(at));
+        std::size_t w = head.find("/W [1 ");
+        width2_ = std::stoi(head.substr(w + 6));
+        std::size_t columns = 3 + width2_;
+        std::string previous(columns, '\0');
+        for (std::size_t row = 0; row * (columns + 1) < data.size(); ++row) {
+            EXPECT_EQ(data[row * (columns + 1)], '\x02');  // PNG Up
+            std::string bytes(columns, '\0');
+            for (std::size_t i = 0; i < columns; ++i)
+                bytes[i] = static_cast<char>(static_cast<unsigned char>(data[row * (columns + 1) + 1 + i]) +
+                                             static_cast<unsigned char>(previous[i]));
+            rows_.push_back(bytes);
+            previous = bytes;
+        }
+    }
+
+    const std::string& dictionary() const { return xrefHead_; }
+    std::size_t size() const { return rows_.size(); }
+    int type(std::size_t n) const { return static_cast<unsigned char>(rows_.at(n)[0]); }
+    std::uint64_t field2(std::size_t n) const
+    {
+        std::uint64_t v = 0;
+        for (int i = 0; i < width2_; ++i)
+            v = v << 8 | static_cast<unsigned char>(rows_.at(n)[1 + i]);
+        return v;
+    }
+    unsigned field3(std::size_t n) const
+    {
+        return static_cast<unsigned char>(rows_.at(n)[1 + width2_]) << 8 |
+               static_cast<unsigned char>(rows_.at(n)[2 + width2_]);
+    }
+
+    // The object's body as a reader finds it.
+    std::string object(std::size_t n) const
+    {
+        if (type(n) == 1) {
+            std::size_t at = field2(n);
+            std::string head = std::to_string(n) + " 0 obj\n";
+            EXPECT_EQ(file_.compare(at, head.size(), head), 0) << n;
+            return file_.substr(at + head.size(), file_.find("\nendobj\n", at) - at - head.size());
+        }
+        EXPECT_EQ(type(n), 2) << n;
+        std::size_t container = field2(n);
+        EXPECT_EQ(type(container), 1);
+        std::size_t at = field2(container);
+        std::string head = file_.substr(at, file_.find(">>\nstream\n", at) - at);
+        EXPECT_NE(head.find("/Type /ObjStm"), std::string::npos);
+        std::size_t first = std::stoul(head.substr(head.find("/First ") + 7));
+        std::size_t count = std::stoul(head.substr(head.find("/N ") + 3));
+        std::string data = inflate(streamAt(at));
+        std::istringstream pairs(data.substr(0, first));
+        std::vector<std::pair<std::size_t, std::size_t>> index(count);
+        for (auto& [number, offset] : index)
+            pairs >> number >> offset;
+        unsigned k = field3(n);
+        EXPECT_LT(k, count);
+        EXPECT_EQ(index.at(k).first, n);
+        std::size_t begin = first + index.at(k).second;
+        std::size_t stop = k + 1 < count ? first + index.at(k + 1).second : data.size();
+        std::string body = data.substr(begin, stop - begin);
+        while (!body.empty() && body.back() == '\n')
+            body.pop_back();
+        return body;
+    }
+
+private:
+    const std::string& file_;
+    std::string xrefHead_;
+    int width2_ = 0;
+    std::vector<std::string> rows_;
+
+    std::string streamAt(std::size_t at) const
+    {
+        std::size_t head = file_.find(">>\nstream\n", at);
+        std::size_t length = std::stoul(file_.substr(file_.rfind("/Length ", head) + 8));
+        return file_.substr(head + 10, length);
+    }
+
+    static std::string inflate(const std::string& packed)
+    {
+        std::string out(1 << 20, '\0');
+        uLongf size = out.size();
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+                  Z_OK);
+        out.resize(size);
+        return out;
+    }
+};
+
+TEST(PdfObjects, CrossReferenceStreamLocatesEveryObject)
 {
     ObjectTable table;
     int a = table.allocate();
@@ -77,20 +181,56 @@ TEST(PdfObjects, CrossReferenceOffsetsPointAtTheirObjects)
     table.set(b, "(second)");
     table.setStream(a, "/Type /Test", "stream bytes");
     std::string file = table.serialize("%PDF-1.7\n", "/Root 1 0 R");
-    std::size_t xref = std::stoul(file.substr(file.rfind("startxref\n") + 10));
-    ASSERT_EQ(file.compare(xref, 5, "xref\n"), 0);
-    std::size_t entries = file.find("0 3\n", xref) + 4;
-    EXPECT_EQ(file.substr(entries, 20), "0000000000 65535 f\r\n");
-    for (int n = 1; n <= 2; ++n) {
-        std::size_t offset = std::stoul(file.substr(entries + 20 * n, 10));
-        EXPECT_EQ(file.compare(offset, 8, std::to_string(n) + " 0 obj\n"), 0) << n;
-    }
-    EXPECT_NE(file.find("<</Type /Test /Length 12>>\nstream\nstream bytes\nendstream"), std::string::npos);
-    EXPECT_NE(file.find("trailer\n<< /Size 3 /Root 1 0 R >>"), std::string::npos);
+    CrossReference xref(file);
+    // 0 (free), the two objects, one object stream, the cross-reference stream itself.
+    ASSERT_EQ(xref.size(), 5u);
+    EXPECT_NE(xref.dictionary().find("/Type /XRef /Size 5 "), std::string::npos);
+    EXPECT_NE(xref.dictionary().find("/Root 1 0 R"), std::string::npos);
+    EXPECT_EQ(xref.type(0), 0);
+    EXPECT_EQ(xref.field3(0), 65535u);
+    // Streams stay plain objects in the file; everything else goes into object streams.
+    EXPECT_EQ(xref.type(1), 1);
+    EXPECT_EQ(xref.object(1), "<</Type /Test /Length 12>>\nstream\nstream bytes\nendstream");
+    EXPECT_EQ(xref.type(2), 2);
+    EXPECT_EQ(xref.field2(2), 3u);
+    EXPECT_EQ(xref.object(2), "(second)");
+    EXPECT_EQ(xref.type(4), 1);
+    EXPECT_EQ(file.find("trailer"), std::string::npos);
 
     ObjectTable unfinished;
     unfinished.allocate();
     EXPECT_THROW(unfinished.serialize("%PDF-1.7\n", ""), std::logic_error);
+}
+
+TEST(PdfObjects, ObjectStreamsSplitAtTheirCapacity)
+{
+    ObjectTable table;
+    const std::size_t count = ObjectTable::kObjectsPerStream * 2 + 7;
+    for (std::size_t n = 1; n <= count; ++n) {
+        int number = table.allocate();
+        if (n % 50 == 0)
+            table.setStream(number, "", "data " + std::to_string(n));
+        else
+            table.set(number, "<< /Number " + std::to_string(n) + " >>");
+    }
+    std::string file = table.serialize("%PDF-1.7\n", "/Root 1 0 R");
+    CrossReference xref(file);
+    const std::size_t streams = (count - count / 50 + ObjectTable::kObjectsPerStream - 1) / ObjectTable::kObjectsPerStream;
+    ASSERT_EQ(xref.size(), count + streams + 2);
+    std::set<std::uint64_t> containers;
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (n % 50 == 0) {
+            EXPECT_EQ(xref.type(n), 1) << n;
+            EXPECT_EQ(xref.object(n), "<< /Length " + std::to_string(("data " + std::to_string(n)).size()) +
+                                          ">>\nstream\ndata " + std::to_string(n) + "\nendstream");
+        } else {
+            EXPECT_EQ(xref.type(n), 2) << n;
+            EXPECT_LT(xref.field3(n), ObjectTable::kObjectsPerStream);
+            containers.insert(xref.field2(n));
+            EXPECT_EQ(xref.object(n), "<< /Number " + std::to_string(n) + " >>");
+        }
+    }
+    EXPECT_EQ(containers.size(), streams);
 }
 
 TEST(PdfImages, JpegFrameHeaderDecidesPassThrough)
