@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace pt::engine::pdf {
 
@@ -20,19 +21,77 @@ constexpr double kArc = 0.5522847498;
 
 }  // namespace
 
+std::string& Content::bytes()
+{
+    endText();
+    return ops_;
+}
+
+void Content::raw(std::string_view ops)
+{
+    endText();
+    ops_ += ops;
+}
+
+void Content::path(std::string_view ops)
+{
+    endText();
+    ops_ += ops;
+}
+
+void Content::save()
+{
+    endText();
+    ops_ += "q\n";
+    saved_.push_back(state_);
+}
+
+void Content::restore()
+{
+    endText();
+    ops_ += "Q\n";
+    if (saved_.empty())
+        throw std::logic_error("content stream restores a state it never saved");
+    state_ = std::move(saved_.back());
+    saved_.pop_back();
+}
+
+void Content::setState(std::string State::*part, std::string op)
+{
+    if (state_.*part == op)
+        return;
+    ops_ += op;
+    state_.*part = std::move(op);
+}
+
 void Content::fillColor(const Color& c)
 {
-    ops_ += colorOperands(c) + " rg\n";
+    setState(&State::fill, colorOperands(c) + " rg\n");
 }
 
 void Content::strokeColor(const Color& c)
 {
-    ops_ += colorOperands(c) + " RG\n";
+    setState(&State::stroke, colorOperands(c) + " RG\n");
 }
 
 void Content::lineWidth(double w)
 {
-    ops_ += num(w) + " w\n";
+    setState(&State::width, num(w) + " w\n");
+}
+
+void Content::dashPattern(std::string_view pattern)
+{
+    setState(&State::dash, std::string(pattern) + " d\n");
+}
+
+void Content::lineCap(int cap)
+{
+    setState(&State::cap, std::to_string(cap) + " J\n");
+}
+
+void Content::lineJoin(int join)
+{
+    setState(&State::join, std::to_string(join) + " j\n");
 }
 
 void Content::dash(LineStyle style, double width)
@@ -43,7 +102,8 @@ void Content::dash(LineStyle style, double width)
         for (double v : parts)
             p += num(v * u) + " ";
         p.back() = ']';
-        ops_ += p + " 0 d 0 J\n";
+        dashPattern(p + " 0");
+        lineCap(0);
     };
     switch (style) {
     case LineStyle::Dash: pattern({4, 2}); break;
@@ -51,7 +111,10 @@ void Content::dash(LineStyle style, double width)
     case LineStyle::DashDot: pattern({4, 2, 1, 2}); break;
     case LineStyle::DashDotDot: pattern({4, 2, 1, 2, 1, 2}); break;
     case LineStyle::Solid:
-    case LineStyle::Double: ops_ += "[] 0 d 2 J\n"; break;
+    case LineStyle::Double:
+        noDash();
+        lineCap(2);
+        break;
     }
 }
 
@@ -63,33 +126,33 @@ void Content::rotateAbout(double degrees, double cx, double cy)
     double a = std::cos(rad), b = -std::sin(rad), c = std::sin(rad), d = std::cos(rad);
     double e = cx - (a * cx + c * cy);
     double f = cy - (b * cx + d * cy);
-    ops_ += num(a, 6) + " " + num(b, 6) + " " + num(c, 6) + " " + num(d, 6) + " " + num(e) + " " + num(f) + " cm\n";
+    raw(num(a, 6) + " " + num(b, 6) + " " + num(c, 6) + " " + num(d, 6) + " " + num(e) + " " + num(f) + " cm\n");
 }
 
 void Content::clipRect(const Rect& r)
 {
     rect(r);
-    ops_ += "W n\n";
+    path("W n\n");
 }
 
 void Content::rect(const Rect& r)
 {
-    ops_ += num(r.x) + " " + num(r.y) + " " + num(r.w) + " " + num(r.h) + " re\n";
+    path(num(r.x) + " " + num(r.y) + " " + num(r.w) + " " + num(r.h) + " re\n");
 }
 
 void Content::moveTo(double x, double y)
 {
-    ops_ += num(x) + " " + num(y) + " m\n";
+    path(num(x) + " " + num(y) + " m\n");
 }
 
 void Content::lineTo(double x, double y)
 {
-    ops_ += num(x) + " " + num(y) + " l\n";
+    path(num(x) + " " + num(y) + " l\n");
 }
 
 void Content::curveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    ops_ += num(x1) + " " + num(y1) + " " + num(x2) + " " + num(y2) + " " + num(x3) + " " + num(y3) + " c\n";
+    path(num(x1) + " " + num(y1) + " " + num(x2) + " " + num(y2) + " " + num(x3) + " " + num(y3) + " c\n");
 }
 
 void Content::ellipse(const Rect& r)
@@ -145,34 +208,105 @@ void Content::fillRect(const Rect& r, const Color& c)
     fill();
 }
 
-void Content::strokeLine(Point a, Point b, const Stroke& s)
+void Content::strokeStyle(const Stroke& s)
 {
-    if (s.color.isNone() || s.width <= 0)
-        return;
     strokeColor(s.color);
     lineWidth(s.width);
     dash(s.style, s.width);
+}
+
+bool Content::lineSegments(Point a, Point b, const Stroke& s)
+{
+    if (s.color.isNone() || s.width <= 0)
+        return false;
     if (s.style != LineStyle::Double) {
         moveTo(a.x, a.y);
         lineTo(b.x, b.y);
-        stroke();
-        return;
+        return true;
     }
     double dx = b.x - a.x, dy = b.y - a.y;
     double len = std::hypot(dx, dy);
     if (len == 0)
-        return;
+        return false;
     double nx = -dy / len * s.width, ny = dx / len * s.width;
     for (int side : {-1, 1}) {
         moveTo(a.x + side * nx, a.y + side * ny);
         lineTo(b.x + side * nx, b.y + side * ny);
     }
-    stroke();
+    return true;
 }
 
-void Content::beginTagged(const char* tag, int mcid)
+void Content::strokeLine(Point a, Point b, const Stroke& s)
 {
-    ops_ += std::string("/") + tag + " << /MCID " + std::to_string(mcid) + " >> BDC\n";
+    if (s.color.isNone() || s.width <= 0)
+        return;
+    strokeStyle(s);
+    if (lineSegments(a, b, s))
+        stroke();
+}
+
+void Content::beginText()
+{
+    if (inText_)
+        return;
+    ops_ += "BT\n";
+    inText_ = true;
+    textDepth_ = markedDepth_;
+}
+
+void Content::endText()
+{
+    if (!inText_)
+        return;
+    if (markedDepth_ != textDepth_)
+        throw std::logic_error("marked content begun inside a text object must end inside it");
+    ops_ += "ET\n";
+    inText_ = false;
+}
+
+void Content::text(std::string_view ops)
+{
+    beginText();
+    ops_ += ops;
+}
+
+void Content::font(const std::string& resource, double sizePx)
+{
+    setState(&State::font, "/" + resource + " " + num(sizePx) + " Tf\n");
+}
+
+void Content::textRender(int mode)
+{
+    setState(&State::render, std::to_string(mode) + " Tr\n");
+}
+
+void Content::marked(std::string_view op, bool insideText)
+{
+    if (insideText)
+        beginText();
+    else
+        endText();
+    ops_ += op;
+    ++markedDepth_;
+}
+
+void Content::beginTagged(const char* tag, int mcid, bool insideText)
+{
+    marked(std::string("/") + tag + " << /MCID " + std::to_string(mcid) + " >> BDC\n", insideText);
+}
+
+void Content::beginSpan(std::string_view properties)
+{
+    marked("/Span " + std::string(properties) + " BDC\n", true);
+}
+
+void Content::endMarked()
+{
+    // A sequence begun before the open text object ends after it.
+    if (inText_ && markedDepth_ == textDepth_)
+        endText();
+    ops_ += "EMC\n";
+    --markedDepth_;
 }
 
 }  // namespace pt::engine::pdf

@@ -2,26 +2,36 @@
 // A content stream under construction: drawing operators in page pixels (the page's
 // content starts with a matrix that maps 1/96-inch units from the top-left corner onto
 // PDF points from the bottom-left).
+//
+// The stream stays compact: the graphics state is tracked, so a colour, line width,
+// dash, cap, join, font or text render mode is written only when it changes; and text
+// objects are opened on demand and kept open across consecutive text (BT/ET wrap as
+// much text as the marked-content nesting allows), closed by the first operator that
+// may not stand inside one.
 
 #include "engine/prepared/prepared_report.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pt::engine::pdf {
 
 class Content {
 public:
-    std::string& bytes() { return ops_; }
-    void raw(const std::string& ops) { ops_ += ops; }
+    // The finished stream; closes an open text object.
+    std::string& bytes();
+    void raw(std::string_view ops);  // operators outside a text object
 
-    void save() { ops_ += "q\n"; }
-    void restore() { ops_ += "Q\n"; }
+    void save();
+    void restore();
     void fillColor(const Color& c);
     void strokeColor(const Color& c);
     void lineWidth(double w);
     void dash(LineStyle style, double width);  // also picks the line cap
-    void noDash() { ops_ += "[] 0 d\n"; }
+    void noDash() { dashPattern("[] 0"); }
+    void lineCap(int cap);
+    void lineJoin(int join);
 
     // Rotates following drawing by `degrees` counter-clockwise (as seen on the page)
     // about (cx, cy).
@@ -32,27 +42,62 @@ public:
     void moveTo(double x, double y);
     void lineTo(double x, double y);
     void curveTo(double x1, double y1, double x2, double y2, double x3, double y3);
-    void close() { ops_ += "h\n"; }
+    void close() { path("h\n"); }
     void ellipse(const Rect& r);
     void roundRect(const Rect& r, double radius);
     void polygon(const std::vector<Point>& points);
 
-    void fill() { ops_ += "f\n"; }
-    void stroke() { ops_ += "S\n"; }
-    void fillStroke() { ops_ += "B\n"; }
+    void fill() { path("f\n"); }
+    void stroke() { path("S\n"); }
+    void fillStroke() { path("B\n"); }
+    void endPath() { path("n\n"); }
 
     void fillRect(const Rect& r, const Color& c);
+    // The colour, width, dash and cap a stroke of this style is drawn with.
+    void strokeStyle(const Stroke& s);
     // A straight line with the stroke's width, colour and style; Double draws two
     // parallel lines of that width, one width apart on either side of the given line.
     void strokeLine(Point a, Point b, const Stroke& s);
+    // The segments of strokeLine(a, b, s) added to the current path, for a caller that
+    // strokes several lines of the same style at once; false when nothing is drawn.
+    bool lineSegments(Point a, Point b, const Stroke& s);
 
-    void beginArtifact() { ops_ += "/Artifact BMC\n"; }
-    void beginWatermarkArtifact() { ops_ += "/Artifact << /Type /Pagination /Subtype /Watermark >> BDC\n"; }
-    void beginTagged(const char* tag, int mcid);
-    void endMarked() { ops_ += "EMC\n"; }
+    // Text: operators that belong inside a text object open one first.
+    void beginText();
+    void text(std::string_view ops);
+    void font(const std::string& resource, double sizePx);
+    void textRender(int mode);
+
+    // Marked content; with `insideText` the sequence holds only text and goes inside a
+    // text object (an open one or a new one), so consecutive text shares it.
+    void beginArtifact(bool insideText = false) { marked("/Artifact BMC\n", insideText); }
+    void beginWatermarkArtifact(bool insideText = false)
+    {
+        marked("/Artifact << /Type /Pagination /Subtype /Watermark >> BDC\n", insideText);
+    }
+    void beginTagged(const char* tag, int mcid, bool insideText = false);
+    void beginSpan(std::string_view properties);  // "/Span << ... >> BDC" inside text
+    void endMarked();
 
 private:
+    // Operator strings last written for each part of the graphics state; empty when
+    // not known (the page's initial state counts as unknown).
+    struct State {
+        std::string fill, stroke, width, dash, cap, join, font, render;
+    };
+
     std::string ops_;
+    State state_;
+    std::vector<State> saved_;
+    bool inText_ = false;
+    int markedDepth_ = 0;
+    int textDepth_ = 0;  // marked-content depth where the open text object began
+
+    void setState(std::string State::*part, std::string op);
+    void dashPattern(std::string_view pattern);
+    void path(std::string_view ops);
+    void marked(std::string_view op, bool insideText);
+    void endText();
 };
 
 }  // namespace pt::engine::pdf

@@ -6,6 +6,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -80,6 +81,19 @@ int EmbeddedFont::width(std::uint32_t gid) const
     int w = static_cast<int>(std::lround(adv * 1000.0 / upem_));
     widths_.emplace(gid, w);
     return w;
+}
+
+bool EmbeddedFont::inkBox(std::uint32_t gid, InkBox& box) const
+{
+    hb_glyph_extents_t extents{};
+    if (!hb_font_get_glyph_extents(hb_->font, gid, &extents) || extents.width == 0 || extents.height == 0)
+        return false;
+    double scale = 1000.0 / upem_;
+    box.left = std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale;
+    box.right = std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale;
+    box.top = std::max(extents.y_bearing, extents.y_bearing + extents.height) * scale;
+    box.bottom = std::min(extents.y_bearing, extents.y_bearing + extents.height) * scale;
+    return true;
 }
 
 bool EmbeddedFont::use(std::uint32_t gid, const std::string& text)

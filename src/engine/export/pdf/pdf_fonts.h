@@ -28,6 +28,13 @@ public:
     // Advance of a glyph in 1/1000 text space units, as written to /W.
     int width(std::uint32_t gid) const;
 
+    // The glyph's ink box in 1/1000 text space units, y up from the baseline; false for
+    // a glyph without an outline.
+    struct InkBox {
+        double left = 0, right = 0, bottom = 0, top = 0;
+    };
+    bool inkBox(std::uint32_t gid, InkBox& box) const;
+
     // Marks a glyph as used and tries to let it stand for `text` in the ToUnicode map.
     // False when the glyph already stands for another text (the caller then marks the
     // occurrence with its actual text).

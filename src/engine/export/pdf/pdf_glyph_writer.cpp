@@ -40,14 +40,14 @@ void GlyphWriter::run(const GlyphRun& run)
     skew_ = run.face->syntheticItalic ? kSyntheticItalicSkew : 0;
     matrixSet_ = false;
 
-    c_.raw("/" + font.resourceName() + " " + num(sizePx_) + " Tf\n");
+    c_.font(font.resourceName(), sizePx_);
     c_.fillColor(run.color);
     if (run.face->syntheticBold) {
         c_.strokeColor(run.color);
         c_.lineWidth(sizePx_ * kSyntheticBoldStroke);
-        c_.raw("2 Tr\n");
+        c_.textRender(2);
     } else {
-        c_.raw("0 Tr\n");
+        c_.textRender(0);
     }
 
     const auto& glyphs = run.glyphs;
@@ -71,8 +71,7 @@ void GlyphWriter::run(const GlyphRun& run)
         }
         if (actualText) {
             flush();
-            c_.raw("/Span << /ActualText " + hexString("\xFE\xFF" + utf16BeBytes(utf8ToUtf16(text))) +
-                   " >> BDC\n");
+            c_.beginSpan("<< /ActualText " + hexString("\xFE\xFF" + utf16BeBytes(utf8ToUtf16(text))) + " >>");
         }
         for (std::size_t k = i; k < end; ++k)
             place(glyphs[k]);
@@ -89,7 +88,7 @@ void GlyphWriter::place(const Glyph& g)
 {
     if (!matrixSet_ || std::abs(g.y - lineY_) > 0.01) {
         flush();
-        c_.raw("1 0 " + num(skew_, 4) + " -1 " + num(g.x) + " " + num(g.y) + " Tm\n");
+        c_.text("1 0 " + num(skew_, 4) + " -1 " + num(g.x) + " " + num(g.y) + " Tm\n");
         matrixSet_ = true;
         penX_ = g.x;
         lineY_ = g.y;
@@ -124,7 +123,7 @@ void GlyphWriter::flush()
     closeHex();
     if (!array_.empty()) {
         array_.pop_back();
-        c_.raw("[" + array_ + "] TJ\n");
+        c_.text("[" + array_ + "] TJ\n");
         array_.clear();
     }
 }

@@ -18,7 +18,7 @@ public:
     {
     }
 
-    // Call between BT and ET.
+    // Opens a text object when none is open.
     void run(const GlyphRun& run);
 
 private:

@@ -47,18 +47,14 @@ private:
         bool hasBackground = item.frame.shadowWidth > 0 || !item.fill.isNone();
         if (hasBackground) {
             watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-            c_.save();
             shadow(item);
             c_.fillRect(item.box, item.fill);
-            c_.restore();
             c_.endMarked();
         }
         std::visit([&](const auto& content) { paintContent(item, content, watermark); }, item.content);
         if (item.frame.any()) {
             watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-            c_.save();
             frame(item);
-            c_.restore();
             c_.endMarked();
         }
     }
@@ -73,18 +69,42 @@ private:
         c_.fillRect({b.right(), b.y + sw, sw, b.h}, item.frame.shadowColor);
     }
 
+    static bool sameStyle(const Stroke& a, const Stroke& b)
+    {
+        return a.width == b.width && a.color == b.color && a.style == b.style;
+    }
+
+    // The sides in the order top, left, bottom, right, each side with the ones before
+    // it of the same style stroked as one path.
     void frame(const PreparedItem& item)
     {
         const Frame& f = item.frame;
         const Rect& b = item.box;
-        if (f.top)
-            c_.strokeLine({b.x, b.y}, {b.right(), b.y}, f.topLine);
-        if (f.left)
-            c_.strokeLine({b.x, b.y}, {b.x, b.bottom()}, f.leftLine);
-        if (f.bottom)
-            c_.strokeLine({b.x, b.bottom()}, {b.right(), b.bottom()}, f.bottomLine);
-        if (f.right)
-            c_.strokeLine({b.right(), b.y}, {b.right(), b.bottom()}, f.rightLine);
+        struct Side {
+            bool shown;
+            Point from, to;
+            const Stroke& stroke;
+        } sides[] = {
+            {f.top, {b.x, b.y}, {b.right(), b.y}, f.topLine},
+            {f.left, {b.x, b.y}, {b.x, b.bottom()}, f.leftLine},
+            {f.bottom, {b.x, b.bottom()}, {b.right(), b.bottom()}, f.bottomLine},
+            {f.right, {b.right(), b.y}, {b.right(), b.bottom()}, f.rightLine},
+        };
+        const Stroke* open = nullptr;
+        for (const Side& side : sides) {
+            if (!side.shown || side.stroke.color.isNone() || side.stroke.width <= 0)
+                continue;
+            if (open && !sameStyle(*open, side.stroke)) {
+                c_.stroke();
+                open = nullptr;
+            }
+            if (!open)
+                c_.strokeStyle(side.stroke);
+            if (c_.lineSegments(side.from, side.to, side.stroke))
+                open = &side.stroke;
+        }
+        if (open)
+            c_.stroke();
     }
 
     // Clip and rotation of an item's drawing; the caller has saved the state.
@@ -106,12 +126,35 @@ private:
 
     void glyphs(const std::vector<TextLine>& lines)
     {
-        c_.raw("BT\n");
         GlyphWriter writer(c_, res_, out_);
         for (const auto& line : lines)
             for (const auto& run : line.runs)
                 writer.run(run);
-        c_.raw("ET\n");
+    }
+
+    // True when every glyph's ink lies a pixel or more inside the box, so a clip to the
+    // box would cut nothing. Synthetic styles (slant, outline stroke) keep their clip.
+    bool inkInside(const std::vector<TextLine>& lines, const Rect& box)
+    {
+        constexpr double kMargin = 1.0;
+        for (const auto& line : lines)
+            for (const auto& run : line.runs) {
+                if (!run.face || run.glyphs.empty() || run.color.isNone())
+                    continue;
+                if (run.face->syntheticBold || run.face->syntheticItalic)
+                    return false;
+                const EmbeddedFont& font = res_.fonts.get(*run.face, res_.objects);
+                double scale = run.size * kPxPerPt / 1000.0;
+                for (const auto& g : run.glyphs) {
+                    EmbeddedFont::InkBox ink;
+                    if (g.id == 0 || !font.inkBox(g.id, ink))
+                        continue;
+                    if (g.x + ink.left * scale < box.x + kMargin || g.x + ink.right * scale > box.right() - kMargin ||
+                        g.y - ink.top * scale < box.y + kMargin || g.y - ink.bottom * scale > box.bottom() - kMargin)
+                        return false;
+                }
+            }
+        return true;
     }
 
     void decorations(const std::vector<TextLine>& lines)
@@ -144,14 +187,20 @@ private:
     {
         if (!hasGlyphs(text.lines))
             return;
+        // Unclipped, unrotated text goes into the text object that is already open.
+        bool clip = text.clip && !inkInside(text.lines, item.box);
+        bool placed = clip || text.rotation != 0;
         if (watermark)
-            c_.beginWatermarkArtifact();
+            c_.beginWatermarkArtifact(!placed);
         else
-            c_.beginTagged("P", nextTag("P"));
-        c_.save();
-        placeBox(item.box, text.clip, text.rotation);
+            c_.beginTagged("P", nextTag("P"), !placed);
+        if (placed) {
+            c_.save();
+            placeBox(item.box, clip, text.rotation);
+        }
         glyphs(text.lines);
-        c_.restore();
+        if (placed)
+            c_.restore();
         c_.endMarked();
         if (hasDecorations(text.lines)) {
             watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
@@ -183,17 +232,16 @@ private:
         if (line.stroke.color.isNone() || line.stroke.width <= 0)
             return;
         watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-        c_.save();
         c_.strokeLine(line.from, line.to, line.stroke);
         if (line.arrowStart || line.arrowEnd) {
             c_.noDash();
-            c_.raw("0 J 0 j\n");
+            c_.lineCap(0);
+            c_.lineJoin(0);
             if (line.arrowEnd)
                 arrowHead(line.to, line.from, line.stroke);
             if (line.arrowStart)
                 arrowHead(line.from, line.to, line.stroke);
         }
-        c_.restore();
         c_.endMarked();
     }
 
@@ -207,7 +255,6 @@ private:
         Rect r{item.box.x + inset, item.box.y + inset, std::max(0.0, item.box.w - 2 * inset),
                std::max(0.0, item.box.h - 2 * inset)};
         watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-        c_.save();
         if (fill)
             c_.fillColor(shape.fill);
         if (stroke) {
@@ -215,7 +262,8 @@ private:
             c_.lineWidth(shape.stroke.width);
             c_.dash(shape.stroke.style == LineStyle::Double ? LineStyle::Solid : shape.stroke.style,
                     shape.stroke.width);
-            c_.raw("0 J 0 j\n");
+            c_.lineCap(0);
+            c_.lineJoin(0);
         }
         bool closedShape = true;
         switch (shape.kind) {
@@ -241,14 +289,13 @@ private:
             break;
         }
         if (!closedShape)
-            stroke ? c_.stroke() : c_.raw("n\n");
+            stroke ? c_.stroke() : c_.endPath();
         else if (fill && stroke)
             c_.fillStroke();
         else if (fill)
             c_.fill();
         else
             c_.stroke();
-        c_.restore();
         c_.endMarked();
     }
 
@@ -280,10 +327,13 @@ private:
             c_.beginWatermarkArtifact();
         else
             c_.beginTagged("Figure", nextTag("Figure", code.data.empty() ? item.name : code.data));
-        c_.save();
         // Not clipped, like every other painter: the box is sized to the symbol, and a
         // symbol cut at the box's edge would no longer scan.
-        placeBox(item.box, false, code.rotation);
+        bool rotated = code.rotation != 0;
+        if (rotated) {
+            c_.save();
+            placeBox(item.box, false, code.rotation);
+        }
         if (!code.bars.empty() || !code.hexagons.empty()) {
             c_.fillColor(code.barColor);
             for (const auto& bar : code.bars)
@@ -311,7 +361,8 @@ private:
         }
         if (hasGlyphs(code.textLines))
             glyphs(code.textLines);
-        c_.restore();
+        if (rotated)
+            c_.restore();
         c_.endMarked();
     }
 
@@ -353,12 +404,12 @@ private:
         double side = std::min(b.w, b.h);
         double inset = side * 0.2;
         Rect r{b.x + (b.w - side) / 2 + inset, b.y + (b.h - side) / 2 + inset, side - 2 * inset, side - 2 * inset};
-        c_.save();
         c_.strokeColor(box.checkColor);
         c_.lineWidth(std::max(1.0, side / (box.checked && box.checkStyle == CheckStyle::LineCross ? 16 : 8)));
-        c_.raw("[] 0 d 1 J 1 j\n");
+        c_.noDash();
+        c_.lineCap(1);
+        c_.lineJoin(1);
         mark(box.checked ? box.checkStyle : box.uncheckStyle, r);
-        c_.restore();
         c_.endMarked();
     }
 };
