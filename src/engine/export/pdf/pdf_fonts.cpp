@@ -72,13 +72,15 @@ EmbeddedFont::EmbeddedFont(const FaceRef& ref, int objectNumber, std::string res
 
 EmbeddedFont::~EmbeddedFont() = default;
 
-int EmbeddedFont::width(std::uint32_t gid) const
+double EmbeddedFont::width(std::uint32_t gid) const
 {
     auto it = widths_.find(gid);
     if (it != widths_.end())
         return it->second;
+    // Kept to the thousandth that /W states, so pen positions computed from it match a
+    // reader's and the layout's advances need no TJ corrections.
     hb_position_t adv = hb_font_get_glyph_h_advance(hb_->font, gid);
-    int w = static_cast<int>(std::lround(adv * 1000.0 / upem_));
+    double w = std::round(adv * 1000.0 * 1000.0 / upem_) / 1000.0;
     widths_.emplace(gid, w);
     return w;
 }
@@ -232,7 +234,7 @@ std::string EmbeddedFont::widthArray() const
         std::string ws;
         std::uint32_t expect = first;
         while (it != used_.end() && *it == expect) {
-            ws += std::to_string(width(*it)) + " ";
+            ws += num(width(*it)) + " ";
             ++it;
             ++expect;
         }

@@ -26,7 +26,7 @@ public:
     int objectNumber() const { return objectNumber_; }
 
     // Advance of a glyph in 1/1000 text space units, as written to /W.
-    int width(std::uint32_t gid) const;
+    double width(std::uint32_t gid) const;
 
     // The glyph's ink box in 1/1000 text space units, y up from the baseline; false for
     // a glyph without an outline.
@@ -56,7 +56,7 @@ private:
     unsigned upem_ = 1000;
     std::set<std::uint32_t> used_;
     std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
-    mutable std::map<std::uint32_t, int> widths_;
+    mutable std::map<std::uint32_t, double> widths_;
 
     std::string subsetProgram(bool& isCff) const;
     std::string toUnicodeCMap();
