@@ -286,8 +286,17 @@ void Content::marked(std::string_view op, bool insideText)
         beginText();
     else
         endText();
-    ops_ += op;
     ++markedDepth_;
+    // An artifact right after the end of an equal one continues it: artifacts carry no
+    // structure, so one sequence serves both.
+    if (op.starts_with("/Artifact") && op == lastEnded_ && ops_.size() == lastEndedAt_) {
+        ops_.resize(ops_.size() - 4);  // "EMC\n"
+        openMarks_.push_back(std::move(lastEnded_));
+        lastEnded_.clear();
+        return;
+    }
+    ops_ += op;
+    openMarks_.emplace_back(op);
 }
 
 void Content::beginTagged(const char* tag, int mcid, bool insideText)
@@ -302,11 +311,16 @@ void Content::beginSpan(std::string_view properties)
 
 void Content::endMarked()
 {
+    if (openMarks_.empty())
+        throw std::logic_error("content stream ends marked content it never began");
     // A sequence begun before the open text object ends after it.
     if (inText_ && markedDepth_ == textDepth_)
         endText();
     ops_ += "EMC\n";
     --markedDepth_;
+    lastEnded_ = std::move(openMarks_.back());
+    openMarks_.pop_back();
+    lastEndedAt_ = ops_.size();
 }
 
 }  // namespace pt::engine::pdf

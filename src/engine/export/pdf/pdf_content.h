@@ -7,7 +7,7 @@
 // dash, cap, join, font or text render mode is written only when it changes; and text
 // objects are opened on demand and kept open across consecutive text (BT/ET wrap as
 // much text as the marked-content nesting allows), closed by the first operator that
-// may not stand inside one.
+// may not stand inside one; an artifact that follows an equal one continues it.
 
 #include "engine/prepared/prepared_report.h"
 
@@ -92,6 +92,9 @@ private:
     bool inText_ = false;
     int markedDepth_ = 0;
     int textDepth_ = 0;  // marked-content depth where the open text object began
+    std::vector<std::string> openMarks_;  // the operators of the open sequences
+    std::string lastEnded_;               // the last sequence ended, and where
+    std::size_t lastEndedAt_ = 0;
 
     void setState(std::string State::*part, std::string op);
     void dashPattern(std::string_view pattern);
