@@ -87,14 +87,22 @@ double EmbeddedFont::width(std::uint32_t gid) const
 
 bool EmbeddedFont::inkBox(std::uint32_t gid, InkBox& box) const
 {
-    hb_glyph_extents_t extents{};
-    if (!hb_font_get_glyph_extents(hb_->font, gid, &extents) || extents.width == 0 || extents.height == 0)
+    auto it = inkBoxes_.find(gid);
+    if (it == inkBoxes_.end()) {
+        std::optional<InkBox> found;
+        hb_glyph_extents_t extents{};
+        if (hb_font_get_glyph_extents(hb_->font, gid, &extents) && extents.width != 0 && extents.height != 0) {
+            double scale = 1000.0 / upem_;
+            found = InkBox{std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale,
+                           std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale,
+                           std::min(extents.y_bearing, extents.y_bearing + extents.height) * scale,
+                           std::max(extents.y_bearing, extents.y_bearing + extents.height) * scale};
+        }
+        it = inkBoxes_.emplace(gid, found).first;
+    }
+    if (!it->second)
         return false;
-    double scale = 1000.0 / upem_;
-    box.left = std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale;
-    box.right = std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale;
-    box.top = std::max(extents.y_bearing, extents.y_bearing + extents.height) * scale;
-    box.bottom = std::min(extents.y_bearing, extents.y_bearing + extents.height) * scale;
+    box = *it->second;
     return true;
 }
 

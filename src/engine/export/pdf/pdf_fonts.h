@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ private:
     std::set<std::uint32_t> used_;
     std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
     mutable std::map<std::uint32_t, double> widths_;
+    mutable std::map<std::uint32_t, std::optional<InkBox>> inkBoxes_;
 
     std::string subsetProgram(bool& isCff) const;
     std::string toUnicodeCMap();

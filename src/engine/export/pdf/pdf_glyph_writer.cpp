@@ -11,18 +11,12 @@ constexpr double kSyntheticBoldStroke = 0.025;   // of the font size
 // PDF/A caps strings at 32767 bytes; glyph strings are cut well below that.
 constexpr std::size_t kMaxHexDigits = 16000;
 
-std::string glyphCode(std::uint32_t gid)
+// The glyph's two-byte code as four hex digits.
+void appendGlyphCode(std::string& hex, std::uint32_t gid)
 {
-    std::string code;
-    code += static_cast<char>((gid >> 8) & 0xFF);
-    code += static_cast<char>(gid & 0xFF);
-    return code;
-}
-
-std::string hexDigits(std::string_view bytes)
-{
-    std::string h = hexString(bytes);
-    return h.substr(1, h.size() - 2);
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift : {12, 8, 4, 0})
+        hex += digits[(gid >> shift) & 15];
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ void GlyphWriter::place(const Glyph& g)
     // PDF/A forbids showing .notdef; the place stays empty.
     if (g.id == 0)
         return;
-    hex_ += hexDigits(glyphCode(g.id));
+    appendGlyphCode(hex_, g.id);
     penX_ += font_->width(g.id) * sizePx_ / 1000.0;
     if (hex_.size() >= kMaxHexDigits)
         closeHex();
