@@ -35,9 +35,9 @@ std::string name(std::string_view plain);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16BeBytes(std::u16string_view text);
 
-// The zlib level of every compressed stream: on a 322-page listing level 9 saved under
-// 1 % of the file over level 6 at several times its CPU time, level 1 cost some 25 %
-// more bytes.
+// The zlib level of every compressed stream. On the 322-page budget listing (29 MB of
+// stream data) level 6 gives 3.77 MB in 0.50 s of CPU; level 9 saves 2.5 % more for
+// twice the time, level 1 takes 0.14 s but writes a third more bytes.
 inline constexpr int kDeflateLevel = 6;
 
 // zlib deflate of a whole buffer (deterministic for a given zlib).
