@@ -7,6 +7,14 @@
 #include <type_traits>
 
 namespace pt::engine::model {
+
+StreamValue::StreamValue() = default;
+StreamValue::StreamValue(const StreamValue&) = default;
+StreamValue::StreamValue(StreamValue&&) noexcept = default;
+StreamValue& StreamValue::operator=(const StreamValue&) = default;
+StreamValue& StreamValue::operator=(StreamValue&&) noexcept = default;
+StreamValue::~StreamValue() = default;
+
 namespace {
 
 // Value type tags of the stream.

@@ -17,6 +17,16 @@ struct StreamValue;
 using StreamProperties = std::vector<std::pair<std::string, StreamValue>>;
 
 struct StreamValue {
+    // Declared here and defaulted out of line: an item holds collections of (name, item)
+    // pairs, and working out the implicit members inline would need the pair complete
+    // while the item itself is not (clang with libstdc++ rejects it).
+    StreamValue();
+    StreamValue(const StreamValue&);
+    StreamValue(StreamValue&&) noexcept;
+    StreamValue& operator=(const StreamValue&);
+    StreamValue& operator=(StreamValue&&) noexcept;
+    ~StreamValue();
+
     enum class Kind { Null, List, Integer, Float, String, Ident, Boolean, Binary, Set, Collection };
     Kind kind = Kind::Null;
     std::int64_t integer = 0;
