@@ -107,10 +107,28 @@ std::string codePageToUtf8(std::string_view bytes, int codePage)
 std::string utf16leToUtf8(std::string_view bytes) { return convertToUtf8(bytes, "UTF-16LE", 2); }
 std::string utf16beToUtf8(std::string_view bytes) { return convertToUtf8(bytes, "UTF-16BE", 2); }
 
+namespace {
+
+// Marked UTF-8 whose bytes are not all UTF-8: each bad sequence becomes U+FFFD, so the
+// text the program works with is always valid UTF-8.
+std::string repairedUtf8(std::string_view bytes)
+{
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    size_t pos = 0;
+    while (pos < bytes.size())
+        appendUtf8(out, nextCodePoint(bytes, pos));
+    return out;
+}
+
+}  // namespace
+
 std::string decodeTextFile(std::string_view bytes, int ansiCodePage)
 {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return std::string(bytes.substr(3));
+        return repairedUtf8(bytes.substr(3));
     if (bytes.substr(0, 2) == "\xFF\xFE")
         return utf16leToUtf8(bytes.substr(2));
     if (bytes.substr(0, 2) == "\xFE\xFF")

@@ -13,6 +13,10 @@ TEST(Encoding, TextFileByByteOrderMark)
     };
     const Case cases[] = {
         {"\xEF\xBB\xBFSELECT 'Rp'", "SELECT 'Rp'"},
+        // marked UTF-8 with bytes that are not UTF-8: each bad sequence is U+FFFD
+        {"\xEF\xBB\xBF'Rp\xDC' :ID", "'Rp\xEF\xBF\xBD' :ID"},
+        {"\xEF\xBB\xBF\xC3", "\xEF\xBF\xBD"},
+        {"\xEF\xBB\xBF\xED\xA0\x80x", "\xEF\xBF\xBDx"},  // an encoded surrogate
         {std::string("\xFF\xFE" "S\0\xE9\0", 6), "S\xC3\xA9"},
         {std::string("\xFE\xFF" "\0S\0\xE9", 6), "S\xC3\xA9"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},      // valid UTF-8 without a mark stays UTF-8
