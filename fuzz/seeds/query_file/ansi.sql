@@ -1,0 +1,1 @@
+SELECT 'Béla – ok' FROM t WHERE a = :ID_Periode

@@ -1,0 +1,1 @@
+SELECT '₹ ক ข' FROM t

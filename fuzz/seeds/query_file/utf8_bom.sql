@@ -1,0 +1,1 @@
+﻿SELECT 'Rp' || :ID_Anggaran AS jumlah, 'é' FROM t

@@ -1,0 +1,1 @@
+SELECT * FROM t WHERE a IN (:ID_Anggaran1, :ID_Anggaran2, :ID_Anggaran3, :ID_Anggaran4)

@@ -1,0 +1,2 @@
+SELECT a.*, :ID_Anggaran AS id FROM anggaran a -- :not_a_parameter
+WHERE a.id_anggaran = :id_anggaran AND a.periode = ? /* :neither */ AND a.x = 'it''s :no' AND "col:x" = [b:y] AND t = `c:z` AND s = '::' || :: || :ID_Periode
