@@ -5,9 +5,10 @@
 // that is rolled back (the journal path). The first input byte may damage the file
 // after encryption (a flipped byte in one page, or a cut inside a page).
 //
-// Deriving the keys takes a quarter second, so one connection serves every input: the
-// target stamps a fresh change counter and schema cookie into page 1 so the connection
-// drops its cache and schema, and keeps the file in rollback-journal mode.
+// Deriving the keys takes a quarter second (far more under the sanitizers), so one
+// connection serves every input: the target stamps a fresh change counter and schema
+// cookie into page 1 so the connection drops its cache and schema, and keeps the file
+// in rollback-journal mode.
 
 #include "data/cipher_vfs.h"
 #include "data/column_values.h"
@@ -155,11 +156,25 @@ void writeAndRollBack(sqlite3* db)
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+EncryptedFile& encryptedFile()
+{
+    static EncryptedFile file;
+    return file;
+}
+
 }  // namespace
+
+// Both key derivations happen here, before libFuzzer starts timing inputs: the target's
+// own and the connection's, on its first read.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    sqlite3_exec(encryptedFile().db(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static EncryptedFile file;
+    EncryptedFile& file = encryptedFile();
     static std::uint32_t generation = 0;
 
     pt::fuzz::FuzzInput input(data, size);

@@ -4,7 +4,9 @@ real templates (read where they are, never copied into the repository) and a few
 generated files: pictures from ImageMagick, database images from the sqlite3 shell.
 
 Usage: make_seeds.py <output folder> <fixtures folder> [<templates folder>]
-Writes <output folder>/<target>/ for each target it has inputs for."""
+Writes <output folder>/<target>/ for each target it has inputs for, and libFuzzer
+dictionaries <output folder>/<target>.dict of the element and attribute names and
+script words the templates use."""
 
 import binascii
 import hashlib
@@ -25,10 +27,33 @@ MAX_SIZE = {'pictures': 65536, 'text_layout': 4096, 'script_parsers': 65536, 'pr
 DEFAULT_MAX_SIZE = 262144
 
 
+ELEMENT = re.compile(rb'<(/?[A-Za-z]\w*)')
+WORD = re.compile(rb'[A-Za-z_]\w{2,}')
+SCRIPT_WORDS = [b'begin', b'end', b'end.', b'var', b'const', b'procedure', b'function', b'if', b'then',
+                b'else', b'for', b'to', b'downto', b'do', b'while', b'repeat', b'until', b'case', b'of',
+                b'try', b'except', b'finally', b'with', b'and', b'or', b'not', b'div', b'mod', b'xor',
+                b'Dim', b'Sub', b'End Sub', b'Function', b'Next', b'Step', b'ElseIf', b'Select Case',
+                b'#language', b'return', b'switch', b'break', b'continue', b'new', b'delete', b'typeof',
+                b':=', b'<>', b'<=', b'>=', b'==', b'!=', b'&&', b'||', b'++', b'--', b'(*', b'*)', b'{', b'}',
+                b'#13#10', b'&H', b'[', b']', b'<frxDsReport1."', b'">']
+
+
 class Seeds:
     def __init__(self, root):
         self.root = pathlib.Path(root)
         self.counts = {}
+        self.words = {'template_reader': set(), 'script_parsers': set(SCRIPT_WORDS)}
+
+    def add_word(self, target, word):
+        if 1 < len(word) <= 40 and len(self.words[target]) < 3000:
+            self.words[target].add(word)
+
+    def write_dictionaries(self):
+        self.root.mkdir(parents=True, exist_ok=True)
+        for target, words in self.words.items():
+            lines = ['"' + ''.join(chr(b) if 32 <= b < 127 and b not in b'"\\' else f'\\x{b:02X}' for b in w) + '"'
+                     for w in sorted(words)]
+            (self.root / f'{target}.dict').write_text('\n'.join(lines) + '\n')
 
     def add(self, target, data):
         if not data or self.counts.get(target, 0) >= MAX_PER_TARGET:
@@ -56,12 +81,15 @@ def layout_header(flags, size, width):
 def from_template(seeds, path):
     data = path.read_bytes()
     seeds.add('template_reader', data)
+    for element in ELEMENT.findall(data):
+        seeds.add_word('template_reader', b'<' + element)
     language = 1
     match = re.search(rb'ScriptLanguage="([^"]*)"', data)
     if match:
         language = SCRIPT_GRAMMAR.get(match.group(1), 1)
     for name, raw in ATTRIBUTE.findall(data):
         value = unescape(raw)
+        seeds.add_word('template_reader', b' ' + name + b'="')
         if name == b'PropData' or name.endswith(b'.PropData'):
             seeds.add('property_stream', raw)
             try:
@@ -75,6 +103,8 @@ def from_template(seeds, path):
                     seeds.add('pictures', stream[at:])
         elif name == b'ScriptText.Text':
             seeds.add('script_parsers', bytes([language]) + value)
+            for word in WORD.findall(value):
+                seeds.add_word('script_parsers', word)
         elif name in (b'Memo.UTF8', b'Memo.UTF8W', b'Memo.Text', b'Text'):
             seeds.add('script_parsers', b'\x04' + value)
             seeds.add('text_layout', layout_header(8, 10, 150) + value)
@@ -144,6 +174,7 @@ def main():
                 from_template(seeds, path)
     generated_pictures(seeds)
     generated_databases(seeds)
+    seeds.write_dictionaries()
     for target, count in sorted(seeds.counts.items()):
         print(f'{target}: {count} seeds')
 
