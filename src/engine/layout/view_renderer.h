@@ -69,7 +69,7 @@ private:
     const Variant* overrideOf(const model::View& view, std::string_view property) const;
     FontSpec effectiveFont(const model::View& view) const;
 
-    const model::Report& report_;
+    [[maybe_unused]] const model::Report& report_;
     script::Interpreter& interpreter_;
     ReportContext& context_;
     const TextLayouter& layouter_;
