@@ -374,8 +374,10 @@ TEST(ExpressionScan, TotalPagesAndDataFieldsAreVisible)
     EXPECT_TRUE(usesTotalPages(*parseExpression("'Hal ' + IntToStr(<Page#>) + ' / ' + IntToStr(<TotalPages#>)")));
     EXPECT_TRUE(usesTotalPages(*parseExpression("TotalPages")));
     EXPECT_FALSE(usesTotalPages(*parseExpression("Page# + 1")));
+    // The collected nodes point into the tree: it must outlive them.
+    const ExprPtr tree = parseExpression("IIF(<a.\"x\"> > 0, b.\"y\", 0)");
     std::vector<const Expr*> fields;
-    collectDataFields(*parseExpression("IIF(<a.\"x\"> > 0, b.\"y\", 0)"), fields);
+    collectDataFields(*tree, fields);
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0]->dataset, "a");
     EXPECT_EQ(fields[1]->field, "y");
