@@ -19,7 +19,7 @@ ReportBuilder::ReportBuilder(const model::Report& report, PrepareEnvironment& en
       layouter_(env.fonts),
       context_(report, env.formatSettings, state_, aggregates_, overrides_),
       interpreter_(context_, budget_),
-      renderer_(report, interpreter_, context_, layouter_, overrides_, env.errors)
+      renderer_(interpreter_, context_, layouter_, overrides_, env.errors)
 {
     state_.now = env.now;
     context_.setEngineMethods([this](std::string_view method, const std::vector<Variant>& args) {

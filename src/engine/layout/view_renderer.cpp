@@ -95,9 +95,9 @@ Color colorOfValue(const Variant& v, const script::ValueRules& rules)
 
 }  // namespace
 
-ViewRenderer::ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
-                           const TextLayouter& layouter, const PropertyOverrides& overrides, ErrorSink& errors)
-    : report_(report), interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides),
+ViewRenderer::ViewRenderer(script::Interpreter& interpreter, ReportContext& context, const TextLayouter& layouter,
+                           const PropertyOverrides& overrides, ErrorSink& errors)
+    : interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides),
       pictures_(errors)
 {
 }

@@ -42,8 +42,8 @@ struct RenderedView {
 
 class ViewRenderer {
 public:
-    ViewRenderer(const model::Report& report, script::Interpreter& interpreter, ReportContext& context,
-                 const TextLayouter& layouter, const PropertyOverrides& overrides, ErrorSink& errors);
+    ViewRenderer(script::Interpreter& interpreter, ReportContext& context, const TextLayouter& layouter,
+                 const PropertyOverrides& overrides, ErrorSink& errors);
 
     // The memo's text split into literal parts and expressions, compiled once.
     const script::CompiledMemo& compiledMemo(const model::View& view, const std::string& text);
@@ -69,7 +69,6 @@ private:
     const Variant* overrideOf(const model::View& view, std::string_view property) const;
     FontSpec effectiveFont(const model::View& view) const;
 
-    [[maybe_unused]] const model::Report& report_;
     script::Interpreter& interpreter_;
     ReportContext& context_;
     const TextLayouter& layouter_;
