@@ -29,7 +29,7 @@ constexpr std::size_t kMaxStoredRowBytes = std::size_t{768} << 20;
 // The heap bytes a stored value holds beyond its own slot.
 std::size_t heapBytesOf(const engine::Variant& value)
 {
-    constexpr std::size_t kInlineCapacity = std::string().capacity();
+    static const std::size_t kInlineCapacity = std::string().capacity();
     auto textBytes = [&](const std::string& text) { return text.capacity() > kInlineCapacity ? text.capacity() + 1 : 0; };
     if (value.is<std::string>())
         return textBytes(value.get<std::string>());
