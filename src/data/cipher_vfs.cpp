@@ -3,7 +3,7 @@
 #include "data/page_checksums.h"
 #include "data/page_cipher.h"
 
-#include <openssl/crypto.h>
+#include "crypto/crypto.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -76,7 +76,7 @@ public:
 private:
     void wipe()
     {
-        OPENSSL_cleanse(passphrase_.data(), passphrase_.size());
+        crypto::wipe(passphrase_.data(), passphrase_.size());
         passphrase_.clear();
     }
 

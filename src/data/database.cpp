@@ -4,7 +4,7 @@
 #include "data/cipher_vfs.h"
 #include "data/statement.h"
 
-#include <openssl/crypto.h>
+#include "crypto/crypto.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -65,10 +65,10 @@ void applyKey(sqlite3* db, const std::string& passphrase)
     try {
         execute(db, sql);
     } catch (...) {
-        OPENSSL_cleanse(sql.data(), sql.size());
+        crypto::wipe(sql.data(), sql.size());
         throw;
     }
-    OPENSSL_cleanse(sql.data(), sql.size());
+    crypto::wipe(sql.data(), sql.size());
 }
 
 // A column value as text, the way the data layer converts a field to a string.
@@ -102,7 +102,7 @@ Database::Database(std::string passphrase) : passphrase_(std::move(passphrase)) 
 Database::~Database()
 {
     disconnect();
-    OPENSSL_cleanse(passphrase_.data(), passphrase_.size());
+    crypto::wipe(passphrase_.data(), passphrase_.size());
 }
 
 void Database::connect(const std::string& dbOption, const std::string& defaultDatabasePath)

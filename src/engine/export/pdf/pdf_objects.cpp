@@ -1,6 +1,6 @@
 #include "engine/export/pdf/pdf_objects.h"
 
-#include <openssl/evp.h>
+#include "crypto/crypto.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -311,15 +311,12 @@ std::string ObjectTable::serialize(std::string_view header, std::string_view tra
 
 std::string ObjectTable::digest(std::string_view extra) const
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+    crypto::Sha256 sha;
     for (const auto& body : bodies_)
-        EVP_DigestUpdate(ctx.get(), body.data(), body.size());
-    EVP_DigestUpdate(ctx.get(), extra.data(), extra.size());
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx.get(), md, &len);
-    return std::string(reinterpret_cast<const char*>(md), 16);
+        sha.update(body);
+    sha.update(extra);
+    const auto md = sha.finish();
+    return std::string(reinterpret_cast<const char*>(md.data()), 16);
 }
 
 }  // namespace pt::engine::pdf
