@@ -1,6 +1,5 @@
 #include "engine/text/font_library.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -18,106 +17,13 @@ namespace pt::engine {
 
 namespace {
 
-struct Substitute {
-    const char* windowsFamily;
-    const char* freeFamily;
-};
-
-// Metric-compatible families first; the rest are the nearest free shapes installed.
-constexpr std::array kSubstitutes{
-    Substitute{"Arial", "Liberation Sans"},
-    Substitute{"Helvetica", "Liberation Sans"},
-    Substitute{"Times New Roman", "Liberation Serif"},
-    Substitute{"Times", "Liberation Serif"},
-    Substitute{"Courier New", "Liberation Mono"},
-    Substitute{"Courier", "Liberation Mono"},
-    Substitute{"Calibri", "Carlito"},
-    Substitute{"Calibri Light", "Carlito"},
-    Substitute{"Cambria", "Caladea"},
-    Substitute{"Arial Narrow", "Liberation Sans Narrow"},
-    Substitute{"Microsoft Sans Serif", "Liberation Sans"},
-    Substitute{"MS Sans Serif", "Liberation Sans"},
-    Substitute{"Tahoma", "DejaVu Sans Condensed"},
-    Substitute{"Verdana", "DejaVu Sans"},
-    Substitute{"Segoe UI", "Noto Sans"},
-    Substitute{"Bahnschrift", "DejaVu Sans Condensed"},
-    Substitute{"Consolas", "DejaVu Sans Mono"},
-    Substitute{"Lucida Console", "DejaVu Sans Mono"},
-    Substitute{"Bookman Old Style", "Liberation Serif"},
-    Substitute{"Book Antiqua", "Liberation Serif"},
-    Substitute{"Palatino Linotype", "Liberation Serif"},
-    Substitute{"Georgia", "Liberation Serif"},
-    Substitute{"Garamond", "Liberation Serif"},
-    Substitute{"Clarendon BT", "Liberation Serif"},
-    Substitute{"Bell MT", "Liberation Serif"},
-    Substitute{"SimSun", "Noto Sans CJK SC"},
-    Substitute{"\xE5\xAE\x8B\xE4\xBD\x93", "Noto Sans CJK SC"},  // SimSun by its Chinese name
-    Substitute{"SimHei", "Noto Sans CJK SC"},
-    Substitute{"\xE9\xBB\x91\xE4\xBD\x93", "Noto Sans CJK SC"},  // SimHei by its Chinese name
-    Substitute{"MS Gothic", "Noto Sans CJK JP"},
-    Substitute{"MS Mincho", "Noto Sans CJK JP"},
-};
-
 std::string faceKey(const std::string& file, int index, bool syntheticBold, bool syntheticItalic)
 {
     return file + '|' + std::to_string(index) + '|' + (syntheticBold ? 'B' : '-') +
            (syntheticItalic ? 'I' : '-');
 }
 
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
-struct FontSetDeleter {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
-
-struct CharSetDeleter {
-    void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
-};
-using CharSetPtr = std::unique_ptr<FcCharSet, CharSetDeleter>;
-
-PatternPtr stylePattern(const std::string& family, bool bold, bool italic)
-{
-    PatternPtr pattern(FcPatternCreate());
-    if (!family.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    return pattern;
-}
-
-struct MatchedFont {
-    std::string file;
-    int index = 0;
-};
-
-MatchedFont describeMatch(FcPattern* match)
-{
-    MatchedFont font;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file)
-        return font;
-    font.file = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &font.index);
-    return font;
-}
-
 }  // namespace
-
-struct FontLibrary::FontconfigHandle {
-    FcConfig* config = nullptr;
-    FontconfigHandle() : config(FcInitLoadConfigAndFonts())
-    {
-        if (!config)
-            throw pt::Exception("Cannot load the font configuration");
-    }
-    ~FontconfigHandle() { FcConfigDestroy(config); }
-};
 
 struct FontLibrary::FreeTypeHandle {
     FT_Library library = nullptr;
@@ -186,9 +92,10 @@ double pixelSizeOfPoints(double points)
     return std::max(1.0, px);
 }
 
-FontLibrary::FontLibrary()
-    : freetype_(std::make_unique<FreeTypeHandle>()),
-      fontconfig_(std::make_unique<FontconfigHandle>())
+FontLibrary::FontLibrary() : FontLibrary(makeSystemFontSource()) {}
+
+FontLibrary::FontLibrary(std::unique_ptr<FontSource> source)
+    : freetype_(std::make_unique<FreeTypeHandle>()), source_(std::move(source))
 {
 }
 
@@ -203,14 +110,7 @@ FontLibrary::~FontLibrary()
 
 std::string FontLibrary::substituteFamily(std::string_view family)
 {
-    std::string_view trimmed = trimView(family);
-    // A leading '@' asks for the vertical-writing variant of the same family.
-    if (!trimmed.empty() && trimmed.front() == '@')
-        trimmed.remove_prefix(1);
-    for (const auto& s : kSubstitutes)
-        if (equalsIgnoreCase(trimmed, s.windowsFamily))
-            return s.freeFamily;
-    return std::string(trimmed);
+    return pt::engine::substituteFamily(family);
 }
 
 const FontFace& FontLibrary::load(const std::string& file, int index, bool bold, bool italic)
@@ -219,7 +119,7 @@ const FontFace& FontLibrary::load(const std::string& file, int index, bool bold,
     if (FT_New_Face(freetype_->library, file.c_str(), index, &ftFace) != 0)
         throw pt::Exception("Cannot load font file \"" + file + "\"");
     // The face's own style decides what must be synthesised; the match pattern already
-    // carries fontconfig's synthetic edits and cannot tell.
+    // carries the font source's synthetic edits and cannot tell.
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
     const bool faceBold = (ftFace->style_flags & FT_STYLE_FLAG_BOLD) ||
                           (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
@@ -262,14 +162,7 @@ const FontFace& FontLibrary::face(std::string_view family, bool bold, bool itali
     if (auto it = byRequest_.find(requestKey); it != byRequest_.end())
         return *it->second;
 
-    PatternPtr pattern = stylePattern(substituteFamily(family), bold, italic);
-    FcConfigSubstitute(fontconfig_->config, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(fontconfig_->config, pattern.get(), &result));
-    if (!match)
-        throw pt::Exception("No font is installed");
-    const MatchedFont font = describeMatch(match.get());
+    const FontFile font = source_->match(family, bold, italic);
     if (font.file.empty())
         throw pt::Exception("No font is installed");
 
@@ -296,33 +189,16 @@ const FontFace& FontLibrary::faceFor(const FontFace& primary, char32_t cp, bool 
         }
 
     const FontFace* chosen = &primary;
-    CharSetPtr charset(FcCharSetCreate());
-    FcCharSetAddChar(charset.get(), cp);
     // Ask for a face close to the primary one's family that covers the character.
     std::string family;
     if (primary.ftFace()->family_name)
         family = primary.ftFace()->family_name;
-    PatternPtr pattern = stylePattern(family, bold, italic);
-    FcPatternAddCharSet(pattern.get(), FC_CHARSET, charset.get());
-    FcConfigSubstitute(fontconfig_->config, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    FontSetPtr sorted(FcFontSort(fontconfig_->config, pattern.get(), FcFalse, nullptr, &result));
-    if (sorted) {
-        for (int i = 0; i < sorted->nfont; ++i) {
-            FcCharSet* fontChars = nullptr;
-            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fontChars) != FcResultMatch ||
-                !FcCharSetHasChar(fontChars, cp))
-                continue;
-            const MatchedFont font = describeMatch(sorted->fonts[i]);
-            if (font.file.empty())
-                continue;
-            const FontFace& candidate = load(font.file, font.index, bold, italic);
-            if (candidate.hasCodePoint(cp)) {
-                chosen = &candidate;
-                used.push_back(chosen);
-                break;
-            }
+    for (const FontFile& font : source_->candidatesFor(cp, family, bold, italic)) {
+        const FontFace& candidate = load(font.file, font.index, bold, italic);
+        if (candidate.hasCodePoint(cp)) {
+            chosen = &candidate;
+            used.push_back(chosen);
+            break;
         }
     }
     fallbackByRequest_.emplace(requestKey, chosen);

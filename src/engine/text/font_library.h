@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/prepared/prepared_report.h"
+#include "engine/text/font_source.h"
 
 struct FT_FaceRec_;
 struct hb_font_t;
@@ -57,7 +58,10 @@ double pixelSizeOfPoints(double points);
 
 class FontLibrary {
 public:
+    // Fonts of the system the program runs on.
     FontLibrary();
+    // Fonts of the given source only.
+    explicit FontLibrary(std::unique_ptr<FontSource> source);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -67,7 +71,7 @@ public:
     static std::string substituteFamily(std::string_view family);
 
     // The best installed face for a family and style. Never fails while any font is
-    // installed; throws pt::Exception when fontconfig finds no font at all.
+    // installed; throws pt::Exception when the source finds no font at all.
     const FontFace& face(std::string_view family, bool bold, bool italic);
 
     // A face that has `cp`, for text the primary face cannot show: the primary face
@@ -79,10 +83,9 @@ private:
     // Loads (once) a font file face; the wanted style decides its synthetic flags.
     const FontFace& load(const std::string& file, int index, bool bold, bool italic);
 
-    struct FontconfigHandle;
     struct FreeTypeHandle;
     std::unique_ptr<FreeTypeHandle> freetype_;
-    std::unique_ptr<FontconfigHandle> fontconfig_;
+    std::unique_ptr<FontSource> source_;
     std::map<std::string, std::unique_ptr<FontFace>> faces_;       // by file|index|flags
     std::map<std::string, const FontFace*> byRequest_;             // by family|bold|italic
     std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|style|cp
