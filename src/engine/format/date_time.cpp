@@ -174,11 +174,7 @@ DateTime localDateTime(std::chrono::system_clock::time_point instant)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
     std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
     localtime_r(&seconds, &local);
-#endif
     const auto sinceSecond = instant - std::chrono::system_clock::from_time_t(seconds);
     const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count());
     return encodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},

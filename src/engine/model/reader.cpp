@@ -433,7 +433,8 @@ Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std:
 Report loadReportFromFile(const std::string& path, ErrorSink& errors) {
     std::optional<std::string> bytes = readFileBytes(path);
     if (!bytes) return Report{};
-    std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::u8string parent = nativePath(path).parent_path().u8string();
+    std::string folder(parent.begin(), parent.end());
     if (folder.empty()) folder = ".";
     return loadReportFromBytes(*bytes, errors, folder);
 }
