@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include "base/errors.h"
+#include "platform/time_format_rules.h"
 #include "platform/windows_arguments.h"
 
 #include <fcntl.h>
@@ -178,9 +179,17 @@ void showErrorMessage(const std::string& title, const std::string& text)
 
 LocaleDateTimeFormats userDateTimeFormats()
 {
-    // The engine's own defaults already follow the Windows user settings closely enough;
-    // reading them field by field is left to a Windows build.
-    return {};
+    auto field = [](LCTYPE type) {
+        wchar_t buffer[128] = {};
+        const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128);
+        return length > 1 ? toUtf8(buffer) : std::string();
+    };
+    LocaleDateTimeFormats formats;
+    formats.shortDateFormat = windowsPictureToFormatString(field(LOCALE_SSHORTDATE));
+    formats.longTimeFormat = windowsPictureToFormatString(field(LOCALE_STIMEFORMAT));
+    formats.timeAMString = field(LOCALE_S1159);
+    formats.timePMString = field(LOCALE_S2359);
+    return formats;
 }
 
 }  // namespace pt::platform

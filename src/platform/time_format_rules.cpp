@@ -87,6 +87,56 @@ std::string strftimeToFormatString(std::string_view pattern)
     return out;
 }
 
+std::string windowsPictureToFormatString(std::string_view picture)
+{
+    std::string out;
+    std::string literal;
+    auto flushLiteral = [&] {
+        appendLiteral(out, literal);
+        literal.clear();
+    };
+    for (std::size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        if (c == '\'') {
+            // A quoted run; two quotes in a row stand for one.
+            std::size_t j = i + 1;
+            for (; j < picture.size(); ++j) {
+                if (picture[j] != '\'')
+                    literal += picture[j];
+                else if (j + 1 < picture.size() && picture[j + 1] == '\'')
+                    literal += picture[++j];
+                else
+                    break;
+            }
+            i = j + 1;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < picture.size() && picture[i + run] == c)
+            ++run;
+        std::string code;
+        switch (c) {
+        case 'd': code = std::string(std::min<std::size_t>(run, 4), 'd'); break;
+        case 'M': code = std::string(std::min<std::size_t>(run, 4), 'm'); break;
+        case 'y': code = run <= 2 ? "yy" : "yyyy"; break;
+        case 'h':
+        case 'H': code = run == 1 ? "h" : "hh"; break;
+        case 'm': code = run == 1 ? "n" : "nn"; break;
+        case 's': code = run == 1 ? "s" : "ss"; break;
+        case 't': code = "ampm"; break;
+        case 'g': break;  // the era is not shown
+        default: literal.append(run, c); break;
+        }
+        if (!code.empty()) {
+            flushLiteral();
+            out += code;
+        }
+        i += run;
+    }
+    flushLiteral();
+    return out;
+}
+
 bool isNeutralLocaleName(std::string_view name)
 {
     if (name.empty() || name == "C" || name == "POSIX")

@@ -11,6 +11,12 @@ namespace pt::platform {
 // it holds letters the format syntax would read as codes.
 std::string strftimeToFormatString(std::string_view pattern);
 
+// Turning a Windows date or time picture (LOCALE_SSHORTDATE "dd/MM/yyyy", LOCALE_STIMEFORMAT
+// "h:mm:ss tt") into the same format-string syntax: months and minutes are told apart by
+// letter case there ("M", "m") and become "m" and "n"; "H" and "h" both become "h";
+// "t"/"tt" become "ampm"; text in single quotes stays literal.
+std::string windowsPictureToFormatString(std::string_view picture);
+
 // True for a locale name that means the C library's neutral locale ("", "C", "POSIX",
 // "C.UTF-8", ...), whose formats are not a user's choice.
 bool isNeutralLocaleName(std::string_view name);

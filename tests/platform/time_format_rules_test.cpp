@@ -44,6 +44,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"%H%%", "hh%"},
                       PatternCase{"%Q%d", "dd"}));  // unknown conversion dropped
 
+class WindowsPictureConversion : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(WindowsPictureConversion, GivesTheEquivalentFormatString)
+{
+    EXPECT_EQ(windowsPictureToFormatString(GetParam().pattern), GetParam().format);
+}
+
+// Pictures as Windows gives them for LOCALE_SSHORTDATE and LOCALE_STIMEFORMAT.
+INSTANTIATE_TEST_SUITE_P(
+    LocalePictures, WindowsPictureConversion,
+    ::testing::Values(PatternCase{"M/d/yyyy", "m/d/yyyy"},          // en-US
+                      PatternCase{"dd/MM/yyyy", "dd/mm/yyyy"},      // id-ID
+                      PatternCase{"dd.MM.yy", "dd.mm.yy"},          // de-DE, short year
+                      PatternCase{"yyyy-MM-dd", "yyyy-mm-dd"},      // sv-SE
+                      PatternCase{"h:mm:ss tt", "h:nn:ss ampm"},    // en-US time
+                      PatternCase{"HH:mm:ss", "hh:nn:ss"},          // 24-hour clock
+                      PatternCase{"H.mm.ss", "h.nn.ss"},            // id-ID time
+                      PatternCase{"dddd, MMMM d, yyyy", "dddd, mmmm d, yyyy"},
+                      // Quoted text stays literal, quoted again where it holds letters.
+                      PatternCase{"HH'h'mm", "hh\"h\"nn"},
+                      PatternCase{"yyyy'\xE5\xB9\xB4'M'\xE6\x9C\x88'd'\xE6\x97\xA5'",
+                                  "yyyy\xE5\xB9\xB4m\xE6\x9C\x88" "d\xE6\x97\xA5"},
+                      PatternCase{"'o''clock' H", "\"o\"\"'\"\"c\"\"l\"\"o\"\"c\"\"k\"\" \"h"},
+                      PatternCase{"gg yyyy", " yyyy"}));  // the era is dropped
+
 TEST(NeutralLocale, NamesOfTheCLibraryLocaleAreNeutral)
 {
     for (const char* name : {"", "C", "POSIX", "C.UTF-8", "C.utf8"})
