@@ -37,9 +37,16 @@ endfunction()
 # printtevol_tests(<name> DEPS <targets...>): one GoogleTest executable of every .cpp in
 # the current folder, registered with CTest. Tests find their inputs through the
 # definitions below.
+# POSIX_ONLY names files that drive POSIX processes (fork, the Node.js peer) and are left
+# out of the Windows program's tests.
 function(printtevol_tests name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;POSIX_ONLY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    foreach(file IN LISTS T_POSIX_ONLY)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -24,8 +24,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # One self-contained program: the C and C++ runtimes and winpthreads linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# localtime_r and friends, as on POSIX.
-add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
+# localtime_r and friends as on POSIX; no min and max macros from windows.h.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS NOMINMAX)
 
 # Test programs run under Wine.
 find_program(PRINTTEVOL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pt::platform {

@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
-#include <vector>
+
 
 namespace pt::crypto {
 
