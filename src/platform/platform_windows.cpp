@@ -175,7 +175,14 @@ void prepareStandardOutput()
 
 void showErrorMessage(const std::string& title, const std::string& text)
 {
-    ::MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), MB_OK | MB_ICONERROR);
+    // Lines end in CR LF on Windows, as the engine's own message boxes write them.
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            lines += '\r';
+        lines += text[i];
+    }
+    ::MessageBoxW(nullptr, toWide(lines).c_str(), toWide(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 LocaleDateTimeFormats userDateTimeFormats()

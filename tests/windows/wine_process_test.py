@@ -170,6 +170,9 @@ class WineRuns(unittest.TestCase):
     def setUpClass(cls):
         cls.wine = WinePrefix()
         make_application_folder(cls.wine.appdata)
+        # The first run meets the hot WAL; rows 4 and 5 survive only if it was read (a
+        # rejected WAL is deleted at close, and with it the rows).
+        cls.had_hot_wal = pathlib.Path(str(cls.wine.appdata / "tevol.db") + "-wal").stat().st_size > 0
 
     @classmethod
     def tearDownClass(cls):
@@ -195,7 +198,7 @@ class WineRuns(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
     def test_every_format_from_a_database_with_a_hot_wal(self):
-        self.assertTrue(pathlib.Path(str(self.wine.appdata / "tevol.db") + "-wal").exists())
+        self.assertTrue(self.had_hot_wal)
         checks = {
             "pdf": lambda p: run(["qpdf", "--check", str(p)]) and pdf_text(p),
             "xlsx": lambda p: run(["unzip", "-t", str(p)])
@@ -349,7 +352,7 @@ class MessageBox(unittest.TestCase):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             make_application_folder(wine.appdata, BROKEN_TEMPLATE)
-            env = dict(wine.env, DISPLAY=display, WINEDEBUG="+dialog")
+            env = dict(wine.env, DISPLAY=display, WINEDEBUG="+win")
             program = subprocess.Popen([WINE, EXE, "/ID:R01", "/ID_Anggaran:B17", "/FileName:C:\\Box\\r.pdf"],
                                        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             xenv = dict(os.environ, DISPLAY=display)
@@ -367,12 +370,19 @@ class MessageBox(unittest.TestCase):
             self.assertEqual(title, "Error")
             shot = pathlib.Path(os.environ.get("PRINTTEVOL_SHOT_DIR", wine.root)) / "message-box.png"
             subprocess.run(["import", "-window", "root", str(shot)], env=xenv, capture_output=True)
-            subprocess.run(["xdotool", "windowactivate", "--sync", window], env=xenv, capture_output=True)
-            subprocess.run(["xdotool", "key", "--window", window, "Return"], env=xenv, capture_output=True)
+            # No window manager runs: focus the box and press its default button.
+            for _ in range(20):
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xenv, capture_output=True)
+                subprocess.run(["xdotool", "key", "Return"], env=xenv, capture_output=True)
+                try:
+                    program.wait(timeout=3)
+                    break
+                except subprocess.TimeoutExpired:
+                    pass
             out, err = program.communicate(timeout=120)
             self.assertEqual(out, b"C:\\Box\\r.pdf\r\n")
             self.assertTrue(wine.unix("C:\\Box\\r.pdf").is_file())
-            # Wine's dialog trace shows the text the box was given.
+            # Wine traces the text the box was given.
             trace = err.decode("utf-8", "replace")
             self.assertIn("The following error(s) have occured:", trace)
             self.assertIn("TfrxChartView", trace)
