@@ -18,7 +18,7 @@ set_property(CACHE PRINTTEVOL_CRYPTO PROPERTY STRINGS openssl cng)
 if(WIN32)
   # Static libraries only, so the program is one self-contained file.
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-  set(PKG_CONFIG_USE_STATIC_LIBS ON)
+  set(PKG_CONFIG_ARGN --static)
 endif()
 
 find_package(PkgConfig REQUIRED)
