@@ -57,6 +57,11 @@ function(printtevol_tests name)
     PT_BINARY_DIR="${PROJECT_BINARY_DIR}"
     PT_PROGRAM="$<TARGET_FILE:printtevol>")
   printtevol_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine each start costs a second: one run per program, all its cases inside.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()
