@@ -112,6 +112,17 @@ class WinePrefix:
                               timeout=timeout)
 
 
+_shared_prefix = None
+
+
+def shared_prefix():
+    """One prefix for every test: making one costs Wine a boot of its own."""
+    global _shared_prefix
+    if _shared_prefix is None:
+        _shared_prefix = WinePrefix()
+    return _shared_prefix
+
+
 def peer(*arguments):
     env = dict(os.environ, PEER_KEY=KEY, NODE_PATH=str(PEER_DIR / "node_modules"))
     return run(["node", str(ROOT / "tests/data/sqlcipher_peer.js"), *arguments], env=env, timeout=120)
@@ -168,15 +179,11 @@ class WineRuns(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.wine = WinePrefix()
+        cls.wine = shared_prefix()
         make_application_folder(cls.wine.appdata)
         # The first run meets the hot WAL; rows 4 and 5 survive only if it was read (a
         # rejected WAL is deleted at close, and with it the rows).
         cls.had_hot_wal = pathlib.Path(str(cls.wine.appdata / "tevol.db") + "-wal").stat().st_size > 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wine.close()
 
     def lines(self, result):
         self.assertEqual(result.returncode, 0, result)
@@ -316,7 +323,7 @@ class WineRuns(unittest.TestCase):
 @unittest.skipUnless(LINUX_EXE, "PRINTTEVOL_LINUX_EXE not given")
 class LinuxAndWindowsAgree(unittest.TestCase):
     def test_same_pdf_from_both_programs(self):
-        wine = WinePrefix()
+        wine = shared_prefix()
         scratch = pathlib.Path(tempfile.mkdtemp(prefix="printtevol-linux-"))
         try:
             make_application_folder(wine.appdata)
@@ -339,14 +346,13 @@ class LinuxAndWindowsAgree(unittest.TestCase):
             self.assertEqual(fonts, run(["pdffonts", str(linux_pdf)]).stdout.decode())
             self.assertEqual(win_pdf.read_bytes(), linux_pdf.read_bytes())
         finally:
-            wine.close()
             shutil.rmtree(scratch, ignore_errors=True)
 
 
 @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "Xvfb and xdotool needed")
 class MessageBox(unittest.TestCase):
     def test_load_error_shows_the_box_and_the_run_goes_on(self):
-        wine = WinePrefix()
+        wine = shared_prefix()
         display = ":93"
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -389,7 +395,6 @@ class MessageBox(unittest.TestCase):
         finally:
             xvfb.terminate()
             xvfb.wait()
-            wine.close()
 
 
 def main():
@@ -399,7 +404,11 @@ def main():
     suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
     if len(sys.argv) > 1:
         suite = unittest.defaultTestLoader.loadTestsFromNames(sys.argv[1:], sys.modules[__name__])
-    outcome = unittest.TextTestRunner(verbosity=2, resultclass=Counting).run(suite)
+    try:
+        outcome = unittest.TextTestRunner(verbosity=2, resultclass=Counting).run(suite)
+    finally:
+        if _shared_prefix is not None:
+            _shared_prefix.close()
     print(f"wine: {results['passed']} passed, {results['failed']} failed, {results['skipped']} skipped")
     return 0 if outcome.wasSuccessful() else 1
 
