@@ -93,6 +93,11 @@ class WinePrefix:
         self.appdata_root = self.prefix / "drive_c/users" / self.env["USER"] / "AppData/Roaming"
         self.appdata = self.appdata_root / "TEVOL"
 
+    def restart_server(self):
+        """A fresh server, so that a window goes to the display the next run names."""
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
+
     def wait(self):
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
 
@@ -357,6 +362,7 @@ class MessageBox(unittest.TestCase):
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
+            wine.restart_server()
             make_application_folder(wine.appdata, BROKEN_TEMPLATE)
             env = dict(wine.env, DISPLAY=display, WINEDEBUG="+win")
             program = subprocess.Popen([WINE, EXE, "/ID:R01", "/ID_Anggaran:B17", "/FileName:C:\\Box\\r.pdf"],
@@ -393,6 +399,7 @@ class MessageBox(unittest.TestCase):
             self.assertIn("The following error(s) have occured:", trace)
             self.assertIn("TfrxChartView", trace)
         finally:
+            wine.restart_server()
             xvfb.terminate()
             xvfb.wait()
 
