@@ -41,8 +41,8 @@ TEMPLATE = """<?xml version="1.0" encoding="utf-8"?>
     <TfrxReportTitle Name="ReportTitle1" Height="40" Top="0" Width="718,1107">
       <TfrxMemoView Name="Judul" Left="0" Top="0" Width="600" Height="20" Font.Name="Arial" Font.Height="-16" Font.Style="1" Text="Anggaran Tahun [tahun] [frxDsReport2.&#34;nama&#34;]"/>
     </TfrxReportTitle>
-    <TfrxMasterData Name="MasterData1" Height="20" Top="60" Width="718,1107" DataSet="frxDsReport1" DataSetName="frxDsReport1">
-      <TfrxMemoView Name="Uraian" Left="0" Top="0" Width="120" Height="20" StretchMode="smActualHeight" Font.Name="Times New Roman" Text="[frxDsReport1.&#34;name&#34;] [frxDsReport1.&#34;note&#34;]"/>
+    <TfrxMasterData Name="MasterData1" Height="20" Top="60" Width="718,1107" Stretched="True" DataSet="frxDsReport1" DataSetName="frxDsReport1">
+      <TfrxMemoView Name="Uraian" Left="0" Top="0" Width="60" Height="20" StretchMode="smActualHeight" Font.Name="Times New Roman" Text="[frxDsReport1.&#34;name&#34;] [frxDsReport1.&#34;note&#34;]"/>
       <TfrxMemoView Name="Pagu" Left="300" Top="0" Width="200" Height="20" DisplayFormat.FormatStr="#,##0.00" DisplayFormat.Kind="fkNumeric" HAlign="haRight" Text="[frxDsReport1.&#34;amount&#34;]"/>
     </TfrxMasterData>
     <TfrxReportSummary Name="ReportSummary1" Height="20" Top="100" Width="718,1107">
@@ -231,7 +231,7 @@ class WineRuns(unittest.TestCase):
                     self.assertIn("Dinas Pendidikan", text)
                 if fmt == "pdf":
                     self.assertIn("Anggaran Tahun 2024", text)
-                    self.assertIn("22,50", text)  # 1.5 + 3 + 4.5 + 6 + 7.5 in Indonesian form
+                    self.assertIn("Jumlah 22,5", text)  # 1.5 + 3 + 4.5 + 6 + 7.5 in Indonesian form
 
     def test_draft_pdf_carries_the_watermark(self):
         result = self.wine.exe(["/ID:R01", "/ID_Anggaran:B17", "/FileName:C:\\Draft\\d.pdf", "/IsDraft:1"])
