@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <process.h>
+#include <string>
 #include <unistd.h>
 
 inline int setenv(const char* name, const char* value, int overwrite)
@@ -17,6 +18,17 @@ inline int setenv(const char* name, const char* value, int overwrite)
     return _putenv_s(name, value);
 }
 
+// A path's text is wide on Windows; the tests hand it over as it is.
+inline int setenv(const char* name, const wchar_t* value, int overwrite)
+{
+    if (!overwrite && std::getenv(name))
+        return 0;
+    std::wstring wideName;
+    for (const char* c = name; *c; ++c)
+        wideName += static_cast<wchar_t>(*c);
+    return _wputenv_s(wideName.c_str(), value);
+}
+
 inline int unsetenv(const char* name)
 {
     return _putenv_s(name, "");
@@ -24,9 +36,5 @@ inline int unsetenv(const char* name)
 
 #define popen _popen
 #define pclose _pclose
-#ifndef WIFEXITED
-#define WIFEXITED(status) 1
-#define WEXITSTATUS(status) (status)
-#endif
 
 #endif
