@@ -55,7 +55,8 @@ set_target_properties(zint::zint PROPERTIES
 if(WIN32)
   # Static archives do not carry their own dependencies or their static-use defines.
   target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
-  target_link_libraries(PkgConfig::CAIRO INTERFACE PkgConfig::FREETYPE ZLIB::ZLIB)
+  # cairo's own build fortifies its sources, which on MinGW needs the stack-protector library.
+  target_link_libraries(PkgConfig::CAIRO INTERFACE PkgConfig::FREETYPE ZLIB::ZLIB ssp)
   target_link_libraries(PkgConfig::FREETYPE INTERFACE ZLIB::ZLIB)
   target_link_libraries(PkgConfig::HARFBUZZ_SUBSET INTERFACE PkgConfig::HARFBUZZ)
   target_link_libraries(SQLite::SQLite3 INTERFACE Threads::Threads)
