@@ -151,6 +151,13 @@ def pdf_text(path):
     return run(["pdftotext", "-layout", str(path), "-"]).stdout.decode()
 
 
+def without_icc_profile(pdf):
+    """The PDF's bytes with the ICC profile stream (the one object with /N 3) cut out."""
+    start = pdf.index(b"/N 3 ")
+    end = pdf.index(b"endstream", start)
+    return pdf[:start] + pdf[end:]
+
+
 def pdf_pages(path):
     info = run(["pdfinfo", str(path)]).stdout.decode()
     return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
@@ -349,7 +356,10 @@ class LinuxAndWindowsAgree(unittest.TestCase):
             self.assertEqual(pdf_text(win_pdf), pdf_text(linux_pdf))
             fonts = run(["pdffonts", str(win_pdf)]).stdout.decode()
             self.assertEqual(fonts, run(["pdffonts", str(linux_pdf)]).stdout.decode())
-            self.assertEqual(win_pdf.read_bytes(), linux_pdf.read_bytes())
+            # Byte for byte the same but for the output intent's ICC profile, whose header
+            # carries the time lcms2 made it (not SOURCE_DATE_EPOCH).
+            self.assertEqual(without_icc_profile(win_pdf.read_bytes()),
+                             without_icc_profile(linux_pdf.read_bytes()))
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
 
