@@ -90,6 +90,10 @@ class WinePrefix:
         run([str(ROOT / "tests/windows/wine-prefix"), str(self.root)], env=self.env, timeout=600)
         # Keep one server for all runs: starting Wine is then quick.
         subprocess.Popen(["wineserver", "-p"], env=self.env)
+        # Wine's services start with the first program; they must not inherit a pipe
+        # that a test reads to its end.
+        subprocess.run([WINE, "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         self.appdata_root = self.prefix / "drive_c/users" / self.env["USER"] / "AppData/Roaming"
         self.appdata = self.appdata_root / "TEVOL"
 
