@@ -45,7 +45,11 @@ TEST_F(DatabaseTest, DbOptionIsUsedOnlyWhenItNamesAnExistingFile)
 {
     const std::string chosen = makeBudgetDatabase("chosen.db");
     const std::string fallback = makeBudgetDatabase("default.db");
-    std::filesystem::create_symlink(chosen, folder.file("link.db"));
+    // Where links cannot be made (Wine, Windows accounts without the right), link.db
+    // names nothing and the default is used.
+    std::error_code linkError;
+    std::filesystem::create_symlink(chosen, folder.file("link.db"), linkError);
+    const std::string linkExpected = linkError ? fallback : folder.file("link.db");
     std::filesystem::create_directory(folder.file("folder.db"));
 
     const struct {
@@ -56,7 +60,7 @@ TEST_F(DatabaseTest, DbOptionIsUsedOnlyWhenItNamesAnExistingFile)
         {folder.file("missing.db"), fallback},
         {folder.file("folder.db"), fallback},
         {chosen, chosen},
-        {folder.file("link.db"), folder.file("link.db")},
+        {folder.file("link.db"), linkExpected},
     };
     for (const auto& c : cases) {
         Database database(kTestKey);
