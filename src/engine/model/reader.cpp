@@ -433,7 +433,7 @@ Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std:
 Report loadReportFromFile(const std::string& path, ErrorSink& errors) {
     std::optional<std::string> bytes = readFileBytes(path);
     if (!bytes) return Report{};
-    const std::u8string parent = nativePath(path).parent_path().u8string();
+    const std::u8string parent = std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
     std::string folder(parent.begin(), parent.end());
     if (folder.empty()) folder = ".";
     return loadReportFromBytes(*bytes, errors, folder);
