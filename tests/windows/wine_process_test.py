@@ -155,13 +155,6 @@ def pdf_text(path):
     return run(["pdftotext", "-layout", str(path), "-"]).stdout.decode()
 
 
-def without_icc_profile(pdf):
-    """The PDF's bytes with the ICC profile stream (the one object with /N 3) cut out."""
-    start = pdf.index(b"/N 3 ")
-    end = pdf.index(b"endstream", start)
-    return pdf[:start] + pdf[end:]
-
-
 def pdf_pages(path):
     info = run(["pdfinfo", str(path)]).stdout.decode()
     return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
@@ -252,7 +245,7 @@ class WineRuns(unittest.TestCase):
         # The stamp is drawn as an artifact, which pdftotext leaves out: the pages differ.
         draft, plain = self.wine.unix("C:\\Draft\\d.pdf"), self.wine.unix("C:\\Draft\\f.pdf")
         self.assertEqual(pdf_pages(draft), pdf_pages(plain))
-        self.assertNotEqual(without_icc_profile(draft.read_bytes()), without_icc_profile(plain.read_bytes()))
+        self.assertNotEqual(draft.read_bytes(), plain.read_bytes())
 
     def test_folder_rules_with_windows_paths(self):
         work = self.wine.prefix / "drive_c/work"
@@ -364,10 +357,8 @@ class LinuxAndWindowsAgree(unittest.TestCase):
             self.assertEqual(pdf_text(win_pdf), pdf_text(linux_pdf))
             fonts = run(["pdffonts", str(win_pdf)]).stdout.decode()
             self.assertEqual(fonts, run(["pdffonts", str(linux_pdf)]).stdout.decode())
-            # Byte for byte the same but for the output intent's ICC profile, whose header
-            # carries the time lcms2 made it (not SOURCE_DATE_EPOCH).
-            self.assertEqual(without_icc_profile(win_pdf.read_bytes()),
-                             without_icc_profile(linux_pdf.read_bytes()))
+            # Byte for byte the same file.
+            self.assertEqual(win_pdf.read_bytes(), linux_pdf.read_bytes())
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
 

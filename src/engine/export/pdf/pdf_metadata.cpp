@@ -113,11 +113,16 @@ std::string srgbIccProfile()
     if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size))
         throw std::runtime_error("cannot write the sRGB profile");
     bytes.resize(size);
-    // The header's creation date (bytes 24-35) is the clock time: fix it to 2000-01-01.
+    // The header's creation date (bytes 24-35) is the clock time and its primary platform
+    // (bytes 40-43) the system lcms2 was built for: fix both, so that every build writes
+    // the same profile (2000-01-01, no platform).
     static const unsigned char fixedDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
-    if (bytes.size() >= 128)
+    if (bytes.size() >= 128) {
         for (int i = 0; i < 12; ++i)
             bytes[24 + i] = static_cast<char>(fixedDate[i]);
+        for (int i = 40; i < 44; ++i)
+            bytes[i] = '\0';
+    }
     return bytes;
 }
 

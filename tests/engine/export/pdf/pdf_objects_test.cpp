@@ -292,6 +292,7 @@ TEST(PdfMetadata, XmpEscapesMarkupAndIccProfileIsStable)
     EXPECT_EQ(icc.substr(12, 8), "mntrRGB ");
     EXPECT_EQ(icc[8], 2) << "a version 2 profile";
     EXPECT_EQ(icc, srgbIccProfile()) << "the profile must not carry the clock time";
+    EXPECT_EQ(icc.substr(40, 4), std::string(4, '\0')) << "nor the platform lcms2 was built for";
 }
 
 }  // namespace
