@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -22,13 +23,18 @@ const FormatSettings& settingsOf(const ValueRules& rules)
 }
 
 using Args = std::vector<Variant>;
-using Builtin = std::function<Variant(const Args&, const ValueRules&)>;
+using Nodes = std::vector<ExprPtr>;
+using ValueCall = std::function<Variant(const Args&, const ValueRules&)>;
+using NodeCall = std::function<Variant(const Nodes&, CallSite&)>;
 
 struct Entry {
     std::size_t minArgs;
     std::size_t maxArgs;
-    Builtin call;
+    ValueCall onValues;  // empty: the built-in needs its argument nodes
+    NodeCall onNodes;    // empty: the arguments' values are enough
 };
+
+constexpr std::size_t kAnyCount = SIZE_MAX;
 
 std::string str(const Args& a, std::size_t i, const ValueRules& r) { return toString(a[i], r); }
 double num(const Args& a, std::size_t i, const ValueRules& r) { return toDouble(a[i], r); }
@@ -172,6 +178,104 @@ std::string intToHex(std::int64_t value, std::int64_t digits)
     return out;
 }
 
+// The built-ins on argument nodes: each evaluates only what it needs, in source order.
+
+Variant lazyIif(const Nodes& a, CallSite& s)
+{
+    return toBoolean(s.evaluate(*a[0]), s.rules()) ? s.evaluate(*a[1]) : s.evaluate(*a[2]);
+}
+
+// Format('%d-%s', [n, s]): the set literal is the argument list.
+Variant formatWithArgumentSet(const Nodes& a, CallSite& s)
+{
+    Args values{s.evaluate(*a[0])};
+    if (a.size() == 2) {
+        if (a[1]->kind == ExprKind::Set) {
+            for (const auto& member : a[1]->args)
+                values.push_back(s.evaluate(*member));
+        } else {
+            values.push_back(s.evaluate(*a[1]));
+        }
+    }
+    return *callBuiltin("Format", values, s.rules());
+}
+
+Variant stepVariable(BinaryOp op, const Nodes& a, CallSite& s)
+{
+    const Variant step = a.size() > 1 ? s.evaluate(*a[1]) : Variant(std::int64_t(1));
+    s.assign(*a[0], applyBinary(op, s.evaluate(*a[0]), step, s.rules()));
+    return Variant{};
+}
+
+Variant deleteCharacters(const Nodes& a, CallSite& s)
+{
+    auto codes = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
+    const std::int64_t index = toInteger(s.evaluate(*a[1]), s.rules());
+    const std::int64_t count = toInteger(s.evaluate(*a[2]), s.rules());
+    if (index >= 1 && index <= std::int64_t(codes.size()) && count > 0) {
+        const auto from = codes.begin() + (index - 1);
+        codes.erase(from, from + std::min<std::int64_t>(count, std::int64_t(codes.size()) - index + 1));
+    }
+    s.assign(*a[0], encodeUtf8(codes));
+    return Variant{};
+}
+
+Variant insertCharacters(const Nodes& a, CallSite& s)
+{
+    const auto piece = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
+    auto codes = decodeUtf8(toString(s.evaluate(*a[1]), s.rules()));
+    std::int64_t index = toInteger(s.evaluate(*a[2]), s.rules());
+    index = std::clamp<std::int64_t>(index, 1, std::int64_t(codes.size()) + 1);
+    codes.insert(codes.begin() + (index - 1), piece.begin(), piece.end());
+    s.assign(*a[1], encodeUtf8(codes));
+    return Variant{};
+}
+
+Variant setTextLength(const Nodes& a, CallSite& s)
+{
+    auto codes = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
+    const std::int64_t length = std::max<std::int64_t>(0, toInteger(s.evaluate(*a[1]), s.rules()));
+    codes.resize(std::size_t(length), ' ');
+    s.assign(*a[0], encodeUtf8(codes));
+    return Variant{};
+}
+
+Variant decodeDateInto(const Nodes& a, CallSite& s)
+{
+    const auto d = decodeDate(toDateTime(s.evaluate(*a[0]), s.rules()));
+    s.assign(*a[1], std::int64_t(d.year));
+    s.assign(*a[2], std::int64_t(d.month));
+    s.assign(*a[3], std::int64_t(d.day));
+    return Variant{};
+}
+
+Variant decodeTimeInto(const Nodes& a, CallSite& s)
+{
+    const auto t = decodeTime(toDateTime(s.evaluate(*a[0]), s.rules()));
+    s.assign(*a[1], std::int64_t(t.hour));
+    s.assign(*a[2], std::int64_t(t.minute));
+    s.assign(*a[3], std::int64_t(t.second));
+    s.assign(*a[4], std::int64_t(t.millisecond));
+    return Variant{};
+}
+
+Variant findObject(const Nodes& a, CallSite& s)
+{
+    const auto name = toString(s.evaluate(*a[0]), s.rules());
+    return s.isObjectName(name) ? Variant(name) : Variant{};
+}
+
+// Get('ds."field"') reads the field as <ds."field"> would.
+Variant getByName(const Nodes& a, CallSite& s)
+{
+    return s.evaluateText("<" + toString(s.evaluate(*a[0]), s.rules()) + ">");
+}
+
+Variant raiseException(const Nodes& a, CallSite& s)
+{
+    throw ExpressionError(a.empty() ? std::string("Exception raised") : toString(s.evaluate(*a[0]), s.rules()));
+}
+
 const std::map<std::string, Entry, LessIgnoreCase>& table()
 {
     static const std::map<std::string, Entry, LessIgnoreCase> entries = {
@@ -198,7 +302,7 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"FormatDateTime", {2, 2, [](const Args& a, const ValueRules& r) { return Variant(formatDateTime(str(a, 0, r), date(a, 1, r), settingsOf(r))); }}},
         {"Format", {1, 64, [](const Args& a, const ValueRules& r) {
              return Variant(formatString(str(a, 0, r), std::span<const Variant>(a).subspan(1), settingsOf(r)));
-         }}},
+         }, formatWithArgumentSet}},
         {"FormatMaskText", {2, 2, [](const Args& a, const ValueRules& r) { return Variant(formatMaskText(str(a, 0, r), str(a, 1, r), settingsOf(r))); }}},
         {"VarToStr", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(str(a, 0, r)); }}},
         {"IsNull", {1, 1, [](const Args& a, const ValueRules&) { return Variant(a[0].isNull()); }}},
@@ -281,7 +385,7 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"Odd", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(integer(a, 0, r) % 2 != 0); }}},
         {"Min", {2, 2, [](const Args& a, const ValueRules& r) { return compareValues(a[0], a[1], r) <= 0 ? a[0] : a[1]; }}},
         {"Max", {2, 2, [](const Args& a, const ValueRules& r) { return compareValues(a[0], a[1], r) >= 0 ? a[0] : a[1]; }}},
-        {"IIF", {3, 3, [](const Args& a, const ValueRules& r) { return toBoolean(a[0], r) ? a[1] : a[2]; }}},
+        {"IIF", {3, 3, [](const Args& a, const ValueRules& r) { return toBoolean(a[0], r) ? a[1] : a[2]; }, lazyIif}},
         // dates
         {"Date", {0, 0, [](const Args&, const ValueRules&) { return Variant(today()); }}},
         {"Time", {0, 0, [](const Args&, const ValueRules&) { return Variant(timeOf(now())); }}},
@@ -308,6 +412,21 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"Boolean", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(toBoolean(a[0], r)); }}},
         {"TDateTime", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(date(a, 0, r)); }}},
         {"Currency", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(toCurrency(a[0], r)); }}},
+        // on argument nodes
+        {"Inc", {1, 2, {}, [](const Nodes& a, CallSite& s) { return stepVariable(BinaryOp::Add, a, s); }}},
+        {"Dec", {1, 2, {}, [](const Nodes& a, CallSite& s) { return stepVariable(BinaryOp::Subtract, a, s); }}},
+        {"Delete", {3, 3, {}, deleteCharacters}},
+        {"Insert", {3, 3, {}, insertCharacters}},
+        {"SetLength", {2, 2, {}, setTextLength}},
+        {"DecodeDate", {4, 4, {}, decodeDateInto}},
+        {"DecodeTime", {5, 5, {}, decodeTimeInto}},
+        {"FindObject", {1, 1, {}, findObject}},
+        {"Get", {1, 1, {}, getByName}},
+        {"Assigned", {1, 1, {}, [](const Nodes& a, CallSite& s) { return Variant(!s.evaluate(*a[0]).isNull()); }}},
+        // No windows here: a message is shown to nobody, and a question gets its default answer.
+        {"ShowMessage", {0, kAnyCount, {}, [](const Nodes&, CallSite&) { return Variant{}; }}},
+        {"InputBox", {3, 3, {}, [](const Nodes& a, CallSite& s) { return s.evaluate(*a[2]); }}},
+        {"RaiseException", {0, kAnyCount, {}, raiseException}},
     };
     return entries;
 }
@@ -355,16 +474,46 @@ const std::map<std::string, Variant, LessIgnoreCase>& constants()
 
 }  // namespace
 
-std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Variant>& args,
-                                   const ValueRules& rules)
+namespace {
+
+void requireCount(const Entry& entry, std::size_t count, std::string_view name)
+{
+    if (count < entry.minArgs || count > entry.maxArgs)
+        throw ExpressionError("Wrong number of arguments for " + std::string(name));
+}
+
+}  // namespace
+
+std::optional<Variant> callBuiltin(std::string_view name, const std::vector<ExprPtr>& args,
+                                   CallSite& site)
 {
     const auto& entries = table();
     const auto it = entries.find(name);
     if (it == entries.end())
         return std::nullopt;
-    if (args.size() < it->second.minArgs || args.size() > it->second.maxArgs)
-        throw ExpressionError("Wrong number of arguments for " + it->first);
-    return it->second.call(args, rules);
+    const Entry& entry = it->second;
+    if (entry.onNodes) {
+        // Counted before anything is evaluated; named as the expression writes it.
+        requireCount(entry, args.size(), name);
+        return entry.onNodes(args, site);
+    }
+    std::vector<Variant> values;
+    values.reserve(args.size());
+    for (const auto& a : args)
+        values.push_back(site.evaluate(*a));
+    requireCount(entry, values.size(), it->first);
+    return entry.onValues(values, site.rules());
+}
+
+std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Variant>& args,
+                                   const ValueRules& rules)
+{
+    const auto& entries = table();
+    const auto it = entries.find(name);
+    if (it == entries.end() || !it->second.onValues)
+        return std::nullopt;
+    requireCount(it->second, args.size(), it->first);
+    return it->second.onValues(args, rules);
 }
 
 bool isBuiltin(std::string_view name)
