@@ -1,0 +1,173 @@
+#include "engine/text/text_shaper.h"
+
+#include <hb.h>
+
+#include <algorithm>
+
+#include "base/encoding.h"
+
+namespace pt::engine {
+
+namespace {
+
+// Sub- and superscripts are drawn at two thirds of the size, shifted off the baseline.
+constexpr double kScriptScale = 2.0 / 3.0;
+constexpr double kSuperscriptRise = 1.0 / 3.0;  // of the line's ascent
+constexpr double kSubscriptDrop = 1.0 / 5.0;
+
+}  // namespace
+
+void TextShaper::BufferDeleter::operator()(hb_buffer_t* buffer) const
+{
+    hb_buffer_destroy(buffer);
+}
+
+TextShaper::TextShaper(FontLibrary& fonts, const TextStyle& style)
+    : fonts_(fonts), style_(style), pixelSize_(pixelSizeOfPoints(style.font.size)), buffer_(hb_buffer_create())
+{
+    ascent_ = fonts_.face(style.font.family, style.font.bold, style.font.italic).metrics(pixelSize_).ascent;
+}
+
+ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, std::size_t end,
+                                  const TextBoundaries& bounds)
+{
+    ShapedParagraph para;
+    para.text = styled.text.substr(begin, end - begin);
+    // Itemize into runs of one style and one face.
+    struct Item {
+        std::size_t begin, end, run;
+    };
+    std::vector<Item> items;
+    std::size_t pos = 0;
+    std::size_t characters = 0;
+    while (pos < para.text.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = nextCodePoint(para.text, pos);
+        ++characters;
+        const CharStyle& cs = styled.styleAt(begin + start);
+        // Spaces, and marks joined to the character before them, stay in its face
+        // when it has them.
+        const bool joined = !items.empty() && !bounds.graphemeStart[start] &&
+                            para.runs[items.back().run].face->hasCodePoint(cp);
+        const bool keepFace = !items.empty() && (isBreakingSpace(cp) || cp < 0x20 || joined) &&
+                              para.runs[items.back().run].style == cs;
+        const FontFace* face = nullptr;
+        if (keepFace) {
+            face = para.runs[items.back().run].face;
+        } else {
+            const FontFace& primary = primaryFace(cs.bold, cs.italic);
+            face = primary.hasCodePoint(cp) ? &primary : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
+        }
+        if (!items.empty() && para.runs[items.back().run].face == face &&
+            para.runs[items.back().run].style == cs) {
+            items.back().end = pos;
+            continue;
+        }
+        para.runs.push_back(runFont(*face, cs));
+        items.push_back({start, pos, para.runs.size() - 1});
+    }
+
+    para.glyphs.reserve(characters);
+    clusterOfGlyph_.reserve(characters);
+    for (const Item& item : items)
+        shapeItem(para, item.begin, item.end, item.run);
+    buildClusters(para, bounds);
+    return para;
+}
+
+const FontFace& TextShaper::primaryFace(bool bold, bool italic)
+{
+    const FontFace*& face = primaries_[(bold ? 2 : 0) + (italic ? 1 : 0)];
+    if (!face)
+        face = &fonts_.face(style_.font.family, bold, italic);
+    return *face;
+}
+
+RunFont TextShaper::runFont(const FontFace& face, const CharStyle& cs) const
+{
+    RunFont run;
+    run.face = &face;
+    run.style = cs;
+    run.pixelSize = pixelSize_;
+    if (cs.subscript || cs.superscript) {
+        run.pixelSize = pixelSize_ * kScriptScale;
+        run.baselineShift = cs.superscript ? ascent_ * kSuperscriptRise : -ascent_ * kSubscriptDrop;
+    }
+    return run;
+}
+
+void TextShaper::shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run)
+{
+    const RunFont& font = para.runs[run];
+    hb_buffer_clear_contents(buffer_.get());
+    hb_buffer_t* buffer = buffer_.get();
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_add_utf8(buffer, para.text.data(), static_cast<int>(para.text.size()),
+                       static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    // The platform draws text without kerning or ligatures; advances match its own.
+    static const hb_feature_t kFeatures[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, 0, static_cast<unsigned>(-1)},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, 0, static_cast<unsigned>(-1)},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, 0, static_cast<unsigned>(-1)},
+    };
+    hb_shape(font.face->hbFont(), buffer, kFeatures, 3);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const double scale = font.pixelSize / font.face->unitsPerEm();
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.id = infos[i].codepoint;
+        g.advance = positions[i].x_advance * scale;
+        g.xOffset = positions[i].x_offset * scale;
+        g.yOffset = positions[i].y_offset * scale;
+        g.run = static_cast<std::uint32_t>(run);
+        para.glyphs.push_back(g);
+        clusterOfGlyph_.push_back(infos[i].cluster);
+    }
+}
+
+// Groups the glyphs into the units a line is made of: a unit starts where HarfBuzz
+// starts a cluster at a grapheme cluster boundary, so a line never ends inside a
+// user-perceived character (a letter and its marks, an emoji sequence) nor inside a
+// ligature. Every unit has a glyph and covers the bytes up to the next unit.
+void TextShaper::buildClusters(ShapedParagraph& para, const TextBoundaries& bounds)
+{
+    const auto& glyphs = para.glyphs;
+    para.clusters.reserve(glyphs.size());
+    for (std::size_t i = 0; i < glyphs.size();) {
+        Cluster c;
+        c.begin = para.clusters.empty() ? 0 : clusterOfGlyph_[i];
+        c.glyphBegin = static_cast<std::uint32_t>(i);
+        std::uint32_t last = clusterOfGlyph_[i];
+        std::size_t j = i + 1;
+        for (; j < glyphs.size(); ++j) {
+            const std::uint32_t next = clusterOfGlyph_[j];
+            if (next > last && next < para.text.size() && bounds.graphemeStart[next])
+                break;
+            last = std::max(last, next);
+        }
+        c.glyphEnd = static_cast<std::uint32_t>(j);
+        for (std::size_t k = i; k < j; ++k)
+            c.width += glyphs[k].advance;
+        para.clusters.push_back(c);
+        i = j;
+    }
+    for (std::size_t k = 0; k < para.clusters.size(); ++k) {
+        Cluster& c = para.clusters[k];
+        c.end = k + 1 < para.clusters.size() ? para.clusters[k + 1].begin
+                                              : static_cast<std::uint32_t>(para.text.size());
+        std::size_t p = c.begin;
+        c.space = isBreakingSpace(nextCodePoint(para.text, p));
+        while (p < c.end)
+            if (!isBreakingSpace(nextCodePoint(para.text, p)))
+                c.space = false;
+        c.width += style_.charSpacing;
+    }
+    clusterOfGlyph_.clear();
+}
+
+}  // namespace pt::engine
