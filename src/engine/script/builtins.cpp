@@ -1,4 +1,5 @@
 #include "engine/script/builtins.h"
+#include "engine/script/builtins_on_nodes.h"
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -23,9 +24,8 @@ const FormatSettings& settingsOf(const ValueRules& rules)
 }
 
 using Args = std::vector<Variant>;
-using Nodes = std::vector<ExprPtr>;
 using ValueCall = std::function<Variant(const Args&, const ValueRules&)>;
-using NodeCall = std::function<Variant(const Nodes&, CallSite&)>;
+using NodeCall = std::function<Variant(const ArgumentNodes&, CallSite&)>;
 
 struct Entry {
     std::size_t minArgs;
@@ -178,104 +178,6 @@ std::string intToHex(std::int64_t value, std::int64_t digits)
     return out;
 }
 
-// The built-ins on argument nodes: each evaluates only what it needs, in source order.
-
-Variant lazyIif(const Nodes& a, CallSite& s)
-{
-    return toBoolean(s.evaluate(*a[0]), s.rules()) ? s.evaluate(*a[1]) : s.evaluate(*a[2]);
-}
-
-// Format('%d-%s', [n, s]): the set literal is the argument list.
-Variant formatWithArgumentSet(const Nodes& a, CallSite& s)
-{
-    Args values{s.evaluate(*a[0])};
-    if (a.size() == 2) {
-        if (a[1]->kind == ExprKind::Set) {
-            for (const auto& member : a[1]->args)
-                values.push_back(s.evaluate(*member));
-        } else {
-            values.push_back(s.evaluate(*a[1]));
-        }
-    }
-    return *callBuiltin("Format", values, s.rules());
-}
-
-Variant stepVariable(BinaryOp op, const Nodes& a, CallSite& s)
-{
-    const Variant step = a.size() > 1 ? s.evaluate(*a[1]) : Variant(std::int64_t(1));
-    s.assign(*a[0], applyBinary(op, s.evaluate(*a[0]), step, s.rules()));
-    return Variant{};
-}
-
-Variant deleteCharacters(const Nodes& a, CallSite& s)
-{
-    auto codes = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
-    const std::int64_t index = toInteger(s.evaluate(*a[1]), s.rules());
-    const std::int64_t count = toInteger(s.evaluate(*a[2]), s.rules());
-    if (index >= 1 && index <= std::int64_t(codes.size()) && count > 0) {
-        const auto from = codes.begin() + (index - 1);
-        codes.erase(from, from + std::min<std::int64_t>(count, std::int64_t(codes.size()) - index + 1));
-    }
-    s.assign(*a[0], encodeUtf8(codes));
-    return Variant{};
-}
-
-Variant insertCharacters(const Nodes& a, CallSite& s)
-{
-    const auto piece = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
-    auto codes = decodeUtf8(toString(s.evaluate(*a[1]), s.rules()));
-    std::int64_t index = toInteger(s.evaluate(*a[2]), s.rules());
-    index = std::clamp<std::int64_t>(index, 1, std::int64_t(codes.size()) + 1);
-    codes.insert(codes.begin() + (index - 1), piece.begin(), piece.end());
-    s.assign(*a[1], encodeUtf8(codes));
-    return Variant{};
-}
-
-Variant setTextLength(const Nodes& a, CallSite& s)
-{
-    auto codes = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
-    const std::int64_t length = std::max<std::int64_t>(0, toInteger(s.evaluate(*a[1]), s.rules()));
-    codes.resize(std::size_t(length), ' ');
-    s.assign(*a[0], encodeUtf8(codes));
-    return Variant{};
-}
-
-Variant decodeDateInto(const Nodes& a, CallSite& s)
-{
-    const auto d = decodeDate(toDateTime(s.evaluate(*a[0]), s.rules()));
-    s.assign(*a[1], std::int64_t(d.year));
-    s.assign(*a[2], std::int64_t(d.month));
-    s.assign(*a[3], std::int64_t(d.day));
-    return Variant{};
-}
-
-Variant decodeTimeInto(const Nodes& a, CallSite& s)
-{
-    const auto t = decodeTime(toDateTime(s.evaluate(*a[0]), s.rules()));
-    s.assign(*a[1], std::int64_t(t.hour));
-    s.assign(*a[2], std::int64_t(t.minute));
-    s.assign(*a[3], std::int64_t(t.second));
-    s.assign(*a[4], std::int64_t(t.millisecond));
-    return Variant{};
-}
-
-Variant findObject(const Nodes& a, CallSite& s)
-{
-    const auto name = toString(s.evaluate(*a[0]), s.rules());
-    return s.isObjectName(name) ? Variant(name) : Variant{};
-}
-
-// Get('ds."field"') reads the field as <ds."field"> would.
-Variant getByName(const Nodes& a, CallSite& s)
-{
-    return s.evaluateText("<" + toString(s.evaluate(*a[0]), s.rules()) + ">");
-}
-
-Variant raiseException(const Nodes& a, CallSite& s)
-{
-    throw ExpressionError(a.empty() ? std::string("Exception raised") : toString(s.evaluate(*a[0]), s.rules()));
-}
-
 const std::map<std::string, Entry, LessIgnoreCase>& table()
 {
     static const std::map<std::string, Entry, LessIgnoreCase> entries = {
@@ -413,8 +315,8 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"TDateTime", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(date(a, 0, r)); }}},
         {"Currency", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(toCurrency(a[0], r)); }}},
         // on argument nodes
-        {"Inc", {1, 2, {}, [](const Nodes& a, CallSite& s) { return stepVariable(BinaryOp::Add, a, s); }}},
-        {"Dec", {1, 2, {}, [](const Nodes& a, CallSite& s) { return stepVariable(BinaryOp::Subtract, a, s); }}},
+        {"Inc", {1, 2, {}, incrementVariable}},
+        {"Dec", {1, 2, {}, decrementVariable}},
         {"Delete", {3, 3, {}, deleteCharacters}},
         {"Insert", {3, 3, {}, insertCharacters}},
         {"SetLength", {2, 2, {}, setTextLength}},
@@ -422,10 +324,9 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"DecodeTime", {5, 5, {}, decodeTimeInto}},
         {"FindObject", {1, 1, {}, findObject}},
         {"Get", {1, 1, {}, getByName}},
-        {"Assigned", {1, 1, {}, [](const Nodes& a, CallSite& s) { return Variant(!s.evaluate(*a[0]).isNull()); }}},
-        // No windows here: a message is shown to nobody, and a question gets its default answer.
-        {"ShowMessage", {0, kAnyCount, {}, [](const Nodes&, CallSite&) { return Variant{}; }}},
-        {"InputBox", {3, 3, {}, [](const Nodes& a, CallSite& s) { return s.evaluate(*a[2]); }}},
+        {"Assigned", {1, 1, {}, isAssigned}},
+        {"ShowMessage", {0, kAnyCount, {}, showMessage}},
+        {"InputBox", {3, 3, {}, inputBox}},
         {"RaiseException", {0, kAnyCount, {}, raiseException}},
     };
     return entries;
