@@ -35,15 +35,13 @@ bool ReportBuilder::detailsEmpty(const DataNode& node)
                 return false;
             continue;
         }
-        const bool inUse = std::any_of(active_.begin(), active_.end(),
-                                       [&](const ActiveData* a) { return a->cursor == c; });
-        if (inUse || !c->isEmpty())
+        if (active_.iterates(c) || !c->isEmpty())
             return false;
     }
     return true;
 }
 
-void ReportBuilder::closeGroups(ActiveData& active, std::size_t downTo)
+void ReportBuilder::closeGroups(ActiveDataBands::Entry& active, std::size_t downTo)
 {
     const DataNode& node = *active.node;
     if (active.cursor)
@@ -53,8 +51,7 @@ void ReportBuilder::closeGroups(ActiveData& active, std::size_t downTo)
         if (const model::Band* footer = node.groups[active.openGroups].footer)
             printBand(*footer);
         if (node.band->keepTogether || node.groups[active.openGroups].header->keepTogether)
-            if (!keepMarks_.empty())
-                keepMarks_.pop_back();
+            cursor_.endKeep();
     }
     if (active.cursor)
         active.cursor->freeze(false);
@@ -66,18 +63,15 @@ bool ReportBuilder::printDataNode(const DataNode& node)
     DataCursor* cursor = cursorOf(band);
     if (!cursor && band.rowCount <= 0)
         return false;
-    if (cursor && std::any_of(active_.begin(), active_.end(),
-                              [&](const ActiveData* a) { return a->cursor == cursor; }))
+    if (cursor && active_.iterates(cursor))
         return false;  // a band nested over its own data set would restart its master
 
-    ActiveData active;
-    active.node = &node;
-    active.cursor = cursor;
-    active_.push_back(&active);
+    ActiveDataBands::Scope scope(active_, node, cursor);
+    ActiveDataBands::Entry& active = scope.entry();
     std::vector<Variant> groupValues(node.groups.size());
     bool any = false;
     bool headerKept = false;
-    KeepMark lastRow;  // where the last printed row began
+    PageMark lastRow;  // where the last printed row began
     int row = 0;
 
     auto atEnd = [&] { return cursor ? cursor->eof() : row >= band.rowCount; };
@@ -103,10 +97,10 @@ bool ReportBuilder::printDataNode(const DataNode& node)
             closeGroups(active, changed);
         if (!active.headerPrinted && node.header) {
             if (node.band->keepTogether)
-                keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+                cursor_.keepHere();
             // KeepHeader: the header never stays behind without the first row.
             if (band.keepHeader && node.groups.empty()) {
-                keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+                cursor_.keepHere();
                 headerKept = true;
             }
             printBand(*node.header);
@@ -114,14 +108,14 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         active.headerPrinted = true;
         for (std::size_t g = active.openGroups; g < node.groups.size(); ++g) {
             const model::Band& header = *node.groups[g].header;
-            if (header.startNewPage && pageHasContent()) {
-                numbering_.resetPending = header.resetPageNumbers;
+            if (header.startNewPage && cursor_.hasContent()) {
+                numbering_.setRestartPending(header.resetPageNumbers);
                 newPage();
             } else if (header.resetPageNumbers) {
                 restartPageNumbers();
             }
             if (header.keepTogether || band.keepTogether)
-                keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+                cursor_.keepHere();
             groupValues[g] = values[g];
             active.openGroups = g + 1;
             active.line = 0;
@@ -130,12 +124,12 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         const bool firstRow = !any;
         any = true;
         ++active.line;
-        lastRow = KeepMark{out_.pages.size() - 1, out_.pages.back().items.size(), curY_};
+        lastRow = cursor_.here();
         printDataRow(node, active);
         if (cursor)
             cursor->rememberRow();
         if (firstRow && headerKept)
-            keepMarks_.pop_back();
+            cursor_.endKeep();
         if (node.footer && band.footerAfterEach)
             printBand(*node.footer);
     }
@@ -147,54 +141,40 @@ bool ReportBuilder::printDataNode(const DataNode& node)
             // KeepFooter: the footer takes the last row with it to a new page.
             const bool keepFooter = band.keepFooter && node.groups.empty();
             if (keepFooter)
-                keepMarks_.push_back(lastRow);
+                cursor_.keepFrom(lastRow);
             printBand(*node.footer);
             if (keepFooter)
-                keepMarks_.pop_back();
+                cursor_.endKeep();
             if (cursor)
                 cursor->freeze(false);
         }
-        if (node.header && node.band->keepTogether && !keepMarks_.empty())
-            keepMarks_.pop_back();
+        if (node.header && node.band->keepTogether)
+            cursor_.endKeep();
     }
-    active_.pop_back();
     return any;
 }
 
-void ReportBuilder::printDataRow(const DataNode& node, ActiveData& active)
+void ReportBuilder::printDataRow(const DataNode& node, ActiveDataBands::Entry& active)
 {
     const model::Band& band = *node.band;
     state_.line = active.line;
-    if (band.startNewPage && active.line > 1 && pageHasContent())
+    if (band.startNewPage && active.line > 1 && cursor_.hasContent())
         newPage();
     const bool keep = band.keepTogether && !node.details.empty();
     if (keep)
-        keepMarks_.push_back({out_.pages.size() - 1, out_.pages.back().items.size(), curY_});
+        cursor_.keepHere();
     bool printed = false;
     if (band.columns > 1 && node.details.empty()) {
         // Rows run across the band's columns, then down.
-        const double width = band.columnWidth > 0 ? band.columnWidth : frame_.columnWidth / band.columns;
-        auto& row = bandColumns_;
-        const bool continuing = row.band == &band && row.page == out_.pages.size() - 1 && row.column > 0 &&
-                                lastPrintedBand_ == &band;
-        if (continuing)
-            curY_ = row.top;
-        else
-            row = BandColumns{&band, out_.pages.size() - 1, 0, curY_, curY_};
+        const double width = band.columnWidth > 0 ? band.columnWidth : cursor_.columnWidth() / band.columns;
+        cursor_.moveTo(bandColumns_.start(band, cursor_.pageIndex(), lastPrintedBand_ == &band, cursor_.y()));
         const double savedOffset = xOffset_;
-        xOffset_ += row.column * (width + band.columnGap);
+        xOffset_ += bandColumns_.column() * (width + band.columnGap);
         printed = printBand(band, width);
         xOffset_ = savedOffset;
-        if (printed) {
-            if (row.page != out_.pages.size() - 1) {
-                row.page = out_.pages.size() - 1;
-                row.bottom = curY_;
-            }
-            row.top = lastBandTop_;
-            row.bottom = std::max(row.bottom, curY_);
-            row.column = (row.column + 1) % band.columns;
-        }
-        curY_ = std::max(curY_, row.bottom);
+        if (printed)
+            bandColumns_.printed(cursor_.pageIndex(), lastBandTop_, cursor_.y(), band.columns);
+        cursor_.moveTo(std::max(cursor_.y(), bandColumns_.bottom()));
         syncState();
     } else {
         printed = printBand(band);
@@ -206,7 +186,7 @@ void ReportBuilder::printDataRow(const DataNode& node, ActiveData& active)
         state_.line = active.line;
     }
     if (keep)
-        keepMarks_.pop_back();
+        cursor_.endKeep();
 }
 
 }  // namespace pt::engine::layout

@@ -29,11 +29,11 @@ ReportBuilder::ReportBuilder(const model::Report& report, PrepareEnvironment& en
 
 std::optional<Variant> ReportBuilder::engineMethod(std::string_view method, const std::vector<Variant>& args)
 {
-    if (!frame_.page || out_.pages.empty())
+    if (!page_ || !cursor_.anyPage())
         return std::nullopt;
     if (equalsIgnoreCase(method, "ShowBand") && args.size() == 1) {
         const std::string name = script::toString(args[0], interpreter_.rules());
-        for (const auto& band : frame_.page->bands)
+        for (const auto& band : page_->bands)
             if (equalsIgnoreCase(band->name, name)) {
                 const std::string saved = currentObject_;
                 printBand(*band);
@@ -72,8 +72,8 @@ PreparedReport ReportBuilder::build()
         if (report_.engineOptions.doublePass) {
             state_.finalPass = false;
             runPass();
-            numbering_.totals = sectionTotals();
-            out_.pages.clear();
+            numbering_.keepTotals(cursor_.pageCount());
+            cursor_.takePages();
             aggregates_.resetAll();
             renderer_.resetSuppression();
         }
@@ -82,14 +82,15 @@ PreparedReport ReportBuilder::build()
         callEvent(report_, "OnStopReport");
     } catch (const pt::Exception& e) {
         env_.errors.add(currentObject_.empty() ? std::string(e.what()) : currentObject_ + ": " + e.what());
-        return std::move(out_);
+        return PreparedReport{cursor_.takePages()};
     } catch (const std::exception& e) {
         env_.errors.add(currentObject_.empty() ? std::string(e.what()) : currentObject_ + ": " + e.what());
-        return std::move(out_);
+        return PreparedReport{cursor_.takePages()};
     }
+    PreparedReport out{cursor_.takePages()};
     if (env_.onEndDoc)
-        env_.onEndDoc(out_);
-    return std::move(out_);
+        env_.onEndDoc(out);
+    return out;
 }
 
 bool ReportBuilder::bindData()
@@ -190,8 +191,7 @@ bool ReportBuilder::reportIsEmpty()
 void ReportBuilder::runPass()
 {
     state_.page = 0;
-    numbering_.sectionStarts = {0};
-    numbering_.resetPending = false;
+    numbering_.startPass();
     for (const auto& page : report_.pages) {
         if (!page->printable() || !page->visible)
             continue;
@@ -201,39 +201,31 @@ void ReportBuilder::runPass()
     }
 }
 
-std::vector<int> ReportBuilder::sectionTotals() const
-{
-    std::vector<int> totals(out_.pages.size());
-    const auto& starts = numbering_.sectionStarts;
-    for (std::size_t s = 0; s < starts.size(); ++s) {
-        const std::size_t end = s + 1 < starts.size() ? starts[s + 1] : out_.pages.size();
-        for (std::size_t i = starts[s]; i < end && i < totals.size(); ++i)
-            totals[i] = int(end - starts[s]);
-    }
-    return totals;
-}
-
 void ReportBuilder::printReportPage(const model::Page& page)
 {
-    frame_ = PageFrame{};
-    frame_.page = &page;
-    frame_.bands = &bandsOf(page);
-    frame_.left = page.leftMargin * kPxPerMm;
-    frame_.top = page.topMargin * kPxPerMm;
-    frame_.width = (page.paperWidth - page.leftMargin - page.rightMargin) * kPxPerMm;
-    frame_.bottom = (page.paperHeight - page.bottomMargin) * kPxPerMm;
-    frame_.columns = std::max(1, page.columns);
-    frame_.columnWidth = frame_.columns > 1
-                             ? (page.columnWidth > 0 ? page.columnWidth * kPxPerMm : frame_.width / frame_.columns)
-                             : frame_.width;
-    frame_.footerReserve = 0;
-    if (frame_.bands->pageFooter)
-        frame_.footerReserve += bandHeight(*frame_.bands->pageFooter);
-    if (frame_.bands->columnFooter)
-        frame_.footerReserve += bandHeight(*frame_.bands->columnFooter);
+    page_ = &page;
+    bands_ = &bandsOf(page);
+    firstPage_ = true;
+    PageArea area;
+    area.left = page.leftMargin * kPxPerMm;
+    area.top = page.topMargin * kPxPerMm;
+    area.width = (page.paperWidth - page.leftMargin - page.rightMargin) * kPxPerMm;
+    area.bottom = (page.paperHeight - page.bottomMargin) * kPxPerMm;
+    area.columns = std::max(1, page.columns);
+    area.columnWidth = area.columns > 1
+                           ? (page.columnWidth > 0 ? page.columnWidth * kPxPerMm : area.width / area.columns)
+                           : area.width;
+    for (double position : page.columnPositions)
+        area.columnPositions.push_back(position * kPxPerMm);
+    area.footerReserve = 0;
+    if (bands_->pageFooter)
+        area.footerReserve += bandHeight(*bands_->pageFooter);
+    if (bands_->columnFooter)
+        area.footerReserve += bandHeight(*bands_->columnFooter);
+    cursor_.setArea(std::move(area));
 
-    if (page.resetPageNumbers && !out_.pages.empty() && !page.printOnPreviousPage)
-        numbering_.resetPending = true;
+    if (page.resetPageNumbers && cursor_.anyPage() && !page.printOnPreviousPage)
+        numbering_.setRestartPending(true);
     const std::string& pageSource = page.dataSetName.empty() ? page.dataSet : page.dataSetName;
     DataCursor* pageCursor = pageSource.empty() ? nullptr : context_.cursor(pageSource);
     if (!pageCursor) {
@@ -242,21 +234,22 @@ void ReportBuilder::printReportPage(const model::Page& page)
     }
     for (pageCursor->first(); !pageCursor->eof(); pageCursor->next()) {
         pageCursor->rememberRow();
-        frame_.firstPage = true;
+        firstPage_ = true;
         printPageBody();
     }
 }
 
 void ReportBuilder::printPageBody()
 {
-    const PageBands& bands = *frame_.bands;
-    callEvent(*frame_.page, "OnBeforePrint");
-    if (frame_.page->printOnPreviousPage && !out_.pages.empty() && frame_.firstPage) {
+    const PageBands& bands = *bands_;
+    callEvent(*page_, "OnBeforePrint");
+    if (page_->printOnPreviousPage && cursor_.anyPage() && firstPage_) {
         // Continue below what the previous report page left on its last page.
-        frame_.firstPage = false;
-        frame_.contentTop = frame_.top;
-        frame_.columnTop = frame_.top;
-        curY_ = std::max(curY_, frame_.top);
+        firstPage_ = false;
+        const double top = cursor_.area().top;
+        cursor_.setContentTop(top);
+        cursor_.setColumnTop(top);
+        cursor_.moveTo(std::max(cursor_.y(), top));
         syncState();
         if (bands.reportTitle)
             printBand(*bands.reportTitle);
@@ -269,20 +262,10 @@ void ReportBuilder::printPageBody()
     endPage(true);
 }
 
-double ReportBuilder::columnOffset() const
-{
-    if (frame_.columns <= 1)
-        return 0;
-    const model::Page& page = *frame_.page;
-    if (std::size_t(frame_.column) < page.columnPositions.size())
-        return page.columnPositions[frame_.column] * kPxPerMm;
-    return frame_.column * frame_.columnWidth;
-}
-
 void ReportBuilder::syncState()
 {
-    state_.curY = curY_ - frame_.top;
-    state_.pageHeight = bottomLimit() - frame_.top;
+    state_.curY = cursor_.y() - cursor_.area().top;
+    state_.pageHeight = cursor_.bottomLimit() - cursor_.area().top;
 }
 
 void ReportBuilder::callEvent(const model::ObjectBase& object, std::string_view event)

@@ -1,0 +1,146 @@
+#include "engine/layout/page_cursor.h"
+
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace pt::engine::layout {
+
+namespace {
+
+void offsetTextLines(std::vector<TextLine>& lines, double dx, double dy)
+{
+    for (auto& line : lines) {
+        line.baseline += dy;
+        line.left += dx;
+        for (auto& run : line.runs)
+            for (auto& g : run.glyphs) {
+                g.x += dx;
+                g.y += dy;
+            }
+    }
+}
+
+}  // namespace
+
+void offsetItem(PreparedItem& item, double dx, double dy)
+{
+    item.box.x += dx;
+    item.box.y += dy;
+    std::visit(
+        [&](auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, TextContent>) {
+                offsetTextLines(c.lines, dx, dy);
+            } else if constexpr (std::is_same_v<T, LineContent>) {
+                c.from.x += dx; c.from.y += dy;
+                c.to.x += dx; c.to.y += dy;
+            } else if constexpr (std::is_same_v<T, PictureContent>) {
+                c.placement.x += dx;
+                c.placement.y += dy;
+            } else if constexpr (std::is_same_v<T, BarcodeContent>) {
+                for (auto& r : c.bars) { r.x += dx; r.y += dy; }
+                for (auto& h : c.hexagons) { h.center.x += dx; h.center.y += dy; }
+                for (auto& r : c.rings) { r.center.x += dx; r.center.y += dy; }
+                offsetTextLines(c.textLines, dx, dy);
+            }
+        },
+        item.content);
+}
+
+void PageCursor::setArea(PageArea area)
+{
+    area_ = std::move(area);
+    area_.columns = area_.columns < 1 ? 1 : area_.columns;
+    contentTop_ = 0;
+    columnTop_ = 0;
+    column_ = 0;
+}
+
+void PageCursor::openPage(PreparedPage page)
+{
+    pages_.push_back(std::move(page));
+    y_ = area_.top;
+    column_ = 0;
+}
+
+void PageCursor::place(PreparedItem item)
+{
+    pages_.back().items.push_back(std::move(item));
+}
+
+std::vector<PreparedPage> PageCursor::takePages()
+{
+    return std::exchange(pages_, {});
+}
+
+double PageCursor::columnOffset() const
+{
+    if (area_.columns <= 1)
+        return 0;
+    if (std::size_t(column_) < area_.columnPositions.size())
+        return area_.columnPositions[std::size_t(column_)];
+    return column_ * area_.columnWidth;
+}
+
+void PageCursor::nextColumn()
+{
+    ++column_;
+    y_ = columnTop_;
+}
+
+PageMark PageCursor::here() const
+{
+    return {pageIndex(), pages_.empty() ? 0 : pages_.back().items.size(), y_};
+}
+
+void PageCursor::endKeep()
+{
+    if (!keepMarks_.empty())
+        keepMarks_.pop_back();
+}
+
+std::optional<PageCursor::KeptSection> PageCursor::liftKeptSection()
+{
+    if (pages_.empty())
+        return std::nullopt;
+    const std::size_t page = pageIndex();
+    const PageMark* outer = nullptr;
+    for (const auto& mark : keepMarks_)
+        if (mark.page == page && mark.y > contentTop_ + kEpsilon) {
+            outer = &mark;
+            break;
+        }
+    if (!outer)
+        return std::nullopt;
+    KeptSection section;
+    section.from = *outer;
+    auto& items = pages_.back().items;
+    const auto first = items.begin() + std::ptrdiff_t(section.from.item);
+    section.items.assign(std::make_move_iterator(first), std::make_move_iterator(items.end()));
+    items.erase(first, items.end());
+    section.height = y_ - section.from.y;
+    y_ = section.from.y;
+    return section;
+}
+
+void PageCursor::dropKeptSection(KeptSection section)
+{
+    auto& items = pages_.back().items;
+    const std::size_t base = items.size();
+    const double dy = y_ - section.from.y;
+    for (auto& item : section.items) {
+        offsetItem(item, 0, dy);
+        items.push_back(std::move(item));
+    }
+    for (auto& mark : keepMarks_)
+        if (mark.page == section.from.page && mark.item >= section.from.item) {
+            mark.page = pageIndex();
+            mark.item = base + (mark.item - section.from.item);
+            mark.y += dy;
+        }
+    y_ += section.height;
+}
+
+}  // namespace pt::engine::layout

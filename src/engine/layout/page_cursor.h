@@ -1,0 +1,98 @@
+#pragma once
+// Where the engine writes: the pages laid out so far, the printable area of the report
+// page being printed and its columns, the current position, and the marks where
+// KeepTogether sections began, which move to the next page whole when it breaks.
+
+#include "engine/prepared/prepared_report.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace pt::engine::layout {
+
+// The printable area of a report page, in px from the paper's top-left.
+struct PageArea {
+    double left = 0, top = 0, width = 0, bottom = 0;
+    double footerReserve = 0;  // kept free above the bottom for the page's footers
+    int columns = 1;
+    double columnWidth = 0;
+    std::vector<double> columnPositions;  // px from the left, where the page gives them
+};
+
+// A place on the pages laid out: the page, the number of items already on it, the
+// position.
+struct PageMark {
+    std::size_t page = 0;
+    std::size_t item = 0;
+    double y = 0;
+};
+
+class PageCursor {
+public:
+    static constexpr double kEpsilon = 0.01;  // px: positions closer than this are equal
+
+    // A report page begins printing on this area: the first column, content from the
+    // top. The position and the pages laid out stay.
+    void setArea(PageArea area);
+    const PageArea& area() const { return area_; }
+
+    // Pages.
+    void openPage(PreparedPage page);  // at the top of its first column
+    void place(PreparedItem item);     // on the current page
+    bool anyPage() const { return !pages_.empty(); }
+    std::size_t pageCount() const { return pages_.size(); }
+    std::size_t pageIndex() const { return pages_.empty() ? 0 : pages_.size() - 1; }
+    const std::vector<PreparedPage>& pages() const { return pages_; }
+    std::vector<PreparedPage> takePages();
+
+    // The position.
+    double y() const { return y_; }
+    void moveTo(double y) { y_ = y; }
+    double bottomLimit() const { return area_.bottom - area_.footerReserve; }
+    double room() const { return bottomLimit() - y_; }
+    // Content begins below the page's (or column's) headers; a page holding nothing
+    // below them has nothing to gain from a break.
+    void setContentTop(double y) { contentTop_ = y; }
+    double contentTop() const { return contentTop_; }
+    bool hasContent() const { return y_ > contentTop_ + kEpsilon; }
+
+    // Columns of the report page.
+    void setColumnTop(double y) { columnTop_ = y; }
+    int column() const { return column_; }
+    int columns() const { return area_.columns; }
+    bool hasNextColumn() const { return column_ + 1 < area_.columns; }
+    double columnWidth() const { return area_.columnWidth; }
+    double columnOffset() const;
+    void nextColumn();  // at the columns' top
+
+    // KeepTogether sections.
+    PageMark here() const;
+    void keepFrom(PageMark mark) { keepMarks_.push_back(mark); }
+    void keepHere() { keepFrom(here()); }
+    void endKeep();  // the innermost section ended
+    // What the outermost section begun on this page below its headers holds, taken off
+    // the page; the position goes back to where it began.
+    struct KeptSection {
+        PageMark from;
+        std::vector<PreparedItem> items;
+        double height = 0;
+    };
+    std::optional<KeptSection> liftKeptSection();
+    // The lifted section at the position on the page opened since, its marks with it.
+    void dropKeptSection(KeptSection section);
+
+private:
+    std::vector<PreparedPage> pages_;
+    PageArea area_;
+    double y_ = 0;
+    double contentTop_ = 0;
+    double columnTop_ = 0;
+    int column_ = 0;
+    std::vector<PageMark> keepMarks_;
+};
+
+// Moves an item already laid out to another place.
+void offsetItem(PreparedItem& item, double dx, double dy);
+
+}  // namespace pt::engine::layout
