@@ -10,6 +10,19 @@
 
 namespace pt::engine::layout {
 
+namespace {
+
+// The outermost group whose value changes with a row: it closes all groups inside it.
+std::size_t firstChange(const std::vector<Variant>& values, const std::vector<Variant>& shown)
+{
+    for (std::size_t g = 0; g < values.size(); ++g)
+        if (!(values[g] == shown[g]))
+            return g;
+    return values.size();
+}
+
+}  // namespace
+
 DataCursor* ReportBuilder::cursorOf(const model::Band& band)
 {
     const std::string& name = band.dataSetName.empty() ? band.dataSet : band.dataSetName;
@@ -83,16 +96,8 @@ bool ReportBuilder::printDataNode(const DataNode& node)
             continue;
         if (!node.details.empty() && !band.printIfDetailEmpty && detailsEmpty(node))
             continue;
-        // Which groups change with this row: the outermost one closes all inside it.
-        std::size_t changed = node.groups.size();
-        std::vector<Variant> values(node.groups.size());
-        for (std::size_t g = 0; g < node.groups.size(); ++g) {
-            currentObject_ = node.groups[g].header->name;
-            const std::string& condition = node.groups[g].header->condition;
-            values[g] = trimView(condition).empty() ? Variant() : interpreter_.evaluate(condition);
-            if (changed == node.groups.size() && (!any || !(values[g] == groupValues[g])))
-                changed = g;
-        }
+        const std::vector<Variant> values = groupConditions(node);
+        const std::size_t changed = any ? firstChange(values, groupValues) : 0;
         if (any && changed < active.openGroups)
             closeGroups(active, changed);
         if (!active.headerPrinted && node.header) {
@@ -107,19 +112,8 @@ bool ReportBuilder::printDataNode(const DataNode& node)
         }
         active.headerPrinted = true;
         for (std::size_t g = active.openGroups; g < node.groups.size(); ++g) {
-            const model::Band& header = *node.groups[g].header;
-            if (header.startNewPage && cursor_.hasContent()) {
-                numbering_.setRestartPending(header.resetPageNumbers);
-                newPage();
-            } else if (header.resetPageNumbers) {
-                restartPageNumbers();
-            }
-            if (header.keepTogether || band.keepTogether)
-                cursor_.keepHere();
             groupValues[g] = values[g];
-            active.openGroups = g + 1;
-            active.line = 0;
-            printBand(header);
+            openGroup(active, g);
         }
         const bool firstRow = !any;
         any = true;
@@ -135,23 +129,54 @@ bool ReportBuilder::printDataNode(const DataNode& node)
     }
     if (any) {
         closeGroups(active, 0);
-        if (node.footer && !band.footerAfterEach) {
-            if (cursor)
-                cursor->freeze(true);
-            // KeepFooter: the footer takes the last row with it to a new page.
-            const bool keepFooter = band.keepFooter && node.groups.empty();
-            if (keepFooter)
-                cursor_.keepFrom(lastRow);
-            printBand(*node.footer);
-            if (keepFooter)
-                cursor_.endKeep();
-            if (cursor)
-                cursor->freeze(false);
-        }
+        if (node.footer && !band.footerAfterEach)
+            printDataFooter(node, cursor, lastRow);
         if (node.header && node.band->keepTogether)
             cursor_.endKeep();
     }
     return any;
+}
+
+std::vector<Variant> ReportBuilder::groupConditions(const DataNode& node)
+{
+    std::vector<Variant> values(node.groups.size());
+    for (std::size_t g = 0; g < node.groups.size(); ++g) {
+        currentObject_ = node.groups[g].header->name;
+        const std::string& condition = node.groups[g].header->condition;
+        values[g] = trimView(condition).empty() ? Variant() : interpreter_.evaluate(condition);
+    }
+    return values;
+}
+
+void ReportBuilder::openGroup(ActiveDataBands::Entry& active, std::size_t group)
+{
+    const model::Band& header = *active.node->groups[group].header;
+    if (header.startNewPage && cursor_.hasContent()) {
+        numbering_.setRestartPending(header.resetPageNumbers);
+        newPage();
+    } else if (header.resetPageNumbers) {
+        restartPageNumbers();
+    }
+    if (header.keepTogether || active.node->band->keepTogether)
+        cursor_.keepHere();
+    active.openGroups = group + 1;
+    active.line = 0;
+    printBand(header);
+}
+
+void ReportBuilder::printDataFooter(const DataNode& node, DataCursor* cursor, const PageMark& lastRow)
+{
+    if (cursor)
+        cursor->freeze(true);
+    // KeepFooter: the footer takes the last row with it to a new page.
+    const bool keepFooter = node.band->keepFooter && node.groups.empty();
+    if (keepFooter)
+        cursor_.keepFrom(lastRow);
+    printBand(*node.footer);
+    if (keepFooter)
+        cursor_.endKeep();
+    if (cursor)
+        cursor->freeze(false);
 }
 
 void ReportBuilder::printDataRow(const DataNode& node, ActiveDataBands::Entry& active)

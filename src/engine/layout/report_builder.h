@@ -73,6 +73,9 @@ private:
     DataCursor* cursorOf(const model::Band& band);
     bool filterPasses(const model::Band& band);
     void closeGroups(ActiveDataBands::Entry& active, std::size_t downTo);
+    std::vector<Variant> groupConditions(const DataNode& node);
+    void openGroup(ActiveDataBands::Entry& active, std::size_t group);
+    void printDataFooter(const DataNode& node, DataCursor* cursor, const PageMark& lastRow);
     void reprintHeaders();
     void restartPageNumbers();
     void showNumber(PageNumbering::Number number);
