@@ -172,7 +172,8 @@ int main(int argc, char** argv)
     try {
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(path + suffix);
-        pt::data::Database database(pt::data::passphraseFromEnvironment());
+        const char* keySetting = std::getenv("TEVOL_DB_PASSWORD");
+        pt::data::Database database(pt::data::passphraseOf(keySetting ? keySetting : ""));
         database.connect(path, path);
         sqlite3* db = database.handle();
         execute(db, "BEGIN");

@@ -3,6 +3,7 @@
 //   bench_pdf [--pages N] [--repeat N] [--draft] [--out file.pdf]
 
 #include "engine/export/pdf/pdf_export.h"
+#include "document_settings.h"
 #include "report_builder.h"
 #include "sample_reports.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     std::printf("prepared %d pages by hand in %.3f s (shaping, not measured below)\n", pages,
                 std::chrono::duration<double>(t1 - t0).count());
 
-    auto settings = pt::engine::reportPdfSettings(0);
+    const auto settings = pt::engine::testing::documentSettings(0);
     double best = 1e9;
     std::string bytes;
     for (int r = 0; r < repeat; ++r) {

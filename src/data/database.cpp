@@ -153,10 +153,9 @@ std::string Database::lookupBudgetYear(const std::string& budgetId)
     return columnText(statement.get(), 0);
 }
 
-std::string passphraseFromEnvironment()
+std::string passphraseOf(const std::string& keySetting)
 {
-    const char* value = std::getenv("TEVOL_DB_PASSWORD");
-    return value && *value ? std::string(value) : std::string(kBuiltInPassphrase);
+    return keySetting.empty() ? std::string(kBuiltInPassphrase) : keySetting;
 }
 
 std::string engineErrorMessage(sqlite3* db) { return engineErrorMessageText(db ? sqlite3_errmsg(db) : "out of memory"); }

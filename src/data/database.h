@@ -1,6 +1,6 @@
 #pragma once
 // The one connection to the budget database: an SQLCipher-4 file opened through the
-// cipher VFS, keyed by a passphrase that comes from the environment.
+// cipher VFS, keyed by the passphrase the run chose.
 
 #include <memory>
 #include <string>
@@ -50,9 +50,9 @@ private:
     std::unique_ptr<sqlite3, Closer> handle_;
 };
 
-// The database passphrase: TEVOL_DB_PASSWORD when set and not empty, else the value
-// every existing budget database was created with.
-std::string passphraseFromEnvironment();
+// The database passphrase: the run's key setting when not empty, else the value every
+// existing budget database was created with.
+std::string passphraseOf(const std::string& keySetting);
 
 // The error line text of an engine failure on `db`.
 std::string engineErrorMessage(sqlite3* db);

@@ -18,6 +18,9 @@ PathStyle nativePathStyle();
 // application-data folder; POSIX: $XDG_DATA_HOME, else $HOME/.local/share.
 std::string userDataFolder();
 
+// The value of environment variable `name` as UTF-8; empty when it is not set.
+std::string environmentText(const std::string& name);
+
 // The program's arguments after its own path, as UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);
 

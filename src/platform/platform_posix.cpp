@@ -59,6 +59,11 @@ std::string userDataFolder()
     return {};
 }
 
+std::string environmentText(const std::string& name)
+{
+    return environment(name.c_str());
+}
+
 std::vector<std::string> programArguments(int argc, char** argv)
 {
     std::vector<std::string> arguments;

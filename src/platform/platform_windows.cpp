@@ -73,6 +73,17 @@ std::string userDataFolder()
     return ok ? toUtf8(buffer) : std::string();
 }
 
+std::string environmentText(const std::string& name)
+{
+    const std::wstring wideName = toWide(name);
+    const DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    return length > 0 && length < size ? toUtf8(value.c_str(), static_cast<int>(length)) : std::string();
+}
+
 std::vector<std::string> programArguments(int, char**)
 {
     return splitWindowsCommandLine(toUtf8(::GetCommandLineW()));

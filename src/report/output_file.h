@@ -6,7 +6,6 @@
 #include "engine/prepared/prepared_report.h"
 
 #include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,18 +13,15 @@ namespace pt::report {
 
 // The exporter `output` names ("pdf", "xlsx", "html", "jpg", compared exactly); no
 // bytes for any other text. An error inside an exporter goes to `errors` and gives the
-// bytes it had made, which is none. `date` dates a PDF (now when not given).
+// bytes it had made, which is none. `fileDate` is the PDF's creation and modification
+// date; nothing printed in the report depends on it.
 std::string exportReport(const engine::PreparedReport& report, const std::string& output,
-                         engine::ErrorSink& errors, std::optional<std::time_t> date);
+                         engine::ErrorSink& errors, std::time_t fileDate);
 
 // Replaces whatever file is at `path` with `bytes`: an existing file is deleted first
 // (a failed delete is left to the create), then the file is created anew and written
 // whole. Throws EFCreateError when it cannot be created and EWriteError when the write
 // fails part-way, in which case no partial file stays.
 void writeOutputFile(const std::string& path, std::string_view bytes);
-
-// The reproducible-builds date: SOURCE_DATE_EPOCH when it holds a whole number of
-// seconds, else nothing.
-std::optional<std::time_t> sourceDateEpoch();
 
 }  // namespace pt::report

@@ -1,13 +1,10 @@
 #include "report/report_assembly.h"
 
 #include "engine/core/error_sink.h"
-#include "engine/format/date_time.h"
 #include "engine/layout/prepare.h"
 #include "engine/model/reader.h"
 #include "report/draft_watermark.h"
 #include "report/engine_errors.h"
-
-#include <chrono>
 
 namespace pt::report {
 
@@ -32,16 +29,13 @@ engine::PreparedReport ReportObjects::prepareFromTemplate(const PrepareInput& in
     showEngineErrors(errors);
     engine::model::setVariable(report, "tahun", input.budgetYear);
 
-    const engine::DateTime now =
-        input.date ? engine::localDateTime(std::chrono::system_clock::from_time_t(*input.date))
-                   : engine::now();
     engine::layout::PrepareEnvironment environment{
         input.formatSettings,
         dataSources(),
         {},
         errors,
         fonts_,
-        now,
+        input.now,
         [&](engine::PreparedReport& pages) {
             StampDraftWatermark(pages, input.isDraft, layouter_, errors);
         },

@@ -6,15 +6,14 @@
 #include "data/database.h"
 #include "data/report_query.h"
 #include "engine/core/dataset.h"
+#include "engine/core/variant.h"
 #include "engine/format/format_settings.h"
 #include "engine/prepared/prepared_report.h"
 #include "engine/text/font_library.h"
 #include "engine/text/text_layouter.h"
 
 #include <array>
-#include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ struct PrepareInput {
     std::string budgetYear;                 // the report variable "tahun"
     std::string isDraft;                    // "0" or anything else (the watermark)
     const engine::FormatSettings& formatSettings;
-    std::optional<std::time_t> date;        // what Date and Time show; now when not given
+    engine::DateTime now;                   // the run's instant, local: Date, Time and Now show it
 };
 
 class ReportObjects {

@@ -1,6 +1,5 @@
 #include "run/regional_settings.h"
 
-#include "engine/format/indonesian.h"
 #include "platform/platform.h"
 
 namespace pt::run {
@@ -62,7 +61,16 @@ engine::FormatSettings userFormatSettings()
 
 void ApplyRegionalSettings(engine::FormatSettings& settings)
 {
-    engine::applyIndonesianConventions(settings);
+    settings.currencyString = "Rp. ";
+    settings.thousandSeparator = ".";
+    settings.decimalSeparator = ",";
+    settings.currencyDecimals = 0;
+    settings.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",
+                                "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
+    settings.longMonthNames = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
+                               "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
+    settings.shortDayNames = {"Min", "Sen", "Sel", "Rab", "Kam", "Jum", "Sab"};
+    settings.longDayNames = {"Minggu", "Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu"};
 }
 
 }  // namespace pt::run

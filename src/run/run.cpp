@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "data/database.h"
 #include "data/report_query.h"
+#include "engine/format/date_time.h"
 #include "platform/platform.h"
 #include "report/engine_errors.h"
 #include "report/output_file.h"
@@ -11,6 +12,7 @@
 #include "run/error_line.h"
 #include "run/paths.h"
 #include "run/regional_settings.h"
+#include "run/reproducible_date.h"
 
 #include <exception>
 #include <iostream>
@@ -37,7 +39,7 @@ public:
         formatSettings_ = userFormatSettings();
         ApplyRegionalSettings(formatSettings_);
         try {
-            data::Database database(data::passphraseFromEnvironment());
+            data::Database database(data::passphraseOf(environment_.keySetting));
             validateCommandLine();
             connectDatabase(database);
             budgetYear_ = database.lookupBudgetYear(budgetId_);
@@ -102,12 +104,14 @@ private:
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 
-        const std::optional<std::time_t> date = report::sourceDateEpoch();
         const engine::PreparedReport prepared = objects.prepareFromTemplate(
-            {paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_, date});
+            {paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
+             engine::localDateTime(environment_.instant)});
 
+        const std::time_t fileDate =
+            environment_.reproducibleDate.value_or(std::chrono::system_clock::to_time_t(environment_.instant));
         engine::ErrorSink exportErrors;
-        outputStream = report::exportReport(prepared, options_.Output, exportErrors, date);
+        outputStream = report::exportReport(prepared, options_.Output, exportErrors, fileDate);
         report::showEngineErrors(exportErrors);
         report::writeOutputFile(paths_.outputFilePath, outputStream);
         out_.line(paths_.outputFilePath);
@@ -142,6 +146,17 @@ private:
 
 }  // namespace
 
+RunEnvironment processEnvironment(int argc, char** argv)
+{
+    RunEnvironment environment;
+    environment.arguments = platform::programArguments(argc, argv);
+    environment.userDataFolder = platform::userDataFolder();
+    environment.keySetting = platform::environmentText("TEVOL_DB_PASSWORD");
+    environment.instant = std::chrono::system_clock::now();
+    environment.reproducibleDate = reproducibleDateOf(platform::environmentText("SOURCE_DATE_EPOCH"));
+    return environment;
+}
+
 void performRun(const RunEnvironment& environment, LineWriter& out)
 {
     Run(environment, out).perform();
@@ -153,7 +168,7 @@ int runProgram(int argc, char** argv)
         platform::prepareProcess();
         platform::prepareStandardOutput();
         LineWriter out(std::cout, platform::toStandardOutputText);
-        performRun({platform::programArguments(argc, argv), platform::userDataFolder()}, out);
+        performRun(processEnvironment(argc, argv), out);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;

@@ -189,14 +189,12 @@ TEST_F(DatabaseTest, BudgetYearLookup)
         EXPECT_EQ(database.lookupBudgetYear(c.budgetId), c.year) << c.budgetId;
 }
 
-TEST(Passphrase, ComesFromTheEnvironmentWithTheBuiltInValueAsDefault)
+TEST(Passphrase, IsTheKeySettingWithTheBuiltInValueAsDefault)
 {
-    setenv("TEVOL_DB_PASSWORD", "from-env", 1);
-    EXPECT_EQ(passphraseFromEnvironment(), "from-env");
-    setenv("TEVOL_DB_PASSWORD", "", 1);
-    const std::string builtIn = passphraseFromEnvironment();
-    unsetenv("TEVOL_DB_PASSWORD");
-    EXPECT_TRUE(passphraseFromEnvironment() == builtIn);  // never print the key
+    EXPECT_EQ(passphraseOf("from-setting"), "from-setting");
+    EXPECT_EQ(passphraseOf(" "), " ");  // blanks are a value
+    const std::string builtIn = passphraseOf("");
+    EXPECT_TRUE(builtIn != "from-setting");  // never print the key
     EXPECT_EQ(builtIn.size(), 18u);
 }
 

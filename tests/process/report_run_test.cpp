@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <regex>
 #include <sstream>
 
 namespace pt::testing {
@@ -369,6 +371,51 @@ TEST_F(ReportRun, SameInputAndSourceDateEpochGiveTheSameBytes)
     const std::string first = readFile(output("a.pdf"));
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, readFile(output("b.pdf")));
+}
+
+// Today's date as the run prints it under LC_ALL=C (dd/mm/yyyy), in local time.
+std::string localDateText(std::time_t at)
+{
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+    return text;
+}
+
+TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
+{
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    std::string clock = kTemplate;
+    clock.replace(clock.find("<TfrxMemoView Name=\"Judul\""), 0,
+                  "<TfrxMemoView Name=\"Dicetak\" Left=\"0\" Top=\"20\" Width=\"300\" Height=\"20\""
+                  " Text=\"Dicetak [Date] pukul [Time]\"/>\n      ");
+    writeFile(appData() + "/report/R01.fr3", clock);
+
+    const std::time_t before = std::time(nullptr);
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("epoch.pdf")}, {{"SOURCE_DATE_EPOCH", "86400"}});
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("later.pdf")}, {{"SOURCE_DATE_EPOCH", "1750000000"}});
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("clock.pdf")});
+    const std::time_t after = std::time(nullptr);
+
+    // The file dates follow SOURCE_DATE_EPOCH, in the information dictionary and the XMP.
+    const std::string epoch = readFile(output("epoch.pdf")), later = readFile(output("later.pdf"));
+    EXPECT_NE(epoch.find("/CreationDate (D:19700102000000+00'00')"), std::string::npos);
+    EXPECT_NE(epoch.find("/ModDate (D:19700102000000+00'00')"), std::string::npos);
+    EXPECT_NE(epoch.find("<xmp:CreateDate>1970-01-02T00:00:00+00:00</xmp:CreateDate>"), std::string::npos);
+    EXPECT_NE(later.find("/CreationDate (D:20250615150640+00'00')"), std::string::npos);
+    EXPECT_NE(later.find("<xmp:ModifyDate>2025-06-15T15:06:40+00:00</xmp:ModifyDate>"), std::string::npos);
+
+    // What the report prints is the run's own clock: today, and a time of day.
+    const std::regex printed(R"(Dicetak (\d\d/\d\d/\d{4}) pukul (\d\d:\d\d:\d\d))");
+    for (const char* file : {"epoch.pdf", "later.pdf", "clock.pdf"}) {
+        SCOPED_TRACE(file);
+        const std::string text = pdfText(output(file));
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, printed)) << text;
+        EXPECT_TRUE(match[1] == localDateText(before) || match[1] == localDateText(after)) << match[1];
+    }
 }
 
 TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)

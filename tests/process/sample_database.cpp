@@ -5,11 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace pt::testing {
 
 void writeSampleDatabase(const std::string& path, const std::string& sql)
 {
-    data::Database database(data::passphraseFromEnvironment());
+    const char* keySetting = std::getenv("TEVOL_DB_PASSWORD");
+    data::Database database(data::passphraseOf(keySetting ? keySetting : ""));
     database.connect(path, path);
     char* error = nullptr;
     if (sqlite3_exec(database.handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {

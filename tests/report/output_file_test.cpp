@@ -182,27 +182,14 @@ TEST_F(OutputFileWrite, AFolderInTheWayIsACreateError)
     }
 }
 
-#ifndef _WIN32
-TEST(SourceDateEpoch, TakesOnlyAWholeNumberOfSeconds)
+TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
 {
-    const char* saved = std::getenv("SOURCE_DATE_EPOCH");
-    const std::string value = saved ? saved : "";
-    struct Case {
-        const char* text;
-        std::optional<std::time_t> date;
-    };
-    for (const Case& c : {Case{"1700000000", std::time_t{1700000000}}, Case{"0", std::time_t{0}},
-                          Case{"", std::nullopt}, Case{"12abc", std::nullopt},
-                          Case{"-5", std::nullopt}, Case{" 1", std::nullopt}}) {
-        ::setenv("SOURCE_DATE_EPOCH", c.text, 1);
-        EXPECT_EQ(sourceDateEpoch(), c.date) << c.text;
-    }
-    ::unsetenv("SOURCE_DATE_EPOCH");
-    EXPECT_EQ(sourceDateEpoch(), std::nullopt);
-    if (saved)
-        ::setenv("SOURCE_DATE_EPOCH", value.c_str(), 1);
+    engine::ErrorSink errors;
+    const std::string bytes = exportReport(onePage(), "pdf", errors, 1760000000);
+    for (const char* entry : {"/Author (TEVOL budgeting application)", "/Subject (Report PELIND)",
+                              "/Creator (Ulvarno)", "/Lang (id-ID)", "/CreationDate (D:20251009085320+00'00')"})
+        EXPECT_NE(bytes.find(entry), std::string::npos) << entry;
 }
-#endif
 
 }  // namespace
 }  // namespace pt::report

@@ -41,7 +41,7 @@ protected:
     engine::PreparedReport prepare(const std::string& templateName, const std::string& isDraft)
     {
         return objects_.prepareFromTemplate(
-            {(folder_ / templateName).string(), "2025", isDraft, settings_, std::time_t{1750000000}});
+            {(folder_ / templateName).string(), "2025", isDraft, settings_, engine::DateTime{45886.4375}});
     }
 
     fs::path folder_;

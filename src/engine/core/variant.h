@@ -10,9 +10,13 @@
 namespace pt::engine {
 
 // Days since 1899-12-30, fraction = time of day (the platform's TDateTime).
+// `timeOfDay` marks a time with no date (Time, [Time]): it shows as a time even at
+// midnight, where the number alone (0) would read as the date 30/12/1899. The mark is
+// how a value shows, not what it is, so equal days are equal values.
 struct DateTime {
     double days = 0;
-    friend bool operator==(const DateTime&, const DateTime&) = default;
+    bool timeOfDay = false;
+    friend bool operator==(const DateTime& a, const DateTime& b) { return a.days == b.days; }
 };
 
 // Fixed point with four decimals (the platform's Currency), stored as value * 10000.

@@ -157,7 +157,7 @@ DateTime dateOf(DateTime value)
 
 DateTime timeOf(DateTime value)
 {
-    return DateTime{double(split(value).ms) / double(kMsPerDay)};
+    return DateTime{double(split(value).ms) / double(kMsPerDay), true};
 }
 
 DateTime incMonth(DateTime value, int months)
@@ -179,16 +179,6 @@ DateTime localDateTime(std::chrono::system_clock::time_point instant)
     const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count());
     return encodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
                           {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), std::clamp(ms, 0, 999)});
-}
-
-DateTime now()
-{
-    return localDateTime(std::chrono::system_clock::now());
-}
-
-DateTime today()
-{
-    return dateOf(now());
 }
 
 }  // namespace pt::engine

@@ -38,15 +38,14 @@ TimeOfDay decodeTime(DateTime value);
 // 1 = Sunday ... 7 = Saturday.
 int dayOfWeek(DateTime value);
 DateTime dateOf(DateTime value);
+// The time of day alone, marked as a time of day.
 DateTime timeOf(DateTime value);
 
 // Adds whole months, keeping the time of day; a day past the target month's end
 // becomes its last day (31 January + 1 month = 28 or 29 February).
 DateTime incMonth(DateTime value, int months = 1);
 
-// The local wall-clock time of a clock reading, and the reading of the system clock.
+// The local wall-clock time of a clock reading.
 DateTime localDateTime(std::chrono::system_clock::time_point instant);
-DateTime now();
-DateTime today();
 
 }  // namespace pt::engine

@@ -73,20 +73,14 @@ DateOrder dateOrderOf(const std::string& shortDateFormat)
     return DateOrder::DMY;
 }
 
-int yearNow(int currentYear)
-{
-    return currentYear > 0 ? currentYear : decodeDate(today()).year;
-}
-
 // A year of one or two digits placed in the hundred years the century window allows.
 int fullYear(int year, int digits, const FormatSettings& s, int currentYear)
 {
     if (digits > 2)
         return year;
-    const int now = yearNow(currentYear);
     if (s.twoDigitYearCenturyWindow <= 0)
-        return now / 100 * 100 + year;
-    const int pivot = now - s.twoDigitYearCenturyWindow;
+        return currentYear / 100 * 100 + year;
+    const int pivot = currentYear - s.twoDigitYearCenturyWindow;
     int result = pivot / 100 * 100 + year;
     if (result < pivot)
         result += 100;
@@ -119,7 +113,7 @@ bool scanDate(std::string_view text, std::size_t& pos, const FormatSettings& s, 
     int year = 0, month = 0, day = 0, yearDigits = 4;
     const DateOrder order = dateOrderOf(s.shortDateFormat);
     if (count == 2) {
-        year = yearNow(currentYear);
+        year = currentYear;
         if (order == DateOrder::MDY) {
             month = parts[0];
             day = parts[1];
@@ -304,14 +298,6 @@ std::int32_t strToInt(std::string_view text)
 {
     std::int32_t result = 0;
     if (!tryStrToInt(text, result))
-        notValid(text, "integer value");
-    return result;
-}
-
-std::int64_t strToInt64(std::string_view text)
-{
-    std::int64_t result = 0;
-    if (!tryStrToInt64(text, result))
         notValid(text, "integer value");
     return result;
 }

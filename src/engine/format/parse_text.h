@@ -20,24 +20,23 @@ bool tryStrToFloat(std::string_view text, double& result, const FormatSettings& 
 
 // Decimal or hexadecimal ("$1F", "0x1F"), optional sign. strToInt is limited to 32 bits.
 std::int32_t strToInt(std::string_view text);
-std::int64_t strToInt64(std::string_view text);
 bool tryStrToInt(std::string_view text, std::int32_t& result);
 bool tryStrToInt64(std::string_view text, std::int64_t& result);
 
 // Day, month and year in the order of the short date format, separated by the date
 // separator. A missing year is the current one; a two-digit year is placed by the
-// century window. currentYear 0 means the year of the system clock.
-DateTime strToDate(std::string_view text, const FormatSettings& settings, int currentYear = 0);
+// century window; currentYear is the run's year.
+DateTime strToDate(std::string_view text, const FormatSettings& settings, int currentYear);
 bool tryStrToDate(std::string_view text, DateTime& result, const FormatSettings& settings,
-                  int currentYear = 0);
+                  int currentYear);
 
 // h[:n[:s[.zzz]]] with the time separator, optionally followed by an AM or PM marker.
 DateTime strToTime(std::string_view text, const FormatSettings& settings);
 bool tryStrToTime(std::string_view text, DateTime& result, const FormatSettings& settings);
 
 // A date, a time, or a date followed by a blank and a time.
-DateTime strToDateTime(std::string_view text, const FormatSettings& settings, int currentYear = 0);
+DateTime strToDateTime(std::string_view text, const FormatSettings& settings, int currentYear);
 bool tryStrToDateTime(std::string_view text, DateTime& result, const FormatSettings& settings,
-                      int currentYear = 0);
+                      int currentYear);
 
 }  // namespace pt::engine

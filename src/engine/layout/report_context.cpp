@@ -98,10 +98,6 @@ std::optional<Variant> ReportContext::systemVariable(std::string_view name)
         return std::int64_t(state_.line);
     if (equalsIgnoreCase(name, "CopyName#"))
         return std::string();
-    if (equalsIgnoreCase(name, "Date"))
-        return DateTime{double(std::int64_t(state_.now.days))};
-    if (equalsIgnoreCase(name, "Time"))
-        return DateTime{state_.now.days - double(std::int64_t(state_.now.days))};
     return std::nullopt;
 }
 
@@ -258,7 +254,7 @@ std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path,
             text = t->get<std::string>();
         if (!text.empty())
             text += "\r\n";
-        text += script::toString(args[0], script::ValueRules{&settings_, report_.engineOptions.convertNulls});
+        text += script::toString(args[0], script::ValueRules{&settings_, report_.engineOptions.convertNulls, state_.now});
         overrides_.set(*object, "Text", text);
         return Variant();
     }

@@ -62,6 +62,7 @@ public:
     void setVariable(std::string_view name, const Variant& value);
 
     const FormatSettings& formatSettings() const override { return settings_; }
+    DateTime now() const override { return state_.now; }
     script::EvalOptions options() const override;
     std::optional<Variant> dataField(std::string_view dataset, std::string_view field) override;
     FieldType dataFieldType(std::string_view dataset, std::string_view field) override;

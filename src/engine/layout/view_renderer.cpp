@@ -249,7 +249,8 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
     Variant value;
     if (auto field = fieldValue(view)) {
         value = *field;
-        text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(), memo.hideZeros);
+        text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(), context_.now(),
+                                          memo.hideZeros);
     } else {
         auto result = script::expandMemo(compiledMemo(view, source), formatting, interpreter_);
         text = std::move(result.text);

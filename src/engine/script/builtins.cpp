@@ -23,6 +23,12 @@ const FormatSettings& settingsOf(const ValueRules& rules)
     return rules.settings ? *rules.settings : defaults;
 }
 
+// The year a date text without one is placed in: the run's.
+int yearOf(const ValueRules& rules)
+{
+    return decodeDate(rules.now).year;
+}
+
 using Args = std::vector<Variant>;
 using ValueCall = std::function<Variant(const Args&, const ValueRules&)>;
 using NodeCall = std::function<Variant(const ArgumentNodes&, CallSite&)>;
@@ -197,9 +203,9 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"DateToStr", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(dateToStr(date(a, 0, r), settingsOf(r))); }}},
         {"TimeToStr", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(timeToStr(date(a, 0, r), settingsOf(r))); }}},
         {"DateTimeToStr", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(dateTimeToStr(date(a, 0, r), settingsOf(r))); }}},
-        {"StrToDate", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(strToDate(str(a, 0, r), settingsOf(r))); }}},
+        {"StrToDate", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(strToDate(str(a, 0, r), settingsOf(r), yearOf(r))); }}},
         {"StrToTime", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(strToTime(str(a, 0, r), settingsOf(r))); }}},
-        {"StrToDateTime", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(strToDateTime(str(a, 0, r), settingsOf(r))); }}},
+        {"StrToDateTime", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(strToDateTime(str(a, 0, r), settingsOf(r), yearOf(r))); }}},
         {"FormatFloat", {2, 2, [](const Args& a, const ValueRules& r) { return Variant(formatFloat(str(a, 0, r), num(a, 1, r), settingsOf(r))); }}},
         {"FormatDateTime", {2, 2, [](const Args& a, const ValueRules& r) { return Variant(formatDateTime(str(a, 0, r), date(a, 1, r), settingsOf(r))); }}},
         {"Format", {1, 64, [](const Args& a, const ValueRules& r) {
@@ -220,7 +226,7 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
          }}},
         {"ValidDate", {1, 1, [](const Args& a, const ValueRules& r) {
              DateTime v;
-             return Variant(tryStrToDate(str(a, 0, r), v, settingsOf(r)));
+             return Variant(tryStrToDate(str(a, 0, r), v, settingsOf(r), yearOf(r)));
          }}},
         // strings
         {"Copy", {2, 3, [](const Args& a, const ValueRules& r) {
@@ -289,9 +295,9 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"Max", {2, 2, [](const Args& a, const ValueRules& r) { return compareValues(a[0], a[1], r) >= 0 ? a[0] : a[1]; }}},
         {"IIF", {3, 3, [](const Args& a, const ValueRules& r) { return toBoolean(a[0], r) ? a[1] : a[2]; }, lazyIif}},
         // dates
-        {"Date", {0, 0, [](const Args&, const ValueRules&) { return Variant(today()); }}},
-        {"Time", {0, 0, [](const Args&, const ValueRules&) { return Variant(timeOf(now())); }}},
-        {"Now", {0, 0, [](const Args&, const ValueRules&) { return Variant(now()); }}},
+        {"Date", {0, 0, [](const Args&, const ValueRules& r) { return Variant(dateOf(r.now)); }}},
+        {"Time", {0, 0, [](const Args&, const ValueRules& r) { return Variant(timeOf(r.now)); }}},
+        {"Now", {0, 0, [](const Args&, const ValueRules& r) { return Variant(r.now); }}},
         {"DayOf", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(std::int64_t(decodeDate(date(a, 0, r)).day)); }}},
         {"MonthOf", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(std::int64_t(decodeDate(date(a, 0, r)).month)); }}},
         {"YearOf", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(std::int64_t(decodeDate(date(a, 0, r)).year)); }}},

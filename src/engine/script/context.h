@@ -38,6 +38,8 @@ public:
 
     virtual const FormatSettings& formatSettings() const = 0;
     virtual EvalOptions options() const { return {}; }
+    // The run's one clock reading, in local time: Date, Time, Now, [Date] and [Time].
+    virtual DateTime now() const = 0;
 
     // <ds."field"> of the current row, as stored (null stays null). nullopt: no such
     // data set or field (an error).
@@ -68,8 +70,8 @@ public:
         return false;
     }
 
-    // Page, Page#, TotalPages, TotalPages#, Line, Line#, CopyName#, Date, Time.
-    // nullopt for Date/Time falls back to the current date and time.
+    // Page, Page#, TotalPages, TotalPages#, Line, Line#, CopyName#. Date and Time
+    // answer from now() when the context does not.
     virtual std::optional<Variant> systemVariable(std::string_view name)
     {
         (void)name;

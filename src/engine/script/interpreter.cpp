@@ -29,7 +29,7 @@ Interpreter::~Interpreter() = default;
 
 ValueRules Interpreter::rules() const
 {
-    return ValueRules{&context_.formatSettings(), context_.options().convertNulls};
+    return ValueRules{&context_.formatSettings(), context_.options().convertNulls, context_.now()};
 }
 
 namespace {
@@ -73,11 +73,6 @@ void Interpreter::loadScript(std::string_view scriptText, std::string_view langu
     for (const auto& g : state_->program.globals)
         state_->globals[g.name] = Slot{g.initialValue ? m.eval(*g.initialValue) : defaultForType(g.typeName),
                                        isObjectType(g.typeName)};
-}
-
-bool Interpreter::hasMainBlock() const
-{
-    return state_->program.main != nullptr;
 }
 
 void Interpreter::runMain()

@@ -37,7 +37,6 @@ public:
     // ScriptLanguage attribute ("" is PascalScript). Raises SyntaxError or
     // ExpressionError (unsupported language with code in it).
     void loadScript(std::string_view scriptText, std::string_view language = "PascalScript");
-    bool hasMainBlock() const;
     // Runs the main begin ... end. block, if any.
     void runMain();
 

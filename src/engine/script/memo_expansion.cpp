@@ -170,7 +170,7 @@ CompiledMemo compileMemo(std::string_view text, std::string_view delimiters)
 }
 
 std::string formatDisplayValue(const Variant& value, const DisplayFormat& format,
-                               const FormatSettings& settings, bool hideZeros)
+                               const FormatSettings& settings, DateTime now, bool hideZeros)
 {
     if (hideZeros && isNumeric(value) && isZeroOrEmpty(value))
         return {};
@@ -179,7 +179,7 @@ std::string formatDisplayValue(const Variant& value, const DisplayFormat& format
         local.decimalSeparator = format.decimalSeparator;
     if (!format.thousandSeparator.empty())
         local.thousandSeparator = format.thousandSeparator;
-    const ValueRules rules{&local, true};
+    const ValueRules rules{&local, true, now};
     if (value.isNull())
         return {};
     try {
@@ -213,7 +213,7 @@ MemoResult expandMemo(const CompiledMemo& memo, const MemoFormatting& formatting
         const DisplayFormat& format = part.inlineFormat  ? *part.inlineFormat
                                     : index < formatting.formats.size() ? formatting.formats[index]
                                                                         : formatting.format;
-        result.text += formatDisplayValue(value, format, settings, formatting.hideZeros);
+        result.text += formatDisplayValue(value, format, settings, interpreter.context().now(), formatting.hideZeros);
         result.value = std::move(value);
         ++index;
     }

@@ -52,9 +52,9 @@ MemoResult expandMemo(const CompiledMemo& memo, const MemoFormatting& formatting
 // One value as a memo shows it: under a display format (Kind and FormatStr, the format
 // record's separators unless the format names its own) or, for fkText, the value's
 // plain text (numbers with the record's decimal separator). HideZeros turns a zero
-// number into "".
+// number into "". `now` is the run's instant, whose year a date text without one takes.
 std::string formatDisplayValue(const Variant& value, const DisplayFormat& format,
-                               const FormatSettings& settings, bool hideZeros = false);
+                               const FormatSettings& settings, DateTime now, bool hideZeros = false);
 
 // Index of the first highlight condition that holds with Value bound to `value`;
 // nullopt when none holds. Empty conditions never hold.

@@ -219,8 +219,9 @@ std::string toString(const Variant& value, const ValueRules& rules)
     case Variant::Type::String: return value.get<std::string>();
     case Variant::Type::DateTime: {
         // As the platform's variants show dates: a bare time of day without the 1899 date.
+        // A value marked as a time of day is one even at midnight.
         const DateTime d = value.get<DateTime>();
-        if (std::trunc(d.days) == 0 && d.days != 0)
+        if (d.timeOfDay || (std::trunc(d.days) == 0 && d.days != 0))
             return timeToStr(d, settings);
         return dateTimeToStr(d, settings);
     }
@@ -302,7 +303,7 @@ DateTime toDateTime(const Variant& value, const ValueRules& rules)
         return value.get<DateTime>();
     if (value.is<std::string>()) {
         DateTime out;
-        if (tryStrToDateTime(value.get<std::string>(), out, settingsOf(rules)))
+        if (tryStrToDateTime(value.get<std::string>(), out, settingsOf(rules), decodeDate(rules.now).year))
             return out;
         double d = 0;
         if (tryParseNumber(value.get<std::string>(), rules, d))

@@ -16,6 +16,9 @@ namespace pt::engine::script {
 struct ValueRules {
     const FormatSettings* settings = nullptr;  // null: "." decimals, default date format
     bool convertNulls = true;
+    // The run's instant in local time: what Date, Time and Now give, and the year a
+    // date text without one (or with two digits) is placed by.
+    DateTime now;
 };
 
 enum class BinaryOp {

@@ -93,20 +93,19 @@ TEST(DateTime, DateOfAndTimeOf)
     const DateTime v = encodeDateTime({2025, 8, 17}, {12, 0, 0, 0});
     EXPECT_EQ(dateOf(v).days, 45886);
     EXPECT_EQ(timeOf(v).days, 0.5);
+    // the time of day is marked as one, so midnight still shows as a time
+    EXPECT_TRUE(timeOf(v).timeOfDay);
+    EXPECT_TRUE(timeOf(dateOf(v)).timeOfDay);
+    EXPECT_FALSE(dateOf(v).timeOfDay);
 }
 
 TEST(DateTime, LocalClockReading)
 {
-    // a reading taken between two others lies between them
-    const DateTime before = now();
-    const DateTime reading = localDateTime(std::chrono::system_clock::now());
-    const DateTime after = now();
-    EXPECT_LE(before.days, reading.days);
-    EXPECT_LE(reading.days, after.days);
-    EXPECT_EQ(today().days, dateOf(after).days);
+    // a later reading is a later local time
+    const auto instant = std::chrono::system_clock::from_time_t(1755400000);
+    EXPECT_LT(localDateTime(instant).days, localDateTime(instant + std::chrono::seconds(1)).days);
     // whole seconds of one reading map onto whole seconds of the wall clock
-    const auto instant = std::chrono::system_clock::from_time_t(1755400000) + std::chrono::milliseconds(250);
-    EXPECT_EQ(decodeTime(localDateTime(instant)).millisecond, 250);
+    EXPECT_EQ(decodeTime(localDateTime(instant + std::chrono::milliseconds(250))).millisecond, 250);
 }
 
 }  // namespace

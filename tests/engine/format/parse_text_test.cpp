@@ -39,8 +39,11 @@ TEST(StrToInt, DecimalHexadecimalAndLimits)
     EXPECT_EQ(strToInt("$1F"), 31);
     EXPECT_EQ(strToInt("0x1f"), 31);
     EXPECT_EQ(strToInt("-2147483648"), INT32_MIN);
-    EXPECT_EQ(strToInt64("9223372036854775807"), INT64_MAX);
-    EXPECT_EQ(strToInt64("-9223372036854775808"), INT64_MIN);
+    std::int64_t extreme = 0;
+    EXPECT_TRUE(tryStrToInt64("9223372036854775807", extreme));
+    EXPECT_EQ(extreme, INT64_MAX);
+    EXPECT_TRUE(tryStrToInt64("-9223372036854775808", extreme));
+    EXPECT_EQ(extreme, INT64_MIN);
     std::int32_t narrow = 5;
     std::int64_t wide = 5;
     for (const char* bad : {"", "-", "2147483648", "12 ", "1.0", "$", "0x", "abc"}) {
@@ -60,14 +63,14 @@ TEST(StrToInt, DecimalHexadecimalAndLimits)
 TEST(StrToDate, OrderFollowsTheShortDateFormat)
 {
     FormatSettings s = testing::indonesianSettings();
-    EXPECT_EQ(decodeDate(strToDate("17/08/2025", s)), (CalendarDate{2025, 8, 17}));
-    EXPECT_EQ(decodeDate(strToDate(" 1/2/2024 ", s)), (CalendarDate{2024, 2, 1}));
+    EXPECT_EQ(decodeDate(strToDate("17/08/2025", s, 2025)), (CalendarDate{2025, 8, 17}));
+    EXPECT_EQ(decodeDate(strToDate(" 1/2/2024 ", s, 2025)), (CalendarDate{2024, 2, 1}));
     EXPECT_EQ(decodeDate(strToDate("17/8", s, 2031)), (CalendarDate{2031, 8, 17}));
     s.shortDateFormat = "m/d/yyyy";
-    EXPECT_EQ(decodeDate(strToDate("8/17/2025", s)), (CalendarDate{2025, 8, 17}));
+    EXPECT_EQ(decodeDate(strToDate("8/17/2025", s, 2025)), (CalendarDate{2025, 8, 17}));
     s.shortDateFormat = "yyyy-mm-dd";
     s.dateSeparator = "-";
-    EXPECT_EQ(decodeDate(strToDate("2025-08-17", s)), (CalendarDate{2025, 8, 17}));
+    EXPECT_EQ(decodeDate(strToDate("2025-08-17", s, 2025)), (CalendarDate{2025, 8, 17}));
 }
 
 TEST(StrToDate, TwoDigitYearsUseTheCenturyWindow)
@@ -89,7 +92,7 @@ TEST(StrToDate, RejectsWhatIsNoDate)
         EXPECT_FALSE(tryStrToDate(bad, untouched, s, 2025)) << bad;
         EXPECT_EQ(untouched.days, 3);
     }
-    EXPECT_THROW(strToDate("32/01/2025", s), EConvertError);
+    EXPECT_THROW(strToDate("32/01/2025", s, 2025), EConvertError);
 }
 
 TEST(StrToTime, HoursMinutesSecondsAndMarkers)
@@ -109,13 +112,13 @@ TEST(StrToTime, HoursMinutesSecondsAndMarkers)
 TEST(StrToDateTime, DateTimeOrEither)
 {
     const FormatSettings s = testing::indonesianSettings();
-    const DateTime both = strToDateTime("17/08/2025 21:05:03", s);
+    const DateTime both = strToDateTime("17/08/2025 21:05:03", s, 2025);
     EXPECT_EQ(decodeDate(both), (CalendarDate{2025, 8, 17}));
     EXPECT_EQ(decodeTime(both), (TimeOfDay{21, 5, 3, 0}));
-    EXPECT_EQ(strToDateTime("17/08/2025", s).days, 45886);
-    EXPECT_EQ(decodeTime(strToDateTime("06:00", s)), (TimeOfDay{6, 0, 0, 0}));
+    EXPECT_EQ(strToDateTime("17/08/2025", s, 2025).days, 45886);
+    EXPECT_EQ(decodeTime(strToDateTime("06:00", s, 2025)), (TimeOfDay{6, 0, 0, 0}));
     try {
-        strToDateTime("17/08/2025 25:00", s);
+        strToDateTime("17/08/2025 25:00", s, 2025);
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'17/08/2025 25:00' is not a valid date and time");

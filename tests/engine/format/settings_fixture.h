@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/format/format_settings.h"
-#include "engine/format/indonesian.h"
+#include "../indonesian_conventions.h"
 
 namespace pt::engine::testing {
 

@@ -1,6 +1,6 @@
 #include "engine/format/sheet_number_format.h"
 
-#include "engine/format/indonesian.h"
+#include "../indonesian_conventions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 TEST(SheetNumberFormat, DisplayFormatsBecomeSheetCodes)
 {
     FormatSettings settings;
-    applyIndonesianConventions(settings);
+    testing::applyIndonesianConventions(settings);
     struct Case {
         DisplayKind kind;
         const char* format;

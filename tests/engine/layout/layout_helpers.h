@@ -39,11 +39,12 @@ struct Outcome {
 
 inline Outcome prepareReportFrom(const model::Report& report, const std::vector<NamedData>& data,
                                  std::vector<model::Variable> variables = {},
-                                 std::uint64_t stepBudget = script::StepBudget::kDefaultSteps)
+                                 std::uint64_t stepBudget = script::StepBudget::kDefaultSteps,
+                                 DateTime now = DateTime{46000.5})
 {
     static const FormatSettings settings;
     Outcome out;
-    PrepareEnvironment env{settings, {}, std::move(variables), out.errors, sharedFonts(), DateTime{46000.5}, {}};
+    PrepareEnvironment env{settings, {}, std::move(variables), out.errors, sharedFonts(), now, {}};
     env.stepBudget = stepBudget;
     for (const auto& d : data)
         env.dataSources.push_back({d.userName, d.dataset.get()});

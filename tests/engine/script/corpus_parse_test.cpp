@@ -153,6 +153,7 @@ public:
     std::set<std::string, pt::LessIgnoreCase> objects;
 
     const FormatSettings& formatSettings() const override { return settings; }
+    DateTime now() const override { return DateTime{45886.4375}; }  // 2025-08-17 10:30
     std::optional<Variant> dataField(std::string_view, std::string_view) override { return Variant(std::int64_t(1)); }
     std::optional<Variant> systemVariable(std::string_view) override { return Variant(std::int64_t(1)); }
     std::optional<Variant> aggregateValue(const Expr&) override { return Variant(std::int64_t(1)); }

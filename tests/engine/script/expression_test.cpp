@@ -258,6 +258,15 @@ TEST_F(ExpressionTest, BuiltInFunctions)
         {"Date = Date()", true},
         {"Trunc(Now) = Trunc(Date)", true},
         {"Time < 1", true},
+        // the context's clock, Sunday 2025-08-17 10:30:00
+        {"Now", DateTime{45886.4375}},
+        {"Date", DateTime{45886}},
+        {"Time", DateTime{0.4375}},
+        {"Date + Time = Now", true},
+        {"TimeToStr(Time)", "10:30:00"},
+        {"VarToStr(Time)", "10:30:00"},
+        {"FormatDateTime('yyyy-mm-dd hh:nn', Now)", "2025-08-17 10:30"},
+        {"YearOf(StrToDate('17/08'))", 2025},  // a date without a year is in the run's year
     });
 }
 
@@ -369,11 +378,8 @@ TEST(AggregateParsing, FormsAndFlags)
     EXPECT_EQ(parseExpression("Max(<ds.\"a\">, 0)")->kind, ExprKind::Call);
 }
 
-TEST(ExpressionScan, TotalPagesAndDataFieldsAreVisible)
+TEST(ExpressionScan, DataFieldsAreVisible)
 {
-    EXPECT_TRUE(usesTotalPages(*parseExpression("'Hal ' + IntToStr(<Page#>) + ' / ' + IntToStr(<TotalPages#>)")));
-    EXPECT_TRUE(usesTotalPages(*parseExpression("TotalPages")));
-    EXPECT_FALSE(usesTotalPages(*parseExpression("Page# + 1")));
     // The collected nodes point into the tree: it must outlive them.
     const ExprPtr tree = parseExpression("IIF(<a.\"x\"> > 0, b.\"y\", 0)");
     std::vector<const Expr*> fields;

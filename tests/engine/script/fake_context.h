@@ -3,7 +3,7 @@
 // report variables, system variables, and object properties under their dotted path.
 
 #include "base/strings.h"
-#include "engine/format/indonesian.h"
+#include "../indonesian_conventions.h"
 #include "engine/script/ast.h"
 #include "engine/script/context.h"
 
@@ -47,10 +47,11 @@ inline std::string pathKey(const ObjectPath& path)
 
 class FakeContext : public EvalContext {
 public:
-    FakeContext() { applyIndonesianConventions(settings); }
+    FakeContext() { engine::testing::applyIndonesianConventions(settings); }
 
     FormatSettings settings;
     EvalOptions evalOptions;
+    DateTime clock{45886.4375};  // the run's instant: Sunday 2025-08-17 10:30:00
     // "ds.field" (lower case) -> value and type
     std::map<std::string, Variant> fields;
     std::map<std::string, FieldType> fieldTypes;
@@ -63,6 +64,7 @@ public:
 
     const FormatSettings& formatSettings() const override { return settings; }
     EvalOptions options() const override { return evalOptions; }
+    DateTime now() const override { return clock; }
 
     std::optional<Variant> dataField(std::string_view ds, std::string_view field) override
     {

@@ -60,7 +60,7 @@ TEST(FormatDisplayValue, IndonesianSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formatDisplayValue(c.value, c.format, context.settings, c.hideZeros), c.expected);
+        EXPECT_EQ(formatDisplayValue(c.value, c.format, context.settings, context.clock, c.hideZeros), c.expected);
     }
 }
 

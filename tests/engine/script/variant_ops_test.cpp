@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "engine/format/date_time.h"
-#include "engine/format/indonesian.h"
+#include "../indonesian_conventions.h"
 #include "engine/script/script_error.h"
 #include "fake_context.h"
 
@@ -17,7 +17,7 @@ class VariantOpsTest : public ::testing::Test {
 protected:
     FormatSettings indonesian;
     ValueRules rules{&indonesian, true};
-    void SetUp() override { applyIndonesianConventions(indonesian); }
+    void SetUp() override { pt::engine::testing::applyIndonesianConventions(indonesian); }
 };
 
 TEST_F(VariantOpsTest, ToString)
@@ -36,7 +36,11 @@ TEST_F(VariantOpsTest, ToString)
         {encodeDate(2025, 8, 17), "17/08/2025"},
         {DateTime{encodeDate(2025, 8, 17).days + 0.5}, "17/08/2025 12:00:00"},
         {DateTime{0.75}, "18:00:00"},  // a time of day alone
-        {DateTime{0}, "30/12/1899"},
+        {DateTime{0}, "30/12/1899"},                // the number alone reads as the date
+        {DateTime{0, true}, "00:00:00"},            // a time of day at midnight
+        {DateTime{0.75, true}, "18:00:00"},
+        {DateTime{45886.75, true}, "18:00:00"},     // a marked value shows its time only
+        {timeOf(encodeDate(2025, 8, 17)), "00:00:00"},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(expected);

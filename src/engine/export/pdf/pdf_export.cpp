@@ -10,16 +10,6 @@
 
 namespace pt::engine {
 
-PdfSettings reportPdfSettings(std::optional<std::time_t> date)
-{
-    PdfSettings s;
-    s.author = kPdfAuthorCredit;
-    s.subject = "Report PELIND";
-    s.creator = "Ulvarno";
-    s.date = date;
-    return s;
-}
-
 namespace {
 
 using namespace pdf;
@@ -101,7 +91,7 @@ public:
 
         DocumentInfo info{settings_.title,    settings_.author,   settings_.subject,
                           settings_.creator,  settings_.keywords, settings_.producer,
-                          settings_.date.value_or(std::time(nullptr))};
+                          settings_.date};
 
         int metadata = objects_.allocate();
         objects_.setStream(metadata, "/Type /Metadata /Subtype /XML", xmpPacket(info));

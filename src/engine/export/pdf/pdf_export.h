@@ -7,13 +7,9 @@
 #include "engine/prepared/prepared_report.h"
 
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace pt::engine {
-
-// Credit line written as the document's author.
-inline constexpr const char* kPdfAuthorCredit = "TEVOL budgeting application";
 
 struct PdfSettings {
     std::string title;
@@ -22,14 +18,10 @@ struct PdfSettings {
     std::string creator;
     std::string keywords;
     std::string producer;
-    std::string language = "id-ID";  // the catalog's /Lang; empty leaves it out
-    // Creation and modification date; the current time when not given.
-    std::optional<std::time_t> date;
+    std::string language;  // the catalog's /Lang; empty leaves it out
+    // Creation and modification date, in the document information and the XMP packet.
+    std::time_t date = 0;
 };
-
-// The document information every report carries: Title empty, the author credit,
-// Subject "Report PELIND", Creator "Ulvarno", Keywords and Producer empty.
-PdfSettings reportPdfSettings(std::optional<std::time_t> date);
 
 // A report without pages still gives a valid document: one blank A4 page.
 std::string exportPdf(const PreparedReport& report, const PdfSettings& settings);

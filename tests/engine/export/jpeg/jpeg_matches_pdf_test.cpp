@@ -5,6 +5,7 @@
 #include "engine/export/pdf/pdf_export.h"
 #include "engine/text/text_layouter.h"
 
+#include "../pdf/document_settings.h"
 #include "decoded_image.h"
 #include "support/process.h"
 
@@ -114,7 +115,7 @@ protected:
             GTEST_SKIP() << "pdftoppm is not installed";
         report_ = draftBudgetPage(layouter_);
         auto pdfFile = dir_.path() / "page.pdf";
-        test::writeFile(pdfFile, exportPdf(report_, reportPdfSettings(std::time_t(0))));
+        test::writeFile(pdfFile, exportPdf(report_, testing::documentSettings(std::time_t(0))));
         auto ppm = test::runCommand("pdftoppm -r 96 -singlefile " + test::shellQuote(pdfFile.string()));
         ASSERT_EQ(ppm.exitCode, 0) << ppm.output;
         fromPdf_ = readPpm(ppm.output);

@@ -6,6 +6,7 @@
 #include "engine/layout/prepare.h"
 #include "engine/model/reader.h"
 #include "engine/text/font_library.h"
+#include "document_settings.h"
 #include "pdf_tools.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(PdfBarcode, NarrowDesignBoxStillGivesAScannableSymbolAndItsWholeText)
 
     const PreparedReport prepared = prepareCheque();
     ASSERT_EQ(prepared.pages.size(), 1u);
-    const auto pdf = writeFile("narrow_barcode.pdf", exportPdf(prepared, reportPdfSettings(kDate)));
+    const auto pdf = writeFile("narrow_barcode.pdf", exportPdf(prepared, documentSettings(kDate)));
 
     const auto text = runTool("pdftotext " + quote(pdf) + " -");
     ASSERT_EQ(text.exitCode, 0) << text.output;
@@ -99,7 +100,7 @@ TEST(PdfBarcode, ContentIsNotClippedToTheItemBox)
     report.pages.emplace_back();
     report.pages.back().items.push_back(item);
 
-    const Rendered r = renderPage(writeFile("barcode_overrun.pdf", exportPdf(report, reportPdfSettings(kDate))), 1);
+    const Rendered r = renderPage(writeFile("barcode_overrun.pdf", exportPdf(report, documentSettings(kDate))), 1);
     ASSERT_TRUE(r.valid());
     auto dark = [&](int x, int y) { return r.at(x, y).r < 100; };
     EXPECT_TRUE(dark(105, 120)) << "first bar";

@@ -4,6 +4,7 @@
 
 #include "engine/export/pdf/pdf_export.h"
 #include "engine/graphics/picture.h"
+#include "document_settings.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
 #include "sample_reports.h"
@@ -82,7 +83,7 @@ TEST_F(PdfDocument, PassesQpdfCheckAndDeclaresVersion17)
 {
     if (!haveTool("qpdf"))
         GTEST_SKIP() << "qpdf missing";
-    std::string bytes = exportPdf(mixedReport(), reportPdfSettings(kDate));
+    std::string bytes = exportPdf(mixedReport(), documentSettings(kDate));
     ASSERT_EQ(bytes.substr(0, 9), "%PDF-1.7\n");
     // The binary comment: four bytes above 127 on the second line.
     for (int i = 10; i < 14; ++i)
@@ -100,7 +101,7 @@ TEST_F(PdfDocument, EveryFontIsAnEmbeddedSubsetWithUnicodeMap)
 {
     if (!haveTool("pdffonts"))
         GTEST_SKIP() << "pdffonts missing";
-    auto path = writeFile("fonts.pdf", exportPdf(mixedReport(), reportPdfSettings(kDate)));
+    auto path = writeFile("fonts.pdf", exportPdf(mixedReport(), documentSettings(kDate)));
     auto r = runTool("pdffonts " + quote(path));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::istringstream lines(r.output);
@@ -130,24 +131,24 @@ TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
 {
     if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
         GTEST_SKIP() << "python3-pikepdf missing";
-    auto path = writeFile("pdfa.pdf", exportPdf(mixedReport(), reportPdfSettings(kDate)));
+    auto path = writeFile("pdfa.pdf", exportPdf(mixedReport(), documentSettings(kDate)));
     auto f = pdfaFacts(path);
 
     EXPECT_EQ(f["xmp.pdfaid:part"], "2");
     EXPECT_EQ(f["xmp.pdfaid:conformance"], "A");
     EXPECT_EQ(f["xmp.dc:title"], "");
-    EXPECT_EQ(f["xmp.dc:creator"], "TEVOL budgeting application");
-    EXPECT_EQ(f["xmp.dc:description"], "Report PELIND");
-    EXPECT_EQ(f["xmp.xmp:CreatorTool"], "Ulvarno");
+    EXPECT_EQ(f["xmp.dc:creator"], "Budget Office");
+    EXPECT_EQ(f["xmp.dc:description"], "Quarterly budget");
+    EXPECT_EQ(f["xmp.xmp:CreatorTool"], "Report designer");
     EXPECT_EQ(f["xmp.pdf:Producer"], "");
     EXPECT_EQ(f["xmp.pdf:Keywords"], "");
     EXPECT_EQ(f["xmp.xmp:CreateDate"], "2024-06-10T06:13:20+00:00");
     EXPECT_EQ(f["metadata.filter"], "None") << "metadata must stay readable";
 
     EXPECT_EQ(f["info.Title"], "");
-    EXPECT_EQ(f["info.Author"], "TEVOL budgeting application");
-    EXPECT_EQ(f["info.Subject"], "Report PELIND");
-    EXPECT_EQ(f["info.Creator"], "Ulvarno");
+    EXPECT_EQ(f["info.Author"], "Budget Office");
+    EXPECT_EQ(f["info.Subject"], "Quarterly budget");
+    EXPECT_EQ(f["info.Creator"], "Report designer");
     EXPECT_EQ(f["info.Keywords"], "");
     EXPECT_EQ(f["info.Producer"], "");
     EXPECT_EQ(f["info.CreationDate"], "D:20240610061320+00'00'");
@@ -182,12 +183,12 @@ TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
 TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
 {
     PreparedReport report = mixedReport();
-    std::string first = exportPdf(report, reportPdfSettings(kDate));
-    std::string second = exportPdf(mixedReport(), reportPdfSettings(kDate));
+    std::string first = exportPdf(report, documentSettings(kDate));
+    std::string second = exportPdf(mixedReport(), documentSettings(kDate));
     EXPECT_TRUE(first == second) << "two exports of the same report differ";
 
     // Another date changes the dates and nothing else, the document ID included.
-    std::string otherDate = exportPdf(report, reportPdfSettings(kDate + 3600));
+    std::string otherDate = exportPdf(report, documentSettings(kDate + 3600));
     EXPECT_NE(first, otherDate);
     auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
         for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -203,7 +204,7 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
     PreparedReport changed = mixedReport();
     changed.pages[0].items.push_back(textItem("Extra", {38, 1060, 200, 20}, "Tambahan",
                                               findFace("Liberation Sans"), 9));
-    std::string other = exportPdf(changed, reportPdfSettings(kDate));
+    std::string other = exportPdf(changed, documentSettings(kDate));
     EXPECT_NE(idOf(first), idOf(other)) << "the document ID must follow the content";
 
     // The information dictionary sits in a compressed object stream: compare the files
@@ -230,7 +231,7 @@ TEST_F(PdfDocument, ReportWithoutPagesIsOneBlankA4Page)
 {
     if (!haveTool("qpdf") || !haveTool("pdfinfo"))
         GTEST_SKIP() << "qpdf or pdfinfo missing";
-    auto path = writeFile("empty.pdf", exportPdf(PreparedReport{}, reportPdfSettings(kDate)));
+    auto path = writeFile("empty.pdf", exportPdf(PreparedReport{}, documentSettings(kDate)));
     auto check = runTool("qpdf --check " + quote(path));
     EXPECT_EQ(check.exitCode, 0) << check.output;
     auto info = runTool("pdfinfo " + quote(path));
@@ -253,7 +254,7 @@ TEST_F(PdfDocument, PageSizeFollowsEachPage)
     folio.paperWidth = 215.9;
     folio.paperHeight = 330.2;
     report.pages = {a4, landscape, folio};
-    auto path = writeFile("sizes.pdf", exportPdf(report, reportPdfSettings(kDate)));
+    auto path = writeFile("sizes.pdf", exportPdf(report, documentSettings(kDate)));
     auto info = runTool("pdfinfo -f 1 -l 3 " + quote(path));
     EXPECT_NE(info.output.find("Page    1 size:  595.27"), std::string::npos) << info.output;
     EXPECT_NE(info.output.find("Page    2 size:  841.8"), std::string::npos) << info.output;
@@ -292,7 +293,7 @@ TEST_F(PdfDocument, PicturesBecomeImagesWithJpegPassThroughAndAlphaMask)
     page.items.push_back(photo);
     report.pages.push_back(page);
 
-    std::string bytes = exportPdf(report, reportPdfSettings(kDate));
+    std::string bytes = exportPdf(report, documentSettings(kDate));
     EXPECT_NE(bytes.find(jpegBytes), std::string::npos) << "JPEG bytes must pass through unchanged";
     auto path = writeFile("images.pdf", bytes);
     auto r = runTool("pdfimages -list " + quote(path));
@@ -329,7 +330,7 @@ TEST_F(PdfDocument, FontsAreSubsetNotEmbeddedWhole)
     PreparedPage page;
     page.items.push_back(textItem("Short", {50, 50, 300, 24}, "Halo dunia", dejavu, 12));
     report.pages.push_back(page);
-    std::string bytes = exportPdf(report, reportPdfSettings(kDate));
+    std::string bytes = exportPdf(report, documentSettings(kDate));
     auto fontFile = std::filesystem::file_size(dejavu->file);
     ASSERT_GT(fontFile, 200000u);
     // The ICC profile, metadata and structure take a few kilobytes; the font program of

@@ -3,6 +3,7 @@
 
 #include "engine/export/pdf/pdf_export.h"
 #include "engine/graphics/picture.h"
+#include "document_settings.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
 #include "sample_reports.h"
@@ -77,7 +78,7 @@ protected:
     {
         PreparedReport report;
         report.pages.push_back(page);
-        auto path = writeFile(file, exportPdf(report, reportPdfSettings(kDate)));
+        auto path = writeFile(file, exportPdf(report, documentSettings(kDate)));
         Rendered r = renderPage(path, 1);
         EXPECT_TRUE(r.valid());
         return r;

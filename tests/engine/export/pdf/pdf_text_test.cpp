@@ -2,6 +2,7 @@
 // in reading order and at the places the layout put them.
 
 #include "engine/export/pdf/pdf_export.h"
+#include "document_settings.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
 #include "sample_reports.h"
@@ -37,7 +38,7 @@ protected:
 
     static std::string extract(const PreparedReport& report, const std::string& file, const std::string& options)
     {
-        auto path = writeFile(file, exportPdf(report, reportPdfSettings(kDate)));
+        auto path = writeFile(file, exportPdf(report, documentSettings(kDate)));
         auto r = runTool("pdftotext " + options + " -enc UTF-8 " + quote(path) + " -");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return r.output;
@@ -122,7 +123,7 @@ TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
 {
     if (!haveTool("qpdf"))
         GTEST_SKIP() << "qpdf missing";
-    auto path = writeFile("watermark.pdf", exportPdf(budgetReport(2, true), reportPdfSettings(kDate)));
+    auto path = writeFile("watermark.pdf", exportPdf(budgetReport(2, true), documentSettings(kDate)));
     auto plain = outputPath("watermark-qdf.pdf");
     auto r = runTool("qpdf --qdf --object-streams=disable " + quote(path) + " " + quote(plain));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -155,7 +156,7 @@ TEST_F(PdfText, OnlyTheStampIsTakenForTheWatermark)
             item.name = "wtrMark1";
             break;
         }
-    auto path = writeFile("named.pdf", exportPdf(report, reportPdfSettings(kDate)));
+    auto path = writeFile("named.pdf", exportPdf(report, documentSettings(kDate)));
     auto plain = outputPath("named-qdf.pdf");
     auto r = runTool("qpdf --qdf --object-streams=disable " + quote(path) + " " + quote(plain));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -200,7 +201,7 @@ TEST_F(PdfText, MissingGlyphsAreNeverShown)
     ASSERT_GT(notdef, 0) << "the fixture must contain missing glyphs";
     page.items.push_back(item);
     report.pages.push_back(page);
-    auto path = writeFile("notdef.pdf", exportPdf(report, reportPdfSettings(kDate)));
+    auto path = writeFile("notdef.pdf", exportPdf(report, documentSettings(kDate)));
     auto r = runTool("/usr/bin/python3 -c \""
                      "import pikepdf,sys\n"
                      "pdf=pikepdf.open(sys.argv[1])\n"

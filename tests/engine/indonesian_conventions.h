@@ -1,8 +1,13 @@
-#include "engine/format/indonesian.h"
+#pragma once
+// The Indonesian fields the program writes over the user's format record, as engine
+// tests need them: "Rp. " without decimals, "." between thousands, "," before decimals,
+// Indonesian month and day names.
 
-namespace pt::engine {
+#include "engine/format/format_settings.h"
 
-void applyIndonesianConventions(FormatSettings& settings)
+namespace pt::engine::testing {
+
+inline void applyIndonesianConventions(FormatSettings& settings)
 {
     settings.currencyString = "Rp. ";
     settings.thousandSeparator = ".";
@@ -16,4 +21,4 @@ void applyIndonesianConventions(FormatSettings& settings)
     settings.longDayNames = {"Minggu", "Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu"};
 }
 
-}  // namespace pt::engine
+}  // namespace pt::engine::testing
