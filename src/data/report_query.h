@@ -40,7 +40,6 @@ public:
     void close();
     bool active() const { return active_; }
 
-    const std::string& sqlText() const { return text_; }
     std::size_t parameterCount() const { return parameters_.names.size(); }
 
     const std::vector<engine::FieldInfo>& fields() const override { return rows_.fields(); }

@@ -372,9 +372,4 @@ std::string currToStr(Currency value, const FormatSettings& settings)
     return text;
 }
 
-std::string formatCurrencyAmount(double value, int decimals, const FormatSettings& settings)
-{
-    return floatToStrF(value, FloatFormat::Currency, kMaxPrecision, decimals, settings);
-}
-
 }  // namespace pt::engine

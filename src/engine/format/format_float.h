@@ -32,8 +32,4 @@ std::string floatToStr(double value, const FormatSettings& settings);
 // The exact value of a Currency in general form: "1234,5".
 std::string currToStr(Currency value, const FormatSettings& settings);
 
-// An amount placed with the settings' currency string, currencyFormat for positive and
-// negCurrFormat for negative values, thousands grouping and the given decimals.
-std::string formatCurrencyAmount(double value, int decimals, const FormatSettings& settings);
-
 }  // namespace pt::engine

@@ -245,11 +245,6 @@ double normalizedAngle(double degrees)
 
 }  // namespace
 
-bool isKnownBarType(std::string_view barType)
-{
-    return findSymbology(barType) != nullptr;
-}
-
 bool isTwoDimensional(std::string_view barType)
 {
     const Symbology* sym = findSymbology(barType);

@@ -34,8 +34,6 @@ struct BarcodeSpec {
     std::map<std::string, std::string> properties;
 };
 
-// True when `barType` names a symbology we draw (letter case ignored).
-bool isKnownBarType(std::string_view barType);
 // True for the matrix and stacked symbologies (drawn without human-readable text).
 bool isTwoDimensional(std::string_view barType);
 

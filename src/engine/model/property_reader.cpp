@@ -244,12 +244,6 @@ const std::string* PropertyReader::raw(std::string_view name) const {
     return it == attributes_.end() ? nullptr : &it->second;
 }
 
-bool PropertyReader::hasAnyWithPrefix(std::string_view namePrefix) const {
-    std::string full = prefix_ + std::string(namePrefix);
-    auto it = attributes_.lower_bound(full);
-    return it != attributes_.end() && startsWithIgnoreCase(it->first, full);
-}
-
 void PropertyReader::text(std::string_view name, std::string& out) const {
     if (const std::string* value = raw(name)) out = *value;
 }

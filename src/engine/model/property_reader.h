@@ -26,7 +26,6 @@ public:
 
     const std::string* raw(std::string_view name) const;
     bool has(std::string_view name) const { return raw(name) != nullptr; }
-    bool hasAnyWithPrefix(std::string_view namePrefix) const;
 
     void text(std::string_view name, std::string& out) const;
     void number(std::string_view name, double& out) const;

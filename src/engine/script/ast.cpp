@@ -83,17 +83,7 @@ void collectDataFields(const Expr& root, std::vector<const Expr*>& out)
     });
 }
 
-bool usesTotalPages(const Expr& root)
-{
-    bool found = false;
-    walk(root, [&](const Expr& e) {
-        if ((e.kind == ExprKind::SystemVariable || e.kind == ExprKind::Variable) &&
-            (equalsIgnoreCase(e.name, "TotalPages") || equalsIgnoreCase(e.name, "TotalPages#")))
-            found = true;
-        return !found;
-    });
-    return found;
-}
+
 
 }  // namespace pt::engine::script
 

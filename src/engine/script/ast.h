@@ -65,8 +65,6 @@ AggregateInfo aggregateInfo(const Expr& aggregate);
 void collectAggregates(const Expr& root, std::vector<const Expr*>& out);
 // Every DataField node of a tree (to see which data sets an expression reads).
 void collectDataFields(const Expr& root, std::vector<const Expr*>& out);
-// True when the tree names TotalPages or TotalPages# (needs a second pass).
-bool usesTotalPages(const Expr& root);
 
 // ---- statements ----
 

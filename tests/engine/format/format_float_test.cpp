@@ -149,13 +149,13 @@ TEST(FloatToStrF, EachForm)
 TEST(CurrencyAmounts, RupiahWithoutDecimals)
 {
     FormatSettings s = testing::indonesianSettings();
-    EXPECT_EQ(formatCurrencyAmount(1234567.5, s.currencyDecimals, s), "Rp. 1.234.568");
-    EXPECT_EQ(formatCurrencyAmount(0, s.currencyDecimals, s), "Rp. 0");
+    EXPECT_EQ(floatToStrF(1234567.5, FloatFormat::Currency, 18, s.currencyDecimals, s), "Rp. 1.234.568");
+    EXPECT_EQ(floatToStrF(0, FloatFormat::Currency, 18, s.currencyDecimals, s), "Rp. 0");
     // where the symbol stands and how a negative amount looks is the user's choice
     s.currencyFormat = 3;
     s.negCurrFormat = 8;
-    EXPECT_EQ(formatCurrencyAmount(1500, 0, s), "1.500 Rp. ");
-    EXPECT_EQ(formatCurrencyAmount(-1500, 0, s), "-1.500 Rp. ");
+    EXPECT_EQ(floatToStrF(1500, FloatFormat::Currency, 18, 0, s), "1.500 Rp. ");
+    EXPECT_EQ(floatToStrF(-1500, FloatFormat::Currency, 18, 0, s), "-1.500 Rp. ");
 }
 
 TEST(CurrencyAmounts, EveryNegativeLayout)
@@ -167,7 +167,7 @@ TEST(CurrencyAmounts, EveryNegativeLayout)
                                 "$ -1.00", "1.00- $", "($ 1.00)", "(1.00 $)"};
     for (int layout = 0; layout < 16; ++layout) {
         s.negCurrFormat = layout;
-        EXPECT_EQ(formatCurrencyAmount(-1, 2, s), expected[layout]) << "negCurrFormat " << layout;
+        EXPECT_EQ(floatToStrF(-1, FloatFormat::Currency, 18, 2, s), expected[layout]) << "negCurrFormat " << layout;
     }
 }
 
