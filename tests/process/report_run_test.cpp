@@ -4,6 +4,7 @@
 
 #include "process/program_runner.h"
 #include "process/sample_database.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,16 @@ TEST_F(ReportRun, SameInputAndSourceDateEpochGiveTheSameBytes)
     EXPECT_EQ(first, readFile(output("b.pdf")));
 }
 
+// The PDF's objects as text: qpdf writes them uncompressed and outside object streams.
+std::string pdfObjectsText(const std::string& pdf)
+{
+    test::ScratchDir scratch;
+    const test::CommandResult result = test::runCommand("qpdf --qdf --object-streams=disable " + test::shellQuote(pdf)
+                                                        + " " + test::shellQuote(scratch / "out.pdf"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return test::readFile(scratch / "out.pdf");
+}
+
 // Today's date as the run prints it under LC_ALL=C (dd/mm/yyyy), in local time.
 std::string localDateText(std::time_t at)
 {
@@ -385,8 +396,8 @@ std::string localDateText(std::time_t at)
 
 TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
 {
-    if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+    if (!toolAvailable("pdftotext") || !toolAvailable("qpdf"))
+        GTEST_SKIP() << "pdftotext or qpdf not installed";
     std::string clock = kTemplate;
     clock.replace(clock.find("<TfrxMemoView Name=\"Judul\""), 0,
                   "<TfrxMemoView Name=\"Dicetak\" Left=\"0\" Top=\"20\" Width=\"300\" Height=\"20\""
@@ -400,7 +411,7 @@ TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
     const std::time_t after = std::time(nullptr);
 
     // The file dates follow SOURCE_DATE_EPOCH, in the information dictionary and the XMP.
-    const std::string epoch = readFile(output("epoch.pdf")), later = readFile(output("later.pdf"));
+    const std::string epoch = pdfObjectsText(output("epoch.pdf")), later = pdfObjectsText(output("later.pdf"));
     EXPECT_NE(epoch.find("/CreationDate (D:19700102000000+00'00')"), std::string::npos);
     EXPECT_NE(epoch.find("/ModDate (D:19700102000000+00'00')"), std::string::npos);
     EXPECT_NE(epoch.find("<xmp:CreateDate>1970-01-02T00:00:00+00:00</xmp:CreateDate>"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "report/output_file.h"
 
 #include "base/errors.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -182,10 +183,24 @@ TEST_F(OutputFileWrite, AFolderInTheWayIsACreateError)
     }
 }
 
+// The PDF's objects as text: qpdf writes them uncompressed and outside object streams.
+std::string pdfObjectsText(const std::string& pdf)
+{
+    test::ScratchDir scratch;
+    test::writeFile(scratch / "in.pdf", pdf);
+    const test::CommandResult result = test::runCommand("qpdf --qdf --object-streams=disable "
+                                                        + test::shellQuote(scratch / "in.pdf") + " "
+                                                        + test::shellQuote(scratch / "out.pdf"));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return test::readFile(scratch / "out.pdf");
+}
+
 TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
 {
+    if (!test::haveProgram("qpdf"))
+        GTEST_SKIP() << "qpdf not installed";
     engine::ErrorSink errors;
-    const std::string bytes = exportReport(onePage(), "pdf", errors, 1760000000);
+    const std::string bytes = pdfObjectsText(exportReport(onePage(), "pdf", errors, 1760000000));
     for (const char* entry : {"/Author (TEVOL budgeting application)", "/Subject (Report PELIND)",
                               "/Creator (Ulvarno)", "/Lang (id-ID)", "/CreationDate (D:20251009085320+00'00')"})
         EXPECT_NE(bytes.find(entry), std::string::npos) << entry;
