@@ -1,12 +1,16 @@
 #pragma once
-// What every PDF the program writes says about itself: the document information and
-// language of the budget application's reports, given to the engine's PDF exporter.
+// What the files the program writes say about themselves: the PDF's document
+// information and language, and the program an XLSX package names, given to the
+// engine's exporters.
 
 #include "engine/export/pdf/pdf_export.h"
 
 #include <ctime>
 
 namespace pt::report {
+
+// The program named in an XLSX package's extended properties.
+inline constexpr const char* kXlsxApplication = "printtevol";
 
 // Credit line written as the document's author.
 inline constexpr const char* kPdfAuthorCredit = "TEVOL budgeting application";

@@ -18,7 +18,7 @@ std::string exportReport(const engine::PreparedReport& report, const std::string
         if (output == "pdf")
             return engine::exportPdf(report, reportPdfSettings(fileDate));
         if (output == "xlsx")
-            return engine::exportXlsx(report);
+            return engine::exportXlsx(report, kXlsxApplication);
         if (output == "html")
             return engine::exportHtml(report);
         if (output == "jpg")

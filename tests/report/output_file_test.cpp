@@ -195,6 +195,18 @@ std::string pdfObjectsText(const std::string& pdf)
     return test::readFile(scratch / "out.pdf");
 }
 
+TEST(ExportReport, XlsxNamesTheProgram)
+{
+    if (!test::haveProgram("unzip"))
+        GTEST_SKIP() << "unzip not installed";
+    engine::ErrorSink errors;
+    test::ScratchDir scratch;
+    test::writeFile(scratch / "r.xlsx", exportReport(onePage(), "xlsx", errors, 0));
+    const test::CommandResult app =
+        test::runCommand("unzip -p " + test::shellQuote(scratch / "r.xlsx") + " docProps/app.xml");
+    EXPECT_NE(app.output.find("<Application>printtevol</Application>"), std::string::npos) << app.output;
+}
+
 TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
 {
     if (!test::haveProgram("qpdf"))

@@ -337,10 +337,14 @@ constexpr const char* kRootRels =
     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
     "</Relationships>";
 
-constexpr const char* kApp =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-    "<Application>printtevol</Application></Properties>";
+std::string extendedProperties(const std::string& application)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">";
+    if (!application.empty())
+        xml += "<Application>" + escapeXml(application) + "</Application>";
+    return xml + "</Properties>";
+}
 
 constexpr const char* kWorkbook =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -359,7 +363,7 @@ constexpr const char* kWorkbookRels =
 
 }  // namespace
 
-std::string exportXlsx(const PreparedReport& report)
+std::string exportXlsx(const PreparedReport& report, const std::string& application)
 {
     SheetBuilder sheet(report);
     sheet.build();
@@ -367,7 +371,7 @@ std::string exportXlsx(const PreparedReport& report)
     xlsx::ZipPackage package;
     package.add("[Content_Types].xml", kContentTypes);
     package.add("_rels/.rels", kRootRels);
-    package.add("docProps/app.xml", kApp);
+    package.add("docProps/app.xml", extendedProperties(application));
     package.add("xl/workbook.xml", kWorkbook);
     package.add("xl/_rels/workbook.xml.rels", kWorkbookRels);
     package.add("xl/worksheets/sheet1.xml", sheet.sheetXml());

@@ -127,6 +127,16 @@ TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
     expectWellFormedPackage(file_, dir_.path());
 }
 
+TEST_F(XlsxExport, ExtendedPropertiesNameTheApplicationGiven)
+{
+    EXPECT_EQ(unzipPart(file_, "docProps/app.xml").find("<Application>"), std::string::npos);
+    const fs::path named = dir_.path() / "named.xlsx";
+    test::writeFile(named, exportXlsx(sampleReport(), "R&D <tool>"));
+    EXPECT_NE(unzipPart(named, "docProps/app.xml").find("<Application>R&amp;D &lt;tool&gt;</Application>"),
+              std::string::npos);
+    expectWellFormedPackage(named, dir_.path());
+}
+
 // Data as a database can deliver it: bytes that are no UTF-8, characters XML cannot
 // hold, numbers that are no numbers; a plain text last.
 PreparedReport hostileReport()
