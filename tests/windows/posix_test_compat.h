@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <direct.h>
+#include <io.h>
 #include <process.h>
 #include <string>
 #include <unistd.h>
@@ -32,6 +34,16 @@ inline int setenv(const char* name, const wchar_t* value, int overwrite)
 inline int unsetenv(const char* name)
 {
     return _putenv_s(name, "");
+}
+
+// A fresh folder from a pattern ending in XXXXXX, as POSIX makes it.
+inline char* mkdtemp(char* pattern)
+{
+    std::string text(pattern);
+    if (_mktemp_s(text.data(), text.size() + 1) != 0 || _mkdir(text.c_str()) != 0)
+        return nullptr;
+    text.copy(pattern, text.size());
+    return pattern;
 }
 
 #define popen _popen
