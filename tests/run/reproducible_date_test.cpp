@@ -5,26 +5,20 @@
 namespace pt::run {
 namespace {
 
-struct DateCase {
-    const char* text;
-    std::optional<std::time_t> date;
-};
-
-class ReproducibleDate : public ::testing::TestWithParam<DateCase> {};
-
-TEST_P(ReproducibleDate, TakesOnlyAWholeNumberOfSeconds)
+TEST(ReproducibleDate, TakesOnlyAWholeNumberOfSeconds)
 {
-    EXPECT_EQ(reproducibleDateOf(GetParam().text), GetParam().date) << GetParam().text;
+    const struct {
+        const char* text;
+        std::optional<std::time_t> date;
+    } cases[] = {
+        {"1700000000", std::time_t{1700000000}}, {"0", std::time_t{0}}, {"86400", std::time_t{86400}},
+        {"", std::nullopt}, {"12abc", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt},
+        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1.5", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reproducibleDateOf(c.text), c.date) << '"' << c.text << '"';
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ReproducibleDate,
-    ::testing::Values(DateCase{"1700000000", std::time_t{1700000000}}, DateCase{"0", std::time_t{0}},
-                      DateCase{"86400", std::time_t{86400}}, DateCase{"", std::nullopt},
-                      DateCase{"12abc", std::nullopt}, DateCase{"-5", std::nullopt},
-                      DateCase{"+5", std::nullopt}, DateCase{" 1", std::nullopt},
-                      DateCase{"1 ", std::nullopt}, DateCase{"1.5", std::nullopt},
-                      DateCase{"99999999999999999999999", std::nullopt}));
 
 }  // namespace
 }  // namespace pt::run
