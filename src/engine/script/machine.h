@@ -73,7 +73,7 @@ private:
     Variant evalDataField(const std::string& dataset, const std::string& field);
     Variant evalVariableRef(const std::string& name);
     Variant evalSystemVariable(const std::string& name);
-    bool inSet(const Variant& value, const Expr& set);
+    bool matchesAny(const Variant& value, const std::vector<ExprPtr>& valuesOrRanges);
     Variant evalSetMask(const Expr& e);
     Variant evalBinary(const Expr& e);
     Variant evalAggregate(const Expr& e);
@@ -99,7 +99,6 @@ private:
     // statements
     void execExpressionStatement(const Expr& e);
     void setResult(const Variant& v);
-    bool caseMatches(const Variant& value, const CaseBranch& branch);
     Flow execCase(const Stmt& st);
     Flow execFor(const Stmt& st);
     Flow execWhile(const Stmt& st);

@@ -98,9 +98,11 @@ Variant Machine::evalSystemVariable(const std::string& name)
     undeclared(name);
 }
 
-bool Machine::inSet(const Variant& value, const Expr& set)
+// Set membership and case labels alike: equal to one of the values, or inside one of
+// the ranges (Binary isRange).
+bool Machine::matchesAny(const Variant& value, const std::vector<ExprPtr>& valuesOrRanges)
 {
-    for (const auto& element : set.args) {
+    for (const auto& element : valuesOrRanges) {
         if (element->kind == ExprKind::Binary && element->isRange) {
             if (compareValues(value, eval(*element->args[0]), rules_) >= 0 &&
                 compareValues(value, eval(*element->args[1]), rules_) <= 0)
@@ -132,7 +134,7 @@ Variant Machine::evalBinary(const Expr& e)
     if (e.isIn) {
         const Expr& right = *e.args[1];
         if (right.kind == ExprKind::Set)
-            return inSet(left, right);
+            return matchesAny(left, right.args);
         return (toInteger(left, rules_) & toInteger(eval(right), rules_)) != 0;
     }
     if (left.is<bool>()) {

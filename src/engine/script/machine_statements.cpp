@@ -66,25 +66,11 @@ void Machine::setResult(const Variant& v)
         f.locals["Result"].value = v;
 }
 
-bool Machine::caseMatches(const Variant& value, const CaseBranch& branch)
-{
-    for (const auto& label : branch.labels) {
-        if (label->kind == ExprKind::Binary && label->isRange) {
-            if (compareValues(value, eval(*label->args[0]), rules_) >= 0 &&
-                compareValues(value, eval(*label->args[1]), rules_) <= 0)
-                return true;
-        } else if (compareValues(value, eval(*label), rules_) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 Flow Machine::execCase(const Stmt& st)
 {
     const Variant selector = eval(*st.condition);
     for (const auto& branch : st.branches)
-        if (caseMatches(selector, branch))
+        if (matchesAny(selector, branch.labels))
             return branch.body ? exec(*branch.body) : Flow::Normal;
     return execList(st.elseBody);
 }
