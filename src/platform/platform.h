@@ -4,6 +4,7 @@
 
 #include "platform/path_style.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ void removeFile(const std::string& path);
 // Throws EFCreateError when it cannot be created; when a write or the close fails
 // part-way (a full disk), removes the partial file and throws EWriteError.
 void writeNewFile(const std::string& path, std::string_view bytes);
+// The same for bytes in pieces, written one after another into the one file.
+void writeNewFilePieces(const std::string& path, std::span<const std::string_view> pieces);
 
 // A line's UTF-8 text in the encoding standard output expects: on Windows the console's
 // output code page for a console, else the ANSI code page; UTF-8 elsewhere.

@@ -108,20 +108,28 @@ void removeFile(const std::string& path)
 
 void writeNewFile(const std::string& path, std::string_view bytes)
 {
+    writeNewFilePieces(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void writeNewFilePieces(const std::string& path, std::span<const std::string_view> pieces)
+{
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw EFCreateError(cannotCreateFileMessage(path, systemText(errno)));
     int failure = 0;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : ENOSPC;
-            break;
+    for (const std::string_view bytes : pieces) {
+        std::size_t written = 0;
+        while (failure == 0 && written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failure = n < 0 ? errno : ENOSPC;
+            else
+                written += static_cast<std::size_t>(n);
         }
-        written += static_cast<std::size_t>(n);
+        if (failure != 0)
+            break;
     }
     if (::close(fd) != 0 && failure == 0)
         failure = errno;

@@ -137,20 +137,31 @@ void removeFile(const std::string& path)
 
 void writeNewFile(const std::string& path, std::string_view bytes)
 {
+    writeNewFilePieces(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void writeNewFilePieces(const std::string& path, std::span<const std::string_view> pieces)
+{
     const HANDLE file = ::CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw EFCreateError(cannotCreateFileMessage(path, systemText(::GetLastError())));
     DWORD failure = 0;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-        DWORD done = 0;
-        if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
-            failure = ::GetLastError();
-            break;
+    for (const std::string_view bytes : pieces) {
+        std::size_t written = 0;
+        while (failure == 0 && written < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+            DWORD done = 0;
+            if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
+                failure = ::GetLastError();
+                if (failure == 0)
+                    failure = ERROR_WRITE_FAULT;
+            } else {
+                written += done;
+            }
         }
-        written += done;
+        if (failure != 0)
+            break;
     }
     if (!::CloseHandle(file) && failure == 0)
         failure = ::GetLastError();

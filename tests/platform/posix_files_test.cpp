@@ -82,6 +82,18 @@ TEST_F(ScratchFolder, WriteNewFileWritesEveryByte)
     EXPECT_EQ(fs::file_size(path("empty.bin")), 0u);
 }
 
+TEST_F(ScratchFolder, WriteNewFilePiecesWritesThePiecesOneAfterAnother)
+{
+    const std::string large(300000, 'L');
+    const std::string_view pieces[] = {"%PDF", "", large, std::string_view("\0\r\n", 3), "end"};
+    writeNewFilePieces(path("pieces.bin"), pieces);
+    EXPECT_EQ(read(path("pieces.bin")), "%PDF" + large + std::string("\0\r\nend", 6));
+
+    writeNewFilePieces(path("none.bin"), {});
+    EXPECT_TRUE(fs::exists(path("none.bin")));
+    EXPECT_EQ(fs::file_size(path("none.bin")), 0u);
+}
+
 TEST_F(ScratchFolder, WriteNewFileRefusesAFileThatCannotBeCreated)
 {
     const std::string target = path("no-such-folder/out.pdf");
