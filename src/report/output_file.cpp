@@ -8,25 +8,41 @@
 #include "report/document_information.h"
 
 #include <exception>
+#include <string_view>
+#include <vector>
 
 namespace pt::report {
 
-std::string exportReport(const engine::PreparedReport& report, const std::string& output,
-                         engine::ErrorSink& errors, std::time_t fileDate)
+ByteBlocks exportReport(const engine::PreparedReport& report, const std::string& output,
+                        engine::ErrorSink& errors, std::time_t fileDate)
 {
     try {
         if (output == "pdf")
-            return engine::exportPdf(report, reportPdfSettings(fileDate));
+            return ByteBlocks(engine::exportPdf(report, reportPdfSettings(fileDate)));
         if (output == "xlsx")
-            return engine::exportXlsx(report, kXlsxApplication);
-        if (output == "html")
-            return engine::exportHtml(report);
-        if (output == "jpg")
-            return engine::exportJpeg(report);
+            return ByteBlocks(engine::exportXlsx(report, kXlsxApplication));
+        if (output == "html") {
+            ByteBlocks document;
+            engine::exportHtml(report, document);
+            return document;
+        }
+        if (output == "jpg") {
+            ByteBlocks images;
+            engine::exportJpeg(report, images);
+            return images;
+        }
     } catch (const std::exception& error) {
         errors.add(error.what());
     }
     return {};
+}
+
+void writeOutputFile(const std::string& path, const ByteBlocks& bytes)
+{
+    const std::vector<std::string_view> pieces(bytes.blocks().begin(), bytes.blocks().end());
+    if (platform::fileExists(path))
+        platform::removeFile(path);
+    platform::writeNewFilePieces(path, pieces);
 }
 
 void writeOutputFile(const std::string& path, std::string_view bytes)

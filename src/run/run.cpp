@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include "base/byte_blocks.h"
 #include "base/errors.h"
 #include "data/database.h"
 #include "data/report_query.h"
@@ -100,7 +101,7 @@ private:
     void produceReport(data::Database& database)
     {
         report::ReportObjects objects(database);
-        std::string outputStream;  // released on every way out of this stage
+        ByteBlocks outputStream;  // released on every way out of this stage
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 

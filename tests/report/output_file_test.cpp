@@ -49,7 +49,7 @@ class ExportByName : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(ExportByName, ChoosesTheExporterByTheExactText)
 {
     engine::ErrorSink errors;
-    const std::string bytes = exportReport(onePage(), GetParam().output, errors, std::time_t{0});
+    const std::string bytes = exportReport(onePage(), GetParam().output, errors, std::time_t{0}).joined();
     EXPECT_TRUE(errors.empty());
     if (GetParam().leadingBytes.empty())
         EXPECT_EQ(bytes, "");
@@ -123,7 +123,7 @@ TEST_P(PictureDecoding, OnlyFormatsThatDrawPicturesDecodeThemAndOnlyOnce)
         report.pages.push_back(page);
     }
     engine::ErrorSink errors;
-    const std::string bytes = exportReport(report, GetParam().output, errors, std::time_t{0});
+    const std::string bytes = exportReport(report, GetParam().output, errors, std::time_t{0}).joined();
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(logo->decodes, GetParam().logoDecodes);
@@ -138,7 +138,7 @@ TEST(ExportReport, SameDateGivesTheSamePdf)
 {
     engine::ErrorSink errors;
     const std::time_t date = 1760000000;
-    EXPECT_EQ(exportReport(onePage(), "pdf", errors, date), exportReport(onePage(), "pdf", errors, date));
+    EXPECT_EQ(exportReport(onePage(), "pdf", errors, date).joined(), exportReport(onePage(), "pdf", errors, date).joined());
 }
 
 class OutputFileWrite : public ::testing::Test {
@@ -159,6 +159,24 @@ TEST_F(OutputFileWrite, ReplacesALargerFileCompletely)
     std::ofstream(target, std::ios::binary) << std::string(10000, 'Z');
     writeOutputFile(target.string(), "new bytes");
     EXPECT_EQ(read(target), "new bytes");
+}
+
+TEST_F(OutputFileWrite, BytesInBlocksAreWrittenWholeInOrder)
+{
+    const fs::path target = folder_ / "r.jpg";
+    std::ofstream(target, std::ios::binary) << std::string(5 * ByteBlocks::kBlockSize, 'Z');
+    std::string expected;
+    ByteBlocks bytes;
+    for (char c : {'a', 'b', 'c'}) {
+        const std::string piece(ByteBlocks::kBlockSize + 11, c);
+        bytes.append(piece);
+        expected += piece;
+    }
+    bytes.adopt("tail");
+    expected += "tail";
+    ASSERT_GT(bytes.blocks().size(), 3u);
+    writeOutputFile(target.string(), bytes);
+    EXPECT_EQ(read(target), expected);
 }
 
 TEST_F(OutputFileWrite, NoBytesGiveAnEmptyFile)
@@ -201,7 +219,7 @@ TEST(ExportReport, XlsxNamesTheProgram)
         GTEST_SKIP() << "unzip not installed";
     engine::ErrorSink errors;
     test::ScratchDir scratch;
-    test::writeFile(scratch / "r.xlsx", exportReport(onePage(), "xlsx", errors, 0));
+    test::writeFile(scratch / "r.xlsx", exportReport(onePage(), "xlsx", errors, 0).joined());
     const test::CommandResult app =
         test::runCommand("unzip -p " + test::shellQuote(scratch / "r.xlsx") + " docProps/app.xml");
     EXPECT_NE(app.output.find("<Application>printtevol</Application>"), std::string::npos) << app.output;
@@ -212,7 +230,7 @@ TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
     if (!test::haveProgram("qpdf"))
         GTEST_SKIP() << "qpdf not installed";
     engine::ErrorSink errors;
-    const std::string bytes = pdfObjectsText(exportReport(onePage(), "pdf", errors, 1760000000));
+    const std::string bytes = pdfObjectsText(exportReport(onePage(), "pdf", errors, 1760000000).joined());
     for (const char* entry : {"/Author (TEVOL budgeting application)", "/Subject (Report PELIND)",
                               "/Creator (Ulvarno)", "/Lang (id-ID)", "/CreationDate (D:20251009085320+00'00')"})
         EXPECT_NE(bytes.find(entry), std::string::npos) << entry;

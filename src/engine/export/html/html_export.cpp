@@ -286,22 +286,32 @@ private:
 
 }  // namespace
 
+void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options)
+{
+    out.append("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+               "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
+               "<html>\n<head>\n"
+               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+               "<title>" + escape(options.title) + "</title>\n"
+               "<style type=\"text/css\">\n");
+    out.append(kStyleSheet);
+    out.append("</style>\n</head>\n<body>\n");
+    // Each page is written into one reused buffer and then moved to the output.
+    std::string pageMarkup;
+    PageWriter writer(pageMarkup);
+    for (const PreparedPage& page : report.pages) {
+        pageMarkup.clear();
+        writer.write(page);
+        out.append(pageMarkup);
+    }
+    out.append("</body>\n</html>\n");
+}
+
 std::string exportHtml(const PreparedReport& report, const HtmlOptions& options)
 {
-    std::string out;
-    out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-           "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
-           "<html>\n<head>\n"
-           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-           "<title>" + escape(options.title) + "</title>\n"
-           "<style type=\"text/css\">\n";
-    out += kStyleSheet;
-    out += "</style>\n</head>\n<body>\n";
-    PageWriter writer(out);
-    for (const PreparedPage& page : report.pages)
-        writer.write(page);
-    out += "</body>\n</html>\n";
-    return out;
+    ByteBlocks out;
+    exportHtml(report, out, options);
+    return out.joined();
 }
 
 }  // namespace pt::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/byte_blocks.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <string>
@@ -18,7 +19,11 @@ struct HtmlOptions {
 // draft watermark) is clipped to its box on the page and turned inside it with a CSS
 // transform, behind the page's content. Pictures,
 // shapes, barcodes and check boxes have no HTML form here and are left out. A report
-// without pages gives a document with an empty body.
+// without pages gives a document with an empty body. The document goes to the end of
+// `out` page by page.
+void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options = {});
+
+// The same document in one string.
 std::string exportHtml(const PreparedReport& report, const HtmlOptions& options = {});
 
 }  // namespace pt::engine

@@ -4,6 +4,7 @@
 #include "engine/export/jpeg/page_painter.h"
 
 #include <cstdint>
+#include <string_view>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <vector>
@@ -23,11 +24,11 @@ namespace {
 
 void ignoreJpegMessage(j_common_ptr) {}
 
-// The compressed bytes go straight into a string the exporter owns; libjpeg never
-// allocates (and so never frees) an output buffer of its own.
-class StringDestination {
+// The compressed bytes go straight to the end of the export's output through one small
+// chunk; libjpeg never allocates (and so never frees) an output buffer of its own.
+class BlocksDestination {
 public:
-    explicit StringDestination(j_compress_ptr info)
+    BlocksDestination(j_compress_ptr info, ByteBlocks& out) : out_(out)
     {
         manager_.init_destination = [](j_compress_ptr cinfo) { self(cinfo).startChunk(0); };
         manager_.empty_output_buffer = [](j_compress_ptr cinfo) -> boolean {
@@ -35,32 +36,34 @@ public:
             return TRUE;
         };
         manager_.term_destination = [](j_compress_ptr cinfo) {
-            StringDestination& d = self(cinfo);
-            d.bytes_.append(reinterpret_cast<const char*>(d.chunk_.data()),
-                            d.chunk_.size() - d.manager_.free_in_buffer);
+            BlocksDestination& d = self(cinfo);
+            d.flush(d.chunk_.size() - d.manager_.free_in_buffer);
         };
         info->dest = &manager_;
         info->client_data = this;
     }
-    StringDestination(const StringDestination&) = delete;
-    StringDestination& operator=(const StringDestination&) = delete;
-
-    std::string take() { return std::move(bytes_); }
+    BlocksDestination(const BlocksDestination&) = delete;
+    BlocksDestination& operator=(const BlocksDestination&) = delete;
 
 private:
-    static StringDestination& self(j_compress_ptr cinfo) { return *static_cast<StringDestination*>(cinfo->client_data); }
+    static BlocksDestination& self(j_compress_ptr cinfo) { return *static_cast<BlocksDestination*>(cinfo->client_data); }
 
-    // Moves a full chunk (`filled` bytes) into the result and offers the chunk again.
+    void flush(std::size_t filled)
+    {
+        out_.append(std::string_view(reinterpret_cast<const char*>(chunk_.data()), filled));
+    }
+
+    // Moves a full chunk (`filled` bytes) into the output and offers the chunk again.
     void startChunk(std::size_t filled)
     {
-        bytes_.append(reinterpret_cast<const char*>(chunk_.data()), filled);
+        flush(filled);
         manager_.next_output_byte = chunk_.data();
         manager_.free_in_buffer = chunk_.size();
     }
 
     jpeg_destination_mgr manager_{};
     std::vector<JOCTET> chunk_ = std::vector<JOCTET>(64 * 1024);
-    std::string bytes_;
+    ByteBlocks& out_;
 };
 
 // A compressor that is destroyed on every way out, errors included.
@@ -84,7 +87,7 @@ private:
     jpeg_compress_struct info_{};
 };
 
-std::string encode(cairo_surface_t* surface, int quality, double dpi)
+void encode(cairo_surface_t* surface, int quality, double dpi, ByteBlocks& out)
 {
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
@@ -93,7 +96,7 @@ std::string encode(cairo_surface_t* surface, int quality, double dpi)
 
     Compressor compressor;
     j_compress_ptr info = compressor.get();
-    StringDestination destination(info);
+    BlocksDestination destination(info, out);
     info->image_width = JDIMENSION(width);
     info->image_height = JDIMENSION(height);
     info->input_components = 3;
@@ -115,20 +118,24 @@ std::string encode(cairo_surface_t* surface, int quality, double dpi)
         jpeg_write_scanlines(info, rows, 1);
     }
     jpeg_finish_compress(info);
-    return destination.take();
 }
 
 }  // namespace
 
-std::string exportJpeg(const PreparedReport& report, const JpegSettings& settings)
+void exportJpeg(const PreparedReport& report, ByteBlocks& out, const JpegSettings& settings)
 {
     raster::PagePainter painter;
-    std::string out;
     for (const auto& page : report.pages) {
         auto surface = painter.paint(page, settings.dpi);
-        out += encode(surface.get(), settings.quality, settings.dpi);
+        encode(surface.get(), settings.quality, settings.dpi, out);
     }
-    return out;
+}
+
+std::string exportJpeg(const PreparedReport& report, const JpegSettings& settings)
+{
+    ByteBlocks out;
+    exportJpeg(report, out, settings);
+    return out.joined();
 }
 
 }  // namespace pt::engine

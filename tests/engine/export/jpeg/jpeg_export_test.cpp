@@ -113,6 +113,23 @@ TEST(JpegExport, OneCompleteImagePerPageAtThePageSize)
     }
 }
 
+// The images go to the end of the output as they are encoded: what the output held
+// stays in front, and the bytes are those of the one-string export.
+TEST(JpegExport, ImagesAreAddedToTheEndOfTheOutput)
+{
+    PreparedReport report;
+    for (Color c : {Color::rgb(255, 0, 0), Color::rgb(0, 0, 255)})
+        report.pages.push_back(pageWithShapes(c));
+    ByteBlocks out;
+    out.append("held");
+    exportJpeg(report, out);
+    const std::string bytes = out.joined();
+    ASSERT_TRUE(bytes.starts_with("held"));
+    EXPECT_EQ(bytes.substr(4), exportJpeg(report));
+    EXPECT_EQ(splitImages(bytes.substr(4)).size(), 2u);
+    EXPECT_EQ(out.size(), bytes.size());
+}
+
 // One picture shared by every page (a logo) is drawn on each of them.
 TEST(JpegExport, SharedPictureOnEveryPage)
 {
