@@ -55,14 +55,22 @@ std::string ZipPackage::bytes() const
         throw Exception("Cannot build the workbook package: " + reason);
     }
 
+    // The archive is read back once, straight into a string of its size.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer.get(), &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        fail("size", zip_source_error(buffer.get()));
     if (zip_source_open(buffer.get()) < 0)
         fail("read back", zip_source_error(buffer.get()));
-    std::string out;
-    char chunk[65536];
-    zip_int64_t n;
-    while ((n = zip_source_read(buffer.get(), chunk, sizeof chunk)) > 0)
-        out.append(chunk, std::size_t(n));
+    std::string out(std::size_t(stat.size), '\0');
+    std::size_t filled = 0;
+    zip_int64_t n = 0;
+    while (filled < out.size() &&
+           (n = zip_source_read(buffer.get(), out.data() + filled, out.size() - filled)) > 0)
+        filled += std::size_t(n);
     zip_source_close(buffer.get());
+    if (filled != out.size())
+        throw Exception("Cannot build the workbook package: read back");
     return out;
 }
 
