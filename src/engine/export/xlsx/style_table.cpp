@@ -90,7 +90,68 @@ std::size_t StyleTable::intern(std::vector<std::string>& list,
     return it->second;
 }
 
+namespace {
+
+template <typename T>
+void appendValue(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendColor(std::string& key, Color c)
+{
+    key += {char(c.r), char(c.g), char(c.b), char(c.a)};
+}
+
+void appendSide(std::string& key, const Stroke* s)
+{
+    key += s ? '1' : '0';
+    if (s) {
+        appendValue(key, s->width);
+        appendColor(key, s->color);
+        appendValue(key, s->style);
+    }
+}
+
+// Every value of the style that its markup depends on, in a fixed layout: equal keys
+// give equal markup.
+std::string styleKey(const CellStyle& style)
+{
+    std::string key;
+    key.reserve(96);
+    key += style.font ? '1' : '0';
+    if (style.font) {
+        const FontSpec& f = *style.font;
+        appendValue(key, f.size);
+        key += {char(f.bold), char(f.italic), char(f.underline), char(f.strikeout)};
+        appendColor(key, f.color);
+        appendValue(key, f.family.size());
+        key += f.family;
+    }
+    appendColor(key, style.fill);
+    appendSide(key, style.left);
+    appendSide(key, style.top);
+    appendSide(key, style.right);
+    appendSide(key, style.bottom);
+    appendValue(key, style.hAlign);
+    appendValue(key, style.vAlign);
+    key += char(style.wrap);
+    appendValue(key, style.textRotation);
+    key += style.numberFormat;
+    return key;
+}
+
+}  // namespace
+
 std::size_t StyleTable::cellFormat(const CellStyle& style)
+{
+    auto [it, inserted] = formatOfStyle_.try_emplace(styleKey(style), 0);
+    if (inserted)
+        it->second = buildCellFormat(style);
+    return it->second;
+}
+
+std::size_t StyleTable::buildCellFormat(const CellStyle& style)
 {
     std::size_t fontId = 0;
     if (style.font) {

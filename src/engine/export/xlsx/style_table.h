@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pt::engine::xlsx {
@@ -35,10 +36,14 @@ public:
 private:
     std::size_t intern(std::vector<std::string>& list, std::map<std::string, std::size_t>& index,
                        std::string entry);
+    std::size_t buildCellFormat(const CellStyle& style);
 
     std::vector<std::string> fonts_, fills_, borders_, cellXfs_;
     std::map<std::string, std::size_t> fontIndex_, fillIndex_, borderIndex_, xfIndex_;
     std::map<std::string, int> numberFormats_;
+    // The cell format already found for a style's values: a sheet has thousands of
+    // cells in a handful of styles, and their markup need not be written again.
+    std::unordered_map<std::string, std::size_t> formatOfStyle_;
 };
 
 }  // namespace pt::engine::xlsx
