@@ -137,22 +137,32 @@ void Content::clipRect(const Rect& r)
 
 void Content::rect(const Rect& r)
 {
-    path(num(r.x) + " " + num(r.y) + " " + num(r.w) + " " + num(r.h) + " re\n");
+    operands({r.x, r.y, r.w, r.h}, "re\n");
 }
 
 void Content::moveTo(double x, double y)
 {
-    path(num(x) + " " + num(y) + " m\n");
+    operands({x, y}, "m\n");
 }
 
 void Content::lineTo(double x, double y)
 {
-    path(num(x) + " " + num(y) + " l\n");
+    operands({x, y}, "l\n");
 }
 
 void Content::curveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    path(num(x1) + " " + num(y1) + " " + num(x2) + " " + num(y2) + " " + num(x3) + " " + num(y3) + " c\n");
+    operands({x1, y1, x2, y2, x3, y3}, "c\n");
+}
+
+void Content::operands(std::initializer_list<double> values, std::string_view op)
+{
+    endText();
+    for (double v : values) {
+        appendNum(ops_, v);
+        ops_ += ' ';
+    }
+    ops_ += op;
 }
 
 void Content::ellipse(const Rect& r)

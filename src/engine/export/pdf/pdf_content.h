@@ -11,6 +11,7 @@
 
 #include "engine/prepared/prepared_report.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,8 @@ private:
     void setState(std::string State::*part, std::string op);
     void dashPattern(std::string_view pattern);
     void path(std::string_view ops);
+    // Path operands written straight into the stream, then the operator.
+    void operands(std::initializer_list<double> values, std::string_view op);
     void marked(std::string_view op, bool insideText);
     void endText();
 };

@@ -11,14 +11,16 @@
 
 namespace pt::engine::pdf {
 
-std::string num(double value, int decimals)
+void appendNum(std::string& out, double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0;
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return "0";
+    if (ec != std::errc()) {
+        out += '0';
+        return;
+    }
     std::string_view s(buf, static_cast<std::size_t>(end - buf));
     if (s.find('.') != std::string_view::npos) {
         while (s.back() == '0')
@@ -28,15 +30,21 @@ std::string num(double value, int decimals)
     }
     bool negative = s.front() == '-';
     std::string_view digits = negative ? s.substr(1) : s;
-    if (digits == "0")
-        return "0";
+    if (digits == "0") {
+        out += '0';
+        return;
+    }
     if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.')
         digits.remove_prefix(1);
-    std::string out;
-    out.reserve(digits.size() + 1);
     if (negative)
         out += '-';
     out += digits;
+}
+
+std::string num(double value, int decimals)
+{
+    std::string out;
+    appendNum(out, value, decimals);
     return out;
 }
 

@@ -14,6 +14,8 @@ namespace pt::engine::pdf {
 // places, no trailing zeros, no leading zero before the point (".5", "-.25"), never
 // "-0". Locale-independent, so output is reproducible.
 std::string num(double value, int decimals = 3);
+// The same written at the end of `out`, without a string of its own.
+void appendNum(std::string& out, double value, int decimals = 3);
 
 // "12 0 R"
 std::string ref(int objectNumber);
