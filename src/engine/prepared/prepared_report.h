@@ -187,8 +187,8 @@ struct BarcodeContent {
     Color barColor = Color::rgb(0, 0, 0);
     std::vector<TextLine> textLines;  // the human-readable text, laid out
     std::string data;                 // the encoded data, for alternate text
-    std::string symbology;            // its common name ("Code 128"), for alternate text
     double rotation = 0;              // degrees counter-clockwise about the box centre
+    std::string symbology;            // its common name ("Code 128"), for alternate text
 };
 
 enum class CheckStyle { Cross, Check, LineCross, Plus };

@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/errors.h"
+#include "base/strings.h"
 
 #include <hb-ot.h>
 #include <hb-subset.h>
@@ -97,6 +98,7 @@ EmbeddedFont::EmbeddedFont(const FaceRef& ref, int objectNumber, std::string res
     }
     postScriptName_ = sanitizedPostScriptName(ps);
     symbolCmap_ = onlySymbolCmap(hb_->face);
+    symbolEncoding_ = symbolCmap_ && startsWithIgnoreCase(postScriptName_, "Symbol");
 }
 
 std::string EmbeddedFont::unicodeMeaning(std::uint32_t gid)

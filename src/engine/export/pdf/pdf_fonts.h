@@ -47,6 +47,8 @@ public:
     // True when the face maps characters only through a symbol cmap, so the characters
     // a run was typed with say nothing of the glyphs drawn (Symbol: "a" draws alpha).
     bool symbolCmap() const { return symbolCmap_; }
+    // True for the Symbol font itself, whose codes follow the Symbol encoding.
+    bool symbolEncoding() const { return symbolEncoding_; }
 
     // A character outside the private use areas that the face's cmap maps to the glyph,
     // as UTF-8; empty when there is none.
@@ -66,6 +68,7 @@ private:
     std::set<std::uint32_t> used_;
     std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
     bool symbolCmap_ = false;
+    bool symbolEncoding_ = false;
     std::optional<std::map<std::uint32_t, char32_t>> meanings_;  // gid -> character
     mutable std::map<std::uint32_t, double> widths_;
     mutable std::map<std::uint32_t, std::optional<InkBox>> inkBoxes_;

@@ -1,6 +1,7 @@
 #include "engine/export/pdf/pdf_glyph_writer.h"
 
 #include "base/encoding.h"
+#include "engine/export/pdf/pdf_symbol_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,20 @@ ClusterText readableText(const std::string& text)
     return out;
 }
 
+// Text typed for the Symbol font as the characters it shows; empty when a code has none.
+std::string symbolText(const std::string& typed)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < typed.size()) {
+        char32_t shown = symbolEncodingToUnicode(nextCodePoint(typed, pos));
+        if (shown == 0)
+            return {};
+        appendUtf8(out, shown);
+    }
+    return out;
+}
+
 }  // namespace
 
 void GlyphWriter::run(const GlyphRun& run)
@@ -101,8 +116,10 @@ void GlyphWriter::run(const GlyphRun& run)
         // through a symbol cmap: the cmap may know what the glyph stands for, else the
         // typed text goes with it, marked as the actual text.
         const bool unrecoverable = !text.empty() && (readable.privateUse || font.symbolCmap());
-        if (unrecoverable && end - i == 1) {
-            std::string meaning = font.unicodeMeaning(glyphs[i].id);
+        if (unrecoverable) {
+            std::string meaning = font.symbolEncoding() ? symbolText(text)
+                                  : end - i == 1       ? font.unicodeMeaning(glyphs[i].id)
+                                                       : std::string();
             if (!meaning.empty())
                 text = std::move(meaning);
         }

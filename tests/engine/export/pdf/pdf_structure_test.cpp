@@ -69,14 +69,20 @@ protected:
                                       {columns[i].first, 100.0 + 24 * print, columns[i].second, 20}, role, print));
     }
 
-    std::map<std::string, std::string> exportAndRead(const PreparedReport& report, const std::string& file)
+    // Writes the PDF and has the rule checker pass it.
+    static std::filesystem::path checkedPdf(const PreparedReport& report, const std::string& file)
     {
         auto path = writeFile(file, exportPdf(report, documentSettings(kDate)));
         if (std::filesystem::exists(ruleChecker())) {
             auto check = runTool("/usr/bin/python3 " + quote(ruleChecker()) + " " + quote(path));
             EXPECT_EQ(check.exitCode, 0) << check.output;
         }
-        return structureFacts(path);
+        return path;
+    }
+
+    static std::map<std::string, std::string> exportAndRead(const PreparedReport& report, const std::string& file)
+    {
+        return structureFacts(checkedPdf(report, file));
     }
 };
 
@@ -181,6 +187,48 @@ TEST_F(PdfStructure, PrivateUseGlyphCarriesActualText)
     EXPECT_EQ(facts["actualtext"], "A");
 }
 
+TEST_F(PdfStructure, SymbolFontGlyphsCarryTheCharactersTheyShow)
+{
+    if (runTool("/usr/bin/python3 -c 'import fontTools'").exitCode != 0)
+        GTEST_SKIP() << "python3-fonttools missing";
+    auto dejavu = findFace("DejaVu Sans");
+    if (!dejavu || !haveTool("pdftotext"))
+        GTEST_SKIP() << "DejaVu Sans and pdftotext are needed";
+    const auto fontFile = outputPath("symbol.ttf");
+    auto made = runTool("/usr/bin/python3 " +
+                        quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/make_symbol_font.py") +
+                        " " + quote(dejavu->file) + " " + quote(fontFile));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::uint32_t alpha = 0, beta = 0;
+    std::istringstream(made.output) >> alpha >> beta;
+    ASSERT_NE(alpha, 0u);
+
+    // "ab" typed in Symbol, drawn as alpha and beta through the symbol cmap.
+    auto face = std::make_shared<FaceRef>();
+    face->file = fontFile.string();
+    face->postScriptName = "SymbolMT";
+    GlyphRun run;
+    run.face = face;
+    run.size = 12;
+    run.glyphs = {{alpha, 40, 60, 9, "a"}, {beta, 49, 60, 9, "b"}};
+    PreparedItem item;
+    item.name = "Rumus";
+    item.box = {38, 40, 200, 30};
+    TextContent text;
+    text.text = "ab";
+    text.lines.push_back(TextLine{"ab", 60, 40, 18, {run}});
+    item.content = text;
+    PreparedReport report;
+    report.pages.push_back(PreparedPage{});
+    report.pages[0].items.push_back(item);
+
+    const auto pdf = checkedPdf(report, "symbol.pdf");
+    auto facts = structureFacts(pdf);
+    EXPECT_EQ(facts["actualtext"], "\xCE\xB1|\xCE\xB2");  // alpha, beta
+    auto extracted = runTool("pdftotext -enc UTF-8 " + quote(pdf) + " -");
+    EXPECT_NE(extracted.output.find("\xCE\xB1\xCE\xB2"), std::string::npos) << extracted.output;
+}
+
 TEST_F(PdfStructure, FormatCharactersAreNeitherDrawnNorExtracted)
 {
     if (!haveTool("pdftotext"))
@@ -190,7 +238,7 @@ TEST_F(PdfStructure, FormatCharactersAreNeitherDrawnNorExtracted)
     for (const char* text : {"\xEF\xBB\xBFRp. 1.000", "Jumlah\xE2\x80\x8B" "Total"})
         report.pages[0].items.push_back(
             textItem("Memo", {40, 40.0 + 30 * report.pages[0].items.size(), 300, 20}, text, sans));
-    auto path = writeFile("format-characters.pdf", exportPdf(report, documentSettings(kDate)));
+    auto path = checkedPdf(report, "format-characters.pdf");
     auto text = runTool("pdftotext -enc UTF-8 " + quote(path) + " -");
     EXPECT_EQ(text.output.find("\xEF\xBF\xBD"), std::string::npos) << text.output;  // U+FFFD
     EXPECT_EQ(text.output.find("\xEF\xBB\xBF"), std::string::npos) << text.output;
