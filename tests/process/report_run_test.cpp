@@ -126,6 +126,24 @@ TEST_F(ReportRun, WritesThePdfAndPrintsItsPathAlone)
     EXPECT_EQ(text.find("Lain-lain"), std::string::npos) << "a row of another budget";
 }
 
+TEST_F(ReportRun, ACharacterNoFontHasIsDrawnAsAMarkAndReportedWhileThePathStaysLast)
+{
+    std::string withPrivateUse = kTemplate;
+    const std::string title = "Anggaran Tahun [tahun]";
+    withPrivateUse.replace(withPrivateUse.find(title), title.size(), "Anggaran &#xE000; Tahun [tahun]");
+    writeFile(appData() + "/report/R01.fr3", withPrivateUse);
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("mark")});
+    EXPECT_EQ(result.lines(), Lines{output("mark.pdf")});
+    EXPECT_NE(result.err.find("No installed font has the character U+E000; it is shown as a replacement mark"),
+              std::string::npos)
+        << result.err;
+    if (!toolAvailable("pdftotext"))
+        GTEST_SKIP() << "pdftotext not installed";
+    // The mark is U+FFFD's own glyph, and that is what a reader copies out.
+    const std::string text = pdfText(output("mark.pdf"));
+    EXPECT_NE(text.find("Anggaran \xEF\xBF\xBD Tahun 2025"), std::string::npos) << text;
+}
+
 TEST_F(ReportRun, BudgetIdFallsBackToTheAlternativeOption)
 {
     // With only ID_Anggaran1 the year is read for it, while the one-parameter query still

@@ -98,6 +98,60 @@ const Symbology* findSymbology(std::string_view barType)
     return nullptr;
 }
 
+struct SymbologyName {
+    const char* key;  // normalised template name
+    const char* name;
+};
+
+// The names a reader knows the symbologies by.
+constexpr std::array kSymbologyNames{
+    SymbologyName{"25interleaved", "Interleaved 2 of 5"},
+    SymbologyName{"25industrial", "Industrial 2 of 5"},
+    SymbologyName{"25matrix", "Matrix 2 of 5"},
+    SymbologyName{"39", "Code 39"},
+    SymbologyName{"39extended", "Code 39 Extended"},
+    SymbologyName{"128", "Code 128"},
+    SymbologyName{"128a", "Code 128 A"},
+    SymbologyName{"128b", "Code 128 B"},
+    SymbologyName{"128c", "Code 128 C"},
+    SymbologyName{"93", "Code 93"},
+    SymbologyName{"93extended", "Code 93 Extended"},
+    SymbologyName{"msi", "MSI"},
+    SymbologyName{"postnet", "PostNet"},
+    SymbologyName{"codabar", "Codabar"},
+    SymbologyName{"ean8", "EAN-8"},
+    SymbologyName{"ean13", "EAN-13"},
+    SymbologyName{"upca", "UPC-A"},
+    SymbologyName{"upce", "UPC-E"},
+    SymbologyName{"upce0", "UPC-E0"},
+    SymbologyName{"upce1", "UPC-E1"},
+    SymbologyName{"upcsupp2", "UPC 2-digit supplement"},
+    SymbologyName{"upcsupp5", "UPC 5-digit supplement"},
+    SymbologyName{"ean128", "EAN-128"},
+    SymbologyName{"ean128a", "EAN-128 A"},
+    SymbologyName{"ean128b", "EAN-128 B"},
+    SymbologyName{"ean128c", "EAN-128 C"},
+    SymbologyName{"gs1128", "GS1-128"},
+    SymbologyName{"gs1code128", "GS1-128"},
+    SymbologyName{"uspsintelligentmail", "USPS Intelligent Mail"},
+    SymbologyName{"intelligentmail", "USPS Intelligent Mail"},
+    SymbologyName{"pharmacode", "Pharmacode"},
+    SymbologyName{"deutscheidentcode", "Deutsche Post Identcode"},
+    SymbologyName{"identcode", "Deutsche Post Identcode"},
+    SymbologyName{"deutscheleitcode", "Deutsche Post Leitcode"},
+    SymbologyName{"leitcode", "Deutsche Post Leitcode"},
+    SymbologyName{"pdf417", "PDF417"},
+    SymbologyName{"datamatrix", "Data Matrix"},
+    SymbologyName{"qr", "QR Code"},
+    SymbologyName{"qrcode", "QR Code"},
+    SymbologyName{"aztec", "Aztec"},
+    SymbologyName{"maxicode", "MaxiCode"},
+    SymbologyName{"gs1databare", "GS1 DataBar Expanded"},
+    SymbologyName{"gs1databarexpanded", "GS1 DataBar Expanded"},
+    SymbologyName{"gs1databares", "GS1 DataBar Expanded Stacked"},
+    SymbologyName{"gs1databarexpandedstacked", "GS1 DataBar Expanded Stacked"},
+};
+
 struct SymbolDeleter {
     void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 };
@@ -245,6 +299,15 @@ double normalizedAngle(double degrees)
 
 }  // namespace
 
+std::string symbologyName(std::string_view barType)
+{
+    const std::string key = normalisedName(barType);
+    for (const auto& s : kSymbologyNames)
+        if (key == s.key)
+            return s.name;
+    return "Barcode";
+}
+
 bool isTwoDimensional(std::string_view barType)
 {
     const Symbology* sym = findSymbology(barType);
@@ -276,6 +339,7 @@ BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const 
     BarcodeContent content;
     content.barColor = barcode.color;
     content.data = barcode.data;
+    content.symbology = symbologyName(barcode.barType);
     content.rotation = barcode.rotation;
 
     double sx = zoom, sy = zoom;

@@ -34,6 +34,9 @@ struct BarcodeSpec {
     std::map<std::string, std::string> properties;
 };
 
+// The symbology's common name ("Code 128", "QR Code"); "Barcode" for an unknown type.
+std::string symbologyName(std::string_view barType);
+
 // True for the matrix and stacked symbologies (drawn without human-readable text).
 bool isTwoDimensional(std::string_view barType);
 

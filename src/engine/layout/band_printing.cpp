@@ -26,15 +26,31 @@ double ReportBuilder::bandHeight(const model::Band& band) const
     return band.height;
 }
 
+BandRole ReportBuilder::roleOf(const model::Band& band) const
+{
+    switch (band.kind) {
+    case model::BandKind::PageHeader: return BandRole::PageHeader;
+    case model::BandKind::PageFooter: return BandRole::PageFooter;
+    case model::BandKind::Header:
+    case model::BandKind::ColumnHeader: return BandRole::Header;
+    case model::BandKind::Child: return childRole_;
+    default: return model::isDataBand(band.kind) ? BandRole::Data : BandRole::Other;
+    }
+}
+
 RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bool withEvents)
 {
     RenderedBand out;
+    const BandRole role = roleOf(band);
+    const std::uint32_t print = ++bandPrints_;
     std::vector<PlacedObject> geometry;
     for (const auto& view : band.views) {
         currentObject_ = view->name;
         if (withEvents)
             callEvent(*view, "OnBeforePrint");
         if (auto rendered = renderer_.render(*view)) {
+            rendered->item.bandRole = role;
+            rendered->item.bandPrint = print;
             geometry.push_back(rendered->geometry);
             out.views.push_back(std::move(*rendered));
         }
@@ -159,8 +175,12 @@ void ReportBuilder::printChild(const model::Band& band)
     for (const auto& page : report_.pages)
         for (const auto& b : page->bands)
             if (b.get() == &band) {
-                if (const model::Band* child = findChildBand(*page, band))
+                if (const model::Band* child = findChildBand(*page, band)) {
+                    const BandRole role = roleOf(band);
+                    const BandRole saved = std::exchange(childRole_, role);
                     printBand(*child);
+                    childRole_ = saved;
+                }
                 return;
             }
 }

@@ -107,6 +107,11 @@ private:
     bool startingPage_ = false;
     ActiveDataBands active_;
     std::string currentObject_;  // named in preparation errors
+    // What the items of a band printing are to the document structure; a child band
+    // prints as part of the band that names it.
+    BandRole roleOf(const model::Band& band) const;
+    BandRole childRole_ = BandRole::Other;
+    std::uint32_t bandPrints_ = 0;
     const model::Band* lastPrintedBand_ = nullptr;
     // The band whose lack of room opens the next page: it prints there itself, so it
     // is not among the headers printed again.

@@ -42,6 +42,16 @@ ShiftKind shiftOf(model::ShiftMode m)
     }
 }
 
+// What a picture shows, for readers that cannot see it: the designer's hint or
+// description when there is one. The object's name says nothing to a reader.
+std::string pictureDescription(const model::View& view)
+{
+    for (const char* key : {"Hint", "Description"})
+        if (const std::string* text = view.attribute(key); text && !trimView(*text).empty())
+            return std::string(trimView(*text));
+    return "Picture";
+}
+
 // A linear barcode's box takes its symbol's natural length, as the designer's AutoSize
 // (on by default) does, so that box, bars and text agree and no exporter has to cut
 // the stop pattern or the text. HAlign names the edge that stays put; a quarter-turned
@@ -413,7 +423,9 @@ void ViewRenderer::finish(RenderedView& rendered)
         content.numberFormat = rendered.numberFormat;
         item.content = std::move(content);
     } else if (rendered.picture) {
-        item.content = makePictureContent(rendered.picture, item.box, rendered.pictureFit);
+        PictureContent picture = makePictureContent(rendered.picture, item.box, rendered.pictureFit);
+        picture.altText = pictureDescription(*rendered.view);
+        item.content = std::move(picture);
     } else if (rendered.barcode) {
         try {
             item.content = engine::renderBarcode(*rendered.barcode, item.box, layouter_);

@@ -188,6 +188,7 @@ struct BarcodeContent {
     std::vector<TextLine> textLines;  // the human-readable text, laid out
     std::string data;                 // the encoded data, for alternate text
     double rotation = 0;              // degrees counter-clockwise about the box centre
+    std::string symbology;            // its common name ("Code 128"), for alternate text
 };
 
 enum class CheckStyle { Cross, Check, LineCross, Plus };
@@ -203,6 +204,10 @@ struct CheckBoxContent {
 using ItemContent = std::variant<TextContent, LineContent, ShapeContent, PictureContent,
                                  BarcodeContent, CheckBoxContent>;
 
+// The kind of band that printed an item, as far as the document structure cares:
+// running page furniture, the column headings of a listing, a listing's row, the rest.
+enum class BandRole : std::uint8_t { Other, PageHeader, PageFooter, Header, Data };
+
 // One named object on a prepared page. The box, fill and frame are drawn for every
 // kind (fill first, then the content, then the frame).
 struct PreparedItem {
@@ -215,6 +220,9 @@ struct PreparedItem {
     // document's text. The PDF tags it as an artifact, the sheet prints it in the page
     // header, the HTML page draws it first.
     bool watermark = false;
+    BandRole bandRole = BandRole::Other;
+    // Numbers each printing of a band: the items of one row of a listing share it.
+    std::uint32_t bandPrint = 0;
 
     template <class T> bool is() const { return std::holds_alternative<T>(content); }
     template <class T> const T& as() const { return std::get<T>(content); }

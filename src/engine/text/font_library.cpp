@@ -201,8 +201,15 @@ const FontFace& FontLibrary::faceFor(const FontFace& primary, char32_t cp, bool 
             break;
         }
     }
+    if (chosen == &primary && uncoveredSeen_.insert(cp).second)
+        uncovered_.push_back(cp);
     fallbackByRequest_.emplace(requestKey, chosen);
     return *chosen;
+}
+
+std::vector<char32_t> FontLibrary::takeUncovered()
+{
+    return std::exchange(uncovered_, {});
 }
 
 }  // namespace pt::engine

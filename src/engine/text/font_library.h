@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     // when possible); the primary face when no installed font has it.
     const FontFace& faceFor(const FontFace& primary, char32_t cp, bool bold, bool italic);
 
+    // The characters no installed face has, in the order they were first asked for
+    // since the last call, each once; the text shaper draws a replacement mark for them.
+    std::vector<char32_t> takeUncovered();
+
 private:
     // Loads (once) a font file face; the wanted style decides its synthetic flags.
     const FontFace& load(const std::string& file, int index, bool bold, bool italic);
@@ -90,6 +95,8 @@ private:
     std::map<std::string, const FontFace*> byRequest_;             // by family|bold|italic
     std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|style|cp
     std::map<std::string, std::vector<const FontFace*>> fallbacksUsed_;  // by primary|style
+    std::vector<char32_t> uncovered_;
+    std::set<char32_t> uncoveredSeen_;
 };
 
 }  // namespace pt::engine

@@ -15,6 +15,19 @@ constexpr double kScriptScale = 2.0 / 3.0;
 constexpr double kSuperscriptRise = 1.0 / 3.0;  // of the line's ascent
 constexpr double kSubscriptDrop = 1.0 / 5.0;
 
+// Characters that show nothing: controls, and format characters (byte order mark,
+// zero-width space and joiners, direction marks, word joiner...). They never call for a
+// fallback face nor for a replacement mark.
+bool invisible(char32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x00AD || cp == 0x034F || cp == 0x061C ||
+           cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+           (cp >= 0xFFF0 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 }  // namespace
 
 void TextShaper::BufferDeleter::operator()(hb_buffer_t* buffer) const
@@ -36,6 +49,7 @@ ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, s
     // Itemize into runs of one style and one face.
     struct Item {
         std::size_t begin, end, run;
+        char32_t replacement;  // drawn for each character no installed face has; 0: none
     };
     std::vector<Item> items;
     std::size_t pos = 0;
@@ -52,25 +66,33 @@ ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, s
         const bool keepFace = !items.empty() && (isBreakingSpace(cp) || cp < 0x20 || joined) &&
                               para.runs[items.back().run].style == cs;
         const FontFace* face = nullptr;
+        char32_t replacement = 0;
         if (keepFace) {
             face = para.runs[items.back().run].face;
         } else {
             const FontFace& primary = primaryFace(cs.bold, cs.italic);
-            face = primary.hasCodePoint(cp) ? &primary : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
+            face = primary.hasCodePoint(cp) || invisible(cp) ? &primary
+                                                              : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
+            if (!face->hasCodePoint(cp) && !invisible(cp)) {
+                // No installed face has it: a visible mark instead of nothing (the
+                // .notdef box is not to be shown), and the character stays in the text.
+                face = &fonts_.faceFor(primary, kReplacementCharacter, cs.bold, cs.italic);
+                replacement = face->hasCodePoint(kReplacementCharacter) ? kReplacementCharacter : U'?';
+            }
         }
         if (!items.empty() && para.runs[items.back().run].face == face &&
-            para.runs[items.back().run].style == cs) {
+            para.runs[items.back().run].style == cs && items.back().replacement == replacement) {
             items.back().end = pos;
             continue;
         }
         para.runs.push_back(runFont(*face, cs));
-        items.push_back({start, pos, para.runs.size() - 1});
+        items.push_back({start, pos, para.runs.size() - 1, replacement});
     }
 
     para.glyphs.reserve(characters);
     clusterOfGlyph_.reserve(characters);
     for (const Item& item : items)
-        shapeItem(para, item.begin, item.end, item.run);
+        shapeItem(para, item.begin, item.end, item.run, item.replacement);
     buildClusters(para, bounds);
     return para;
 }
@@ -96,14 +118,25 @@ RunFont TextShaper::runFont(const FontFace& face, const CharStyle& cs) const
     return run;
 }
 
-void TextShaper::shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run)
+void TextShaper::shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run,
+                           char32_t replacement)
 {
     const RunFont& font = para.runs[run];
     hb_buffer_clear_contents(buffer_.get());
     hb_buffer_t* buffer = buffer_.get();
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-    hb_buffer_add_utf8(buffer, para.text.data(), static_cast<int>(para.text.size()),
-                       static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    if (replacement != 0) {
+        // The mark in place of each character, clustered on the character's bytes.
+        hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+        for (std::size_t pos = begin; pos < end;) {
+            const std::size_t at = pos;
+            nextCodePoint(para.text, pos);
+            hb_buffer_add(buffer, replacement, static_cast<unsigned>(at));
+        }
+    } else {
+        hb_buffer_add_utf8(buffer, para.text.data(), static_cast<int>(para.text.size()),
+                           static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    }
     hb_buffer_guess_segment_properties(buffer);
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     // The platform draws text without kerning or ligatures; advances match its own.

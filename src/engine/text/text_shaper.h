@@ -34,7 +34,8 @@ private:
 
     const FontFace& primaryFace(bool bold, bool italic);
     RunFont runFont(const FontFace& face, const CharStyle& cs) const;
-    void shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run);
+    void shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run,
+                   char32_t replacement);
     void buildClusters(ShapedParagraph& para, const TextBoundaries& bounds);
 
     FontLibrary& fonts_;

@@ -454,3 +454,46 @@ TEST_F(TextLayouterTest, UnderlineAndStrikeoutMetricsFollowTheFont)
 
 }  // namespace
 }  // namespace pt::engine
+
+namespace pt::engine {
+namespace {
+
+struct CoverageCase {
+    const char* text;
+    bool uncovered;  // no installed face has the character
+};
+
+TEST_F(TextLayouterTest, CharactersNoFaceHasShowAReplacementMarkAndAreReported)
+{
+    fonts.takeUncovered();
+    const std::vector<CoverageCase> cases{
+        {"\xEE\x80\x80", true},          // U+E000, private use
+        {"\xF4\x8F\xBF\xBD", true},      // U+10FFFD, private use plane 16
+        {"A", false},
+        {"\xEF\xBB\xBF", false},         // byte order mark: shows nothing, wants nothing
+    };
+    for (const auto& c : cases) {
+        const TextLayout laid = layouter.layout(c.text, arial(), Rect{0, 0, 400, 100});
+        ASSERT_EQ(laid.lines.size(), 1u) << c.text;
+        const auto& runs = laid.lines[0].runs;
+        ASSERT_FALSE(runs.empty()) << c.text;
+        ASSERT_FALSE(runs[0].glyphs.empty()) << c.text;
+        const Glyph& glyph = runs[0].glyphs[0];
+        EXPECT_EQ(glyph.text, c.text);  // the text keeps the character the mark stands for
+        const std::vector<char32_t> reported = fonts.takeUncovered();
+        if (c.uncovered) {
+            std::size_t pos = 0;
+            EXPECT_EQ(reported, std::vector<char32_t>{nextCodePoint(c.text, pos)}) << c.text;
+            EXPECT_NE(glyph.id, 0u) << "a real glyph, not .notdef: " << c.text;
+            EXPECT_GT(glyph.advance, 0) << c.text;
+        } else {
+            EXPECT_TRUE(reported.empty()) << c.text;
+        }
+    }
+    // Reported once, however often the character comes again.
+    layouter.layout("\xEE\x80\x80\xEE\x80\x80", arial(), Rect{0, 0, 400, 100});
+    EXPECT_TRUE(fonts.takeUncovered().empty());
+}
+
+}  // namespace
+}  // namespace pt::engine

@@ -76,6 +76,11 @@ public:
     {
         marked("/Artifact << /Type /Pagination /Subtype /Watermark >> BDC\n", insideText);
     }
+    // Running page furniture: `subtype` is "Header" or "Footer".
+    void beginPaginationArtifact(std::string_view subtype, bool insideText = false)
+    {
+        marked("/Artifact << /Type /Pagination /Subtype /" + std::string(subtype) + " >> BDC\n", insideText);
+    }
     void beginTagged(const char* tag, int mcid, bool insideText = false);
     void beginSpan(std::string_view properties);  // "/Span << ... >> BDC" inside text
     void endMarked();

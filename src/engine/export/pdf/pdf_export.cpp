@@ -5,6 +5,7 @@
 #include "engine/export/pdf/pdf_metadata.h"
 #include "engine/export/pdf/pdf_objects.h"
 #include "engine/export/pdf/pdf_page_painter.h"
+#include "engine/export/pdf/pdf_structure.h"
 
 #include <vector>
 
@@ -61,21 +62,43 @@ public:
                                   "] /Resources " + resourceDictionary(painted) + " /Contents " +
                                   ref(contentObj) + " /StructParents " + std::to_string(structParents) + " >>");
 
-        std::string kids, parentEntries;
-        for (std::size_t mcid = 0; mcid < painted.tagged.size(); ++mcid) {
-            const auto& tag = painted.tagged[mcid];
-            int element = objects_.allocate();
-            std::string body = "<< /Type /StructElem /S /" + tag.role + " /P " + ref(partObj) + " /Pg " +
-                               ref(pageObj) + " /K " + std::to_string(mcid);
-            if (tag.role == "Figure")
-                body += " /Alt " + textString(tag.altText);
-            objects_.set(element, body + " >>");
-            kids += ref(element) + " ";
-            parentEntries += ref(element) + " ";
-        }
+        std::vector<int> parents(painted.tagged.size(), partObj);
+        std::string kids;
+        for (const StructNode& node : pageStructure(page, painted.tagged))
+            kids += ref(writeElement(node, partObj, pageObj, parents)) + " ";
         objects_.set(partObj, "<< /Type /StructElem /S /Part /P " + ref(documentElement_) + " /Pg " +
                                   ref(pageObj) + " /K [" + kids + "] >>");
+        std::string parentEntries;
+        for (int element : parents)
+            parentEntries += ref(element) + " ";
         parentTree_ += std::to_string(structParents) + " [" + parentEntries + "] ";
+    }
+
+    // Writes a structure element and its subtree; records the element that holds each
+    // marked-content sequence for the page's parent tree entry.
+    int writeElement(const StructNode& node, int parent, int pageObj, std::vector<int>& parents)
+    {
+        int element = objects_.allocate();
+        std::string k;
+        if (node.mcid >= 0) {
+            k = std::to_string(node.mcid);
+            parents[node.mcid] = element;
+        } else {
+            k = "[";
+            for (const StructNode& kid : node.kids)
+                k += ref(writeElement(kid, element, pageObj, parents)) + " ";
+            if (k.back() == ' ')
+                k.pop_back();
+            k += "]";
+        }
+        std::string body = "<< /Type /StructElem /S /" + node.role + " /P " + ref(parent) + " /Pg " + ref(pageObj) +
+                           " /K " + k;
+        if (node.role == "Figure")
+            body += " /Alt " + textString(node.altText);
+        if (!node.attributes.empty())
+            body += " /A " + node.attributes;
+        objects_.set(element, body + " >>");
+        return element;
     }
 
     std::string finish()

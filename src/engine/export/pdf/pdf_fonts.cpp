@@ -1,6 +1,8 @@
 #include "engine/export/pdf/pdf_fonts.h"
 
+#include "base/encoding.h"
 #include "base/errors.h"
+#include "base/strings.h"
 
 #include <hb-ot.h>
 #include <hb-subset.h>
@@ -40,6 +42,33 @@ std::string sanitizedPostScriptName(const std::string& raw)
     return out.empty() ? "Font" : out;
 }
 
+bool privateUse(char32_t cp)
+{
+    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) || (cp >= 0x100000 && cp <= 0x10FFFD);
+}
+
+// A cmap table with a Windows symbol subtable (3,0) and no Unicode one.
+bool onlySymbolCmap(hb_face_t* face)
+{
+    hb_blob_t* blob = hb_face_reference_table(face, HB_TAG('c', 'm', 'a', 'p'));
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+    bool symbol = false, unicode = false;
+    if (length >= 4) {
+        unsigned tables = (data[2] << 8) | data[3];
+        for (unsigned i = 0; i < tables && 4 + 8 * i + 4 <= length; ++i) {
+            const unsigned char* record = data + 4 + 8 * i;
+            unsigned platform = (record[0] << 8) | record[1], encoding = (record[2] << 8) | record[3];
+            if (platform == 3 && encoding == 0)
+                symbol = true;
+            else if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+                unicode = true;
+        }
+    }
+    hb_blob_destroy(blob);
+    return symbol && !unicode;
+}
+
 bool forbiddenUnicode(char16_t u)
 {
     return u == 0 || u == 0xFEFF || u == 0xFFFE;
@@ -68,6 +97,30 @@ EmbeddedFont::EmbeddedFont(const FaceRef& ref, int objectNumber, std::string res
             ps.assign(buf, size);
     }
     postScriptName_ = sanitizedPostScriptName(ps);
+    symbolCmap_ = onlySymbolCmap(hb_->face);
+    symbolEncoding_ = symbolCmap_ && startsWithIgnoreCase(postScriptName_, "Symbol");
+}
+
+std::string EmbeddedFont::unicodeMeaning(std::uint32_t gid)
+{
+    if (!meanings_) {
+        meanings_.emplace();
+        hb_set_t* unicodes = hb_set_create();
+        hb_face_collect_unicodes(hb_->face, unicodes);
+        hb_codepoint_t cp = HB_SET_VALUE_INVALID;
+        while (hb_set_next(unicodes, &cp)) {
+            hb_codepoint_t g = 0;
+            if (!privateUse(cp) && hb_font_get_nominal_glyph(hb_->font, cp, &g) && g != 0)
+                meanings_->emplace(g, static_cast<char32_t>(cp));
+        }
+        hb_set_destroy(unicodes);
+    }
+    auto it = meanings_->find(gid);
+    if (it == meanings_->end())
+        return {};
+    std::string text;
+    appendUtf8(text, it->second);
+    return text;
 }
 
 EmbeddedFont::~EmbeddedFont() = default;

@@ -44,6 +44,16 @@ public:
     // Marks a glyph as used without a claim on its text (a glyph inside a cluster).
     void use(std::uint32_t gid);
 
+    // True when the face maps characters only through a symbol cmap, so the characters
+    // a run was typed with say nothing of the glyphs drawn (Symbol: "a" draws alpha).
+    bool symbolCmap() const { return symbolCmap_; }
+    // True for the Symbol font itself, whose codes follow the Symbol encoding.
+    bool symbolEncoding() const { return symbolEncoding_; }
+
+    // A character outside the private use areas that the face's cmap maps to the glyph,
+    // as UTF-8; empty when there is none.
+    std::string unicodeMeaning(std::uint32_t gid);
+
     // Writes the subset font program, descriptor, CID font, ToUnicode map and the Type0
     // font at objectNumber().
     void write(ObjectTable& objects);
@@ -57,6 +67,9 @@ private:
     unsigned upem_ = 1000;
     std::set<std::uint32_t> used_;
     std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
+    bool symbolCmap_ = false;
+    bool symbolEncoding_ = false;
+    std::optional<std::map<std::uint32_t, char32_t>> meanings_;  // gid -> character
     mutable std::map<std::uint32_t, double> widths_;
     mutable std::map<std::uint32_t, std::optional<InkBox>> inkBoxes_;
 

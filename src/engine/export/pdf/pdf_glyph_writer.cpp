@@ -1,5 +1,9 @@
 #include "engine/export/pdf/pdf_glyph_writer.h"
 
+#include "base/encoding.h"
+#include "engine/export/pdf/pdf_symbol_encoding.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace pt::engine::pdf {
@@ -17,6 +21,57 @@ void appendGlyphCode(std::string& hex, std::uint32_t gid)
     static const char digits[] = "0123456789ABCDEF";
     for (int shift : {12, 8, 4, 0})
         hex += digits[(gid >> shift) & 15];
+}
+
+// Characters that shape nothing and mean nothing to a reader (byte order mark,
+// zero-width space, direction marks, word joiner...): neither drawn nor extracted.
+// The joiners stay: they carry the meaning of the sequences they join.
+bool formatCharacter(char32_t cp)
+{
+    return cp == 0x061C || cp == 0x180E || cp == 0x200B || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x206F) ||
+           cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+bool privateUse(char32_t cp)
+{
+    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) || (cp >= 0x100000 && cp <= 0x10FFFD);
+}
+
+struct ClusterText {
+    std::string text;       // what a reader extracts
+    bool privateUse = false;
+};
+
+// The cluster's text without format characters; plain ASCII passes unchanged.
+ClusterText readableText(const std::string& text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {text, false};
+    ClusterText out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t cp = nextCodePoint(text, pos);
+        if (formatCharacter(cp))
+            continue;
+        out.privateUse = out.privateUse || privateUse(cp);
+        appendUtf8(out.text, cp);
+    }
+    return out;
+}
+
+// Text typed for the Symbol font as the characters it shows; empty when a code has none.
+std::string symbolText(const std::string& typed)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < typed.size()) {
+        char32_t shown = symbolEncodingToUnicode(nextCodePoint(typed, pos));
+        if (shown == 0)
+            return {};
+        appendUtf8(out, shown);
+    }
+    return out;
 }
 
 }  // namespace
@@ -51,13 +106,29 @@ void GlyphWriter::run(const GlyphRun& run)
         std::size_t end = i + 1;
         while (end < glyphs.size() && glyphs[end].text.empty())
             ++end;
-        const std::string& text = glyphs[i].text;
-        bool actualText = false;
+        ClusterText readable = readableText(glyphs[i].text);
+        std::string& text = readable.text;
+        if (text.empty() && !glyphs[i].text.empty()) {
+            i = end;  // format characters only
+            continue;
+        }
+        // The characters typed say nothing of a private use glyph or of one drawn
+        // through a symbol cmap: the cmap may know what the glyph stands for, else the
+        // typed text goes with it, marked as the actual text.
+        const bool unrecoverable = !text.empty() && (readable.privateUse || font.symbolCmap());
+        if (unrecoverable) {
+            std::string meaning = font.symbolEncoding() ? symbolText(text)
+                                  : end - i == 1       ? font.unicodeMeaning(glyphs[i].id)
+                                                       : std::string();
+            if (!meaning.empty())
+                text = std::move(meaning);
+        }
+        bool actualText = unrecoverable;
         if (end - i == 1) {
             if (text.empty())
                 font.use(glyphs[i].id);
             else
-                actualText = !font.use(glyphs[i].id, text);
+                actualText = !font.use(glyphs[i].id, text) || actualText;
         } else {
             for (std::size_t k = i; k < end; ++k)
                 font.use(glyphs[k].id);

@@ -10,6 +10,13 @@ namespace pt::engine::pdf {
 
 namespace {
 
+// "QR Code: https://example.org"; the symbology alone when it holds no data.
+std::string barcodeDescription(const BarcodeContent& code)
+{
+    std::string name = code.symbology.empty() ? "Barcode" : code.symbology;
+    return code.data.empty() ? name : name + ": " + code.data;
+}
+
 class PagePainter {
 public:
     PagePainter(const PreparedPage& page, DocumentResources& res) : page_(page), res_(res) {}
@@ -23,8 +30,10 @@ public:
             c_.fillRect({0, 0, page_.widthPx(), page_.heightPx()}, page_.background);
             c_.endMarked();
         }
-        for (const auto& item : page_.items)
-            paintItem(item);
+        for (std::size_t i = 0; i < page_.items.size(); ++i) {
+            item_ = i;
+            paintItem(page_.items[i]);
+        }
         out_.content = std::move(c_.bytes());
         return std::move(out_);
     }
@@ -34,11 +43,20 @@ private:
     DocumentResources& res_;
     Content c_;
     PaintedPage out_;
+    std::size_t item_ = 0;  // the item being painted
 
-    int nextTag(std::string role, std::string alt = {})
+    // Opens the marked content of an item's drawing: tagged content with its role, or
+    // an artifact for the watermark and the running page header and footer.
+    void beginContent(const PreparedItem& item, const char* role, std::string alt = {}, bool insideText = false)
     {
-        out_.tagged.push_back({std::move(role), std::move(alt)});
-        return static_cast<int>(out_.tagged.size()) - 1;
+        if (item.watermark) {
+            c_.beginWatermarkArtifact(insideText);
+        } else if (item.bandRole == BandRole::PageHeader || item.bandRole == BandRole::PageFooter) {
+            c_.beginPaginationArtifact(item.bandRole == BandRole::PageHeader ? "Header" : "Footer", insideText);
+        } else {
+            out_.tagged.push_back({role, std::move(alt), item_});
+            c_.beginTagged(role, static_cast<int>(out_.tagged.size()) - 1, insideText);
+        }
     }
 
     void paintItem(const PreparedItem& item)
@@ -190,10 +208,7 @@ private:
         // Unclipped, unrotated text goes into the text object that is already open.
         bool clip = text.clip && !inkInside(text.lines, item.box);
         bool placed = clip || text.rotation != 0;
-        if (watermark)
-            c_.beginWatermarkArtifact(!placed);
-        else
-            c_.beginTagged("P", nextTag("P"), !placed);
+        beginContent(item, "P", {}, !placed);
         if (placed) {
             c_.save();
             placeBox(item.box, clip, text.rotation);
@@ -299,7 +314,7 @@ private:
         c_.endMarked();
     }
 
-    void paintContent(const PreparedItem& item, const PictureContent& picture, bool watermark)
+    void paintContent(const PreparedItem& item, const PictureContent& picture, bool)
     {
         int id = res_.images.get(picture, res_.objects);
         const Rect& p = picture.placement;
@@ -307,10 +322,7 @@ private:
             return;
         std::string resource = "Im" + std::to_string(id);
         out_.xobjects[resource] = id;
-        if (watermark)
-            c_.beginWatermarkArtifact();
-        else
-            c_.beginTagged("Figure", nextTag("Figure", picture.altText.empty() ? item.name : picture.altText));
+        beginContent(item, "Figure", picture.altText.empty() ? "Picture" : picture.altText);
         c_.save();
         c_.clipRect(item.box);
         c_.raw(num(p.w) + " 0 0 " + num(-p.h) + " " + num(p.x) + " " + num(p.y + p.h) + " cm\n/" + resource +
@@ -319,14 +331,11 @@ private:
         c_.endMarked();
     }
 
-    void paintContent(const PreparedItem& item, const BarcodeContent& code, bool watermark)
+    void paintContent(const PreparedItem& item, const BarcodeContent& code, bool)
     {
         if (code.bars.empty() && code.hexagons.empty() && code.rings.empty() && !hasGlyphs(code.textLines))
             return;
-        if (watermark)
-            c_.beginWatermarkArtifact();
-        else
-            c_.beginTagged("Figure", nextTag("Figure", code.data.empty() ? item.name : code.data));
+        beginContent(item, "Figure", barcodeDescription(code));
         // Not clipped, like every other painter: the box is sized to the symbol, and a
         // symbol cut at the box's edge would no longer scan.
         bool rotated = code.rotation != 0;
@@ -392,14 +401,11 @@ private:
         c_.stroke();
     }
 
-    void paintContent(const PreparedItem& item, const CheckBoxContent& box, bool watermark)
+    void paintContent(const PreparedItem& item, const CheckBoxContent& box, bool)
     {
         if (!box.checked && !box.showUnchecked)
             return;
-        if (watermark)
-            c_.beginWatermarkArtifact();
-        else
-            c_.beginTagged("Figure", nextTag("Figure", box.checked ? "Checked" : "Unchecked"));
+        beginContent(item, "Figure", box.checked ? "Checked" : "Unchecked");
         const Rect& b = item.box;
         double side = std::min(b.w, b.h);
         double inset = side * 0.2;

@@ -176,7 +176,7 @@ TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
     EXPECT_EQ(f["struct.role.P"], "247");
     EXPECT_EQ(f["struct.role.Figure"], "2");
     EXPECT_EQ(f["struct.figures_without_alt"], "0");
-    EXPECT_EQ(f["struct.figure_alts"], "Logo Pemerintah Daerah|123456");
+    EXPECT_EQ(f["struct.figure_alts"], "Logo Pemerintah Daerah|Barcode: 123456");
     EXPECT_EQ(f["struct.part1.mcids"].substr(0, 6), "0,1,2,");
 }
 
