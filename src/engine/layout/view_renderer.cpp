@@ -201,6 +201,9 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
         line.stroke = view.frame.leftLine;
         line.arrowStart = design.arrowStart;
         line.arrowEnd = design.arrowEnd;
+        line.arrowSolid = design.arrowSolid;
+        line.arrowWidth = design.arrowWidth;
+        line.arrowLength = design.arrowLength;
         out.item.content = line;
         out.item.frame = Frame{};
         out.item.fill = Color::none();
