@@ -325,6 +325,8 @@ void ViewRenderer::renderPicture(const model::View& view, const model::Picture& 
     }
     // A picture we cannot read, or one over the size limit, leaves its box empty.
     out.picture = pictures_.open(bytes, view.name);
+    if (picture.transparent)
+        out.picture = pictures_.withTransparentColor(out.picture, picture.transparentColor);
     if (picture.autoSize && out.picture)
         out.geometry.box = autoSizeBox(out.picture->width(), out.picture->height(), out.geometry.box);
 }

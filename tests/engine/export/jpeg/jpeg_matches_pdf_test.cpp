@@ -3,6 +3,7 @@
 
 #include "engine/export/jpeg/jpeg_export.h"
 #include "engine/export/pdf/pdf_export.h"
+#include "engine/graphics/picture.h"
 #include "engine/text/text_layouter.h"
 
 #include "../pdf/document_settings.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -271,6 +273,46 @@ TEST(JpegMatchesPdfPerKind, EveryDrawnKindInksTheSamePixels)
         const std::size_t unmatched = unmatchedInk(fromPdf, fromJpeg);
         std::printf("%s: %zu ink pixels, %zu unmatched\n", kind.c_str(), inked, unmatched);
         EXPECT_LE(unmatched, inked / 50 + 10);
+    }
+}
+
+// A picture with a transparent colour shows what lies beneath it in both outputs.
+TEST(JpegMatchesPdfPerKind, TransparentPictureColourShowsTheFillBeneath)
+{
+    if (!test::haveProgram("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    auto raster = std::make_shared<Raster>();
+    raster->width = raster->height = 40;
+    raster->rgba.assign(40 * 40 * 4, 255);  // white, with a black square in its middle
+    for (int y = 15; y < 25; ++y)
+        for (int x = 15; x < 25; ++x)
+            for (int c = 0; c < 3; ++c)
+                raster->rgba[(std::size_t(y) * 40 + x) * 4 + c] = 0;
+    PreparedItem under;
+    under.box = {100, 100, 200, 200};
+    under.fill = Color::rgb(0, 0, 160);
+    under.content = TextContent{};
+    PictureContent picture;
+    picture.picture = withTransparentColor(rasterPicture(raster), Color::rgb(255, 255, 255));
+    picture.placement = {100, 100, 200, 200};
+    const PreparedReport report = pageOf({under, itemAt({100, 100, 200, 200}, picture)});
+
+    test::ScratchDir dir;
+    const auto pdfFile = dir.path() / "transparent.pdf";
+    test::writeFile(pdfFile, exportPdf(report, testing::documentSettings(std::time_t(0))));
+    const auto ppm = test::runCommand("pdftoppm -r 96 -singlefile " + test::shellQuote(pdfFile.string()));
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.output;
+    const Pixels fromPdf = readPpm(ppm.output);
+    const Pixels fromJpeg = decodeJpeg(exportJpeg(report));
+    for (const Pixels* p : {&fromPdf, &fromJpeg}) {
+        auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * p->width + x) * 3;
+            return std::array<int, 3>{p->rgb[i], p->rgb[i + 1], p->rgb[i + 2]};
+        };
+        const auto corner = at(120, 120), middle = at(200, 200);
+        EXPECT_LT(corner[0], 40) << "the white of the picture shows the blue fill";
+        EXPECT_GT(corner[2], 120);
+        EXPECT_LT(middle[0] + middle[1] + middle[2], 90) << "the black square stays";
     }
 }
 
