@@ -24,6 +24,7 @@ struct Symbology {
     bool twoD = false;
     Prepare prepare = Prepare::None;
     bool checkOption = false;  // option_2 = 1 adds the optional check character
+    bool retail = false;       // EAN/UPC: digits in groups between longer guard bars
 };
 
 constexpr std::array kSymbologies{
@@ -42,12 +43,12 @@ constexpr std::array kSymbologies{
     Symbology{"msi", BARCODE_MSI_PLESSEY, true, false, Prepare::None, true},
     Symbology{"postnet", BARCODE_POSTNET},
     Symbology{"codabar", BARCODE_CODABAR, true, false, Prepare::None, true},
-    Symbology{"ean8", BARCODE_EANX},
-    Symbology{"ean13", BARCODE_EANX},
-    Symbology{"upca", BARCODE_UPCA},
-    Symbology{"upce", BARCODE_UPCE},
-    Symbology{"upce0", BARCODE_UPCE},
-    Symbology{"upce1", BARCODE_UPCE, false, false, Prepare::UpcE1},
+    Symbology{"ean8", BARCODE_EANX, false, false, Prepare::None, false, true},
+    Symbology{"ean13", BARCODE_EANX, false, false, Prepare::None, false, true},
+    Symbology{"upca", BARCODE_UPCA, false, false, Prepare::None, false, true},
+    Symbology{"upce", BARCODE_UPCE, false, false, Prepare::None, false, true},
+    Symbology{"upce0", BARCODE_UPCE, false, false, Prepare::None, false, true},
+    Symbology{"upce1", BARCODE_UPCE, false, false, Prepare::UpcE1, false, true},
     Symbology{"upcsupp2", BARCODE_EANX},
     Symbology{"upcsupp5", BARCODE_EANX},
     Symbology{"ean128", BARCODE_GS1_128, false, false, Prepare::Gs1},
@@ -157,9 +158,21 @@ struct SymbolDeleter {
 };
 using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
+// A group of human-readable digits of a retail symbol, in module units: `x` is the
+// group's centre, or its right end (`align` Right) or left end (`align` Left).
+struct DigitGroup {
+    double x = 0, width = 0;
+    double scale = 1;  // of the font size: UPC's outer digits are smaller
+    HAlign align = HAlign::Center;
+    std::string text;
+};
+
 // The encoded symbol in module units (one narrow bar or one cell is 1).
 struct Encoded {
     std::vector<Rect> bars;
+    std::vector<bool> guardBar;           // per bar, retail symbols: reaches into the digits
+    std::vector<DigitGroup> digitGroups;  // retail symbols with text
+
     std::vector<Hexagon> hexagons;
     std::vector<Ring> rings;
     double width = 0, height = 0;
@@ -226,6 +239,53 @@ void applyWideBarRatio(Encoded& e, double ratio)
     e.width = newX + remap(std::round(e.width - oldEnd));
 }
 
+HAlign digitAlign(int zintAlign)
+{
+    switch (zintAlign) {
+    case 1: return HAlign::Left;
+    case 2: return HAlign::Right;
+    default: return HAlign::Center;
+    }
+}
+
+// Retail symbols show their digits the way a shop scanner label does: the leading and
+// trailing digits outside the guards, the others in groups between them, with the guard
+// bars reaching down between the groups. zint lays this out when it draws the text; the
+// symbol then gains the margins that hold the outer digits.
+void placeRetailDigits(zint_symbol& symbol, double unit, Encoded& e)
+{
+    symbol.show_hrt = 1;
+    symbol.guard_descent = 5;
+    if (ZBarcode_Buffer_Vector(&symbol, 0) >= ZINT_ERROR || !symbol.vector || !symbol.vector->strings)
+        return;
+    const zint_vector& v = *symbol.vector;
+    double shortest = 0;
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
+        if (shortest == 0 || r->height < shortest)
+            shortest = r->height;
+    std::vector<Rect> bars;
+    std::vector<bool> guard;
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next)
+        if (r->colour <= 0 || r->colour == 7) {
+            bars.push_back(Rect{r->x / unit, r->y / unit, r->width / unit, shortest / unit});
+            guard.push_back(r->height > shortest * 1.01);
+        }
+    if (bars.size() != e.bars.size())
+        return;  // not the symbol drawn without text: keep the plain layout
+    double largest = 0;
+    for (const zint_vector_string* s = v.strings; s; s = s->next)
+        largest = std::max(largest, double(s->fsize));
+    std::vector<DigitGroup> groups;
+    for (const zint_vector_string* s = v.strings; s; s = s->next)
+        groups.push_back(DigitGroup{s->x / unit, s->width / unit, largest > 0 ? s->fsize / largest : 1,
+                                    digitAlign(s->halign), std::string(reinterpret_cast<const char*>(s->text))});
+    e.bars = std::move(bars);
+    e.guardBar = std::move(guard);
+    e.digitGroups = std::move(groups);
+    e.width = v.width / unit;
+    e.height = shortest / unit;
+}
+
 Encoded encode(const BarcodeSpec& barcode)
 {
     const Symbology* sym = findSymbology(barcode.barType);
@@ -278,7 +338,10 @@ Encoded encode(const BarcodeSpec& barcode)
             else  // a filled disc: a ring as wide as its radius
                 e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 4 / unit, c->diameter / 2 / unit});
         }
+    e.guardBar.assign(e.bars.size(), false);
     e.text = reinterpret_cast<const char*>(symbol->text);
+    if (sym->retail && barcode.showText)
+        placeRetailDigits(*symbol, unit, e);
     // Code 39's start and stop characters are not part of the shown text.
     if ((sym->zint == BARCODE_CODE39 || sym->zint == BARCODE_EXCODE39) && e.text.size() >= 2 &&
         e.text.front() == '*' && e.text.back() == '*')
@@ -354,14 +417,34 @@ BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const 
         sy = e.height > 0 ? barAreaHeight / e.height : 0;
     }
 
-    for (const Rect& r : e.bars)
-        content.bars.push_back(Rect{frame.x + r.x * sx, frame.y + r.y * sy, r.w * sx, r.h * sy});
+    const double textHeight = e.twoD ? 0 : frame.h - barAreaHeight;
+    for (std::size_t i = 0; i < e.bars.size(); ++i) {
+        const Rect& r = e.bars[i];
+        const double guardExtra = e.guardBar[i] ? textHeight / 2 : 0;
+        content.bars.push_back(Rect{frame.x + r.x * sx, frame.y + r.y * sy, r.w * sx, r.h * sy + guardExtra});
+    }
     for (const Hexagon& h : e.hexagons)
         content.hexagons.push_back(Hexagon{Point{frame.x + h.center.x * sx, frame.y + h.center.y * sy}, h.diameter * sx});
     for (const Ring& r : e.rings)
         content.rings.push_back(Ring{Point{frame.x + r.center.x * sx, frame.y + r.center.y * sy}, r.radius * sx, r.width * sx});
 
-    if (!e.twoD && barcode.showText && !e.text.empty()) {
+    if (!e.digitGroups.empty()) {
+        TextStyle style;
+        style.font = barcode.font;
+        style.vAlign = VAlign::Top;
+        style.wordWrap = false;
+        style.clip = false;
+        style.gapX = style.gapY = 0;
+        for (const DigitGroup& g : e.digitGroups) {
+            style.hAlign = g.align;
+            style.font.size = barcode.font.size * g.scale;
+            const double x = frame.x + g.x * sx, w = g.width * sx;
+            const double left = g.align == HAlign::Center ? x - w / 2 : g.align == HAlign::Right ? x - w : x;
+            const Rect textBox{left, frame.y + barAreaHeight, w, textHeight};
+            for (TextLine& line : layouter.layout(g.text, style, textBox).lines)
+                content.textLines.push_back(std::move(line));
+        }
+    } else if (!e.twoD && barcode.showText && !e.text.empty()) {
         TextStyle style;
         style.font = barcode.font;
         style.hAlign = HAlign::Center;

@@ -136,6 +136,38 @@ std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color co
     return result;
 }
 
+namespace {
+
+class KeyedPicture final : public PictureSource {
+public:
+    KeyedPicture(std::shared_ptr<const PictureSource> picture, Color color)
+        : picture_(std::move(picture)), color_(color)
+    {
+    }
+    int width() const override { return picture_->width(); }
+    int height() const override { return picture_->height(); }
+    std::string_view jpegBytes() const override { return {}; }
+    std::shared_ptr<const Raster> pixels() const override
+    {
+        const auto pixels = picture_->pixels();
+        return pixels ? withTransparentColor(*pixels, color_) : nullptr;
+    }
+
+private:
+    std::shared_ptr<const PictureSource> picture_;
+    Color color_;
+};
+
+}  // namespace
+
+std::shared_ptr<const PictureSource> withTransparentColor(std::shared_ptr<const PictureSource> picture,
+                                                          Color color)
+{
+    if (!picture)
+        return nullptr;
+    return std::make_shared<const KeyedPicture>(std::move(picture), color);
+}
+
 Rect placePicture(int imageWidth, int imageHeight, const Rect& box, const PictureFit& fit)
 {
     if (imageWidth <= 0 || imageHeight <= 0)

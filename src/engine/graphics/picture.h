@@ -47,6 +47,12 @@ DecodedPicture decodePicture(std::string_view bytes);
 // object's Transparent flag with its TransparentColor.
 std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color color);
 
+// The picture drawn with every pixel of `color` see-through. Its pixels are the
+// source's with that colour cleared; it offers no JPEG bytes, so a PDF embeds the
+// pixels with their mask rather than the opaque original.
+std::shared_ptr<const PictureSource> withTransparentColor(std::shared_ptr<const PictureSource> picture,
+                                                          Color color);
+
 // The picture object's sizing flags, as the template gives them.
 struct PictureFit {
     bool stretched = true;        // scale into the box

@@ -22,4 +22,16 @@ std::shared_ptr<const PictureSource> PictureCatalog::open(std::string_view bytes
     return picture;
 }
 
+std::shared_ptr<const PictureSource> PictureCatalog::withTransparentColor(
+    const std::shared_ptr<const PictureSource>& picture, Color color)
+{
+    if (!picture)
+        return nullptr;
+    const std::uint32_t rgb = std::uint32_t(color.r) << 16 | std::uint32_t(color.g) << 8 | color.b;
+    auto& keyed = keyed_[{picture.get(), rgb}];
+    if (!keyed)
+        keyed = engine::withTransparentColor(picture, color);
+    return keyed;
+}
+
 }  // namespace pt::engine

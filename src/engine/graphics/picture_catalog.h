@@ -7,10 +7,12 @@
 #include "engine/core/error_sink.h"
 #include "engine/prepared/prepared_report.h"
 
+#include <cstdint>
 #include <memory>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pt::engine {
 
@@ -23,11 +25,15 @@ public:
     // The picture held in `bytes`; null for bytes that hold no picture we can read and for
     // a refused one. `owner` names the object in the error line.
     std::shared_ptr<const PictureSource> open(std::string_view bytes, std::string_view owner);
+    // `picture` with every pixel of `color` see-through, one object per picture and colour.
+    std::shared_ptr<const PictureSource> withTransparentColor(const std::shared_ptr<const PictureSource>& picture,
+                                                              Color color);
 
 private:
     ErrorSink& errors_;
     // Every picture met so far by its bytes; null for one that draws nothing.
     std::map<std::string, std::shared_ptr<const PictureSource>, std::less<>> known_;
+    std::map<std::pair<const PictureSource*, std::uint32_t>, std::shared_ptr<const PictureSource>> keyed_;
 };
 
 }  // namespace pt::engine

@@ -21,6 +21,7 @@ public:
     void next() { dataset_.next(); }
     bool eof() const { return dataset_.eof(); }
     bool isEmpty();
+    std::size_t recordCount() { return dataset_.recordCount(); }
     std::optional<std::size_t> fieldIndex(std::string_view name) const { return dataset_.fieldIndex(name); }
     Variant value(std::size_t field) const;
     FieldType fieldType(std::size_t field) const;

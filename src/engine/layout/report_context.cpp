@@ -1,5 +1,6 @@
 #include "engine/layout/report_context.h"
 
+#include "engine/script/script_error.h"
 #include "engine/script/variant_ops.h"
 
 namespace pt::engine::layout {
@@ -180,6 +181,57 @@ std::optional<Variant> ReportContext::templateProperty(const ObjectRef& ref, con
     return std::nullopt;
 }
 
+DataCursor* ReportContext::cursorOf(const script::ObjectPath& path, std::size_t& rest)
+{
+    if (path.empty())
+        return nullptr;
+    if (DataCursor* c = cursor(path[0].name)) {
+        rest = 1;
+        return c;
+    }
+    if (path.size() >= 2 && equalsIgnoreCase(path[1].name, "DataSet"))
+        if (const model::Band* band = findObject(path[0].name).band) {
+            rest = 2;
+            return cursor(band->dataSetName);
+        }
+    return nullptr;
+}
+
+// Eof, RecordCount, IsEmpty, RecNo and FieldByName('f') with Value, AsString, AsInteger,
+// AsFloat, AsBoolean, IsNull: what report scripts ask of a data set. FieldByName comes as
+// a call (its argument in `args`) or as a step of a longer path (its argument indexed).
+std::optional<Variant> ReportContext::datasetProperty(DataCursor& cursor, const script::ObjectPath& path,
+                                                      std::size_t from, const std::vector<Variant>& args)
+{
+    if (from >= path.size())
+        return std::nullopt;
+    const std::string& name = path[from].name;
+    if (from + 1 == path.size() && path[from].index.empty()) {
+        if (equalsIgnoreCase(name, "Eof")) return cursor.eof();
+        if (equalsIgnoreCase(name, "RecordCount")) return std::int64_t(cursor.recordCount());
+        if (equalsIgnoreCase(name, "IsEmpty")) return cursor.recordCount() == 0;
+    }
+    if (!equalsIgnoreCase(name, "FieldByName"))
+        return std::nullopt;
+    const std::vector<Variant>& fieldArgs = path[from].index.empty() ? args : path[from].index;
+    if (fieldArgs.size() != 1)
+        return std::nullopt;
+    const script::ValueRules rules{&settings_, report_.engineOptions.convertNulls, state_.now};
+    const std::string field = script::toString(fieldArgs[0], rules);
+    const auto index = cursor.fieldIndex(field);
+    if (!index)
+        throw script::ExpressionError("Field '" + field + "' not found in " + cursor.userName());
+    const Variant value = cursor.value(*index);
+    const std::string as = from + 1 < path.size() ? joinPath(path, from + 1) : "Value";
+    if (equalsIgnoreCase(as, "Value")) return value;
+    if (equalsIgnoreCase(as, "AsString") || equalsIgnoreCase(as, "DisplayText")) return script::toString(value, rules);
+    if (equalsIgnoreCase(as, "AsInteger")) return script::toInteger(value, rules);
+    if (equalsIgnoreCase(as, "AsFloat")) return script::toDouble(value, rules);
+    if (equalsIgnoreCase(as, "AsBoolean")) return script::toBoolean(value, rules);
+    if (equalsIgnoreCase(as, "IsNull")) return value.isNull();
+    return std::nullopt;
+}
+
 std::optional<Variant> ReportContext::getProperty(const script::ObjectPath& path)
 {
     if (path.empty())
@@ -198,10 +250,9 @@ std::optional<Variant> ReportContext::getProperty(const script::ObjectPath& path
     if (equalsIgnoreCase(head, "Report") && path.size() == 2 && equalsIgnoreCase(path[1].name, "Variables") &&
         path[1].index.size() == 1 && path[1].index[0].is<std::string>())
         return reportVariable(path[1].index[0].get<std::string>());
-    if (DataCursor* c = cursor(head)) {
-        if (equalsIgnoreCase(property, "Eof")) return c->eof();
-        return std::nullopt;
-    }
+    std::size_t rest = 0;
+    if (DataCursor* c = cursorOf(path, rest))
+        return datasetProperty(*c, path, rest, {});
     const ObjectRef ref = findObject(head);
     if (!ref.base)
         return std::nullopt;
@@ -238,6 +289,19 @@ std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path,
         return std::nullopt;
     if (equalsIgnoreCase(path[0].name, "Engine"))
         return engineMethods_ ? engineMethods_(joinPath(path, 1), args) : std::nullopt;
+    std::size_t rest = 0;
+    if (DataCursor* c = cursorOf(path, rest)) {
+        const std::string method = joinPath(path, rest);
+        if (equalsIgnoreCase(method, "First")) {
+            c->first();
+            return Variant();
+        }
+        if (equalsIgnoreCase(method, "Next")) {
+            c->next();
+            return Variant();
+        }
+        return datasetProperty(*c, path, rest, args);
+    }
     const ObjectRef ref = findObject(path[0].name);
     const model::ObjectBase* object = ref.base;
     const std::string method = joinPath(path, 1);

@@ -77,6 +77,11 @@ public:
 
 private:
     ObjectRef findObject(std::string_view name) const;
+    // The data source a path starts with: its user name ("frxDsReport1.Eof") or a data
+    // band's DataSet ("MasterData1.DataSet.Eof"); `rest` is where the path goes on.
+    DataCursor* cursorOf(const script::ObjectPath& path, std::size_t& rest);
+    std::optional<Variant> datasetProperty(DataCursor& cursor, const script::ObjectPath& path, std::size_t from,
+                                           const std::vector<Variant>& args);
     std::optional<Variant> templateProperty(const ObjectRef& ref, const std::string& property) const;
 
     const model::Report& report_;

@@ -211,6 +211,9 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
         line.stroke = view.frame.leftLine;
         line.arrowStart = design.arrowStart;
         line.arrowEnd = design.arrowEnd;
+        line.arrowSolid = design.arrowSolid;
+        line.arrowWidth = design.arrowWidth;
+        line.arrowLength = design.arrowLength;
         out.item.content = line;
         out.item.frame = Frame{};
         out.item.fill = Color::none();
@@ -332,6 +335,8 @@ void ViewRenderer::renderPicture(const model::View& view, const model::Picture& 
     }
     // A picture we cannot read, or one over the size limit, leaves its box empty.
     out.picture = pictures_.open(bytes, view.name);
+    if (picture.transparent)
+        out.picture = pictures_.withTransparentColor(out.picture, picture.transparentColor);
     if (picture.autoSize && out.picture)
         out.geometry.box = autoSizeBox(out.picture->width(), out.picture->height(), out.geometry.box);
 }

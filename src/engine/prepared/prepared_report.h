@@ -126,6 +126,8 @@ struct LineContent {
     Point from, to;
     Stroke stroke;
     bool arrowStart = false, arrowEnd = false;
+    bool arrowSolid = false;                  // a filled head, else two strokes
+    double arrowWidth = 5, arrowLength = 20;  // px: to either side of the line, and along it
 };
 
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };

@@ -133,6 +133,13 @@ std::optional<ObjectPath> Machine::resolvePath(const Expr& e)
         }
         if (!e.object && e.args.size() == 1 && isTypeCastName(e.name) && !findRoutine(e.name))
             return resolvePath(*e.args[0]);
+        // A method call inside a longer path (ds.FieldByName('f').Value): one step of the
+        // path with its arguments, for the report to answer.
+        if (e.object)
+            if (auto base = resolvePath(*e.object)) {
+                base->push_back({e.name, evalArgs(e.args)});
+                return base;
+            }
         return std::nullopt;
     case ExprKind::Member: {
         auto base = resolvePath(*e.object);

@@ -63,19 +63,87 @@ TEST_F(BarcodeTest, Ean13DrawsTheStandardModulePattern)
 TEST_F(BarcodeTest, HumanReadableTextSitsUnderTheBars)
 {
     BarcodeSpec barcode;
-    barcode.barType = "bcCodeEAN13";
-    barcode.data = "590123412345";
+    barcode.barType = "bcCode128";
+    barcode.data = "ABC-123";
     barcode.font.size = 8;
-    const Rect box{0, 0, 120, 60};
+    const Rect box{0, 0, 200, 60};
     const BarcodeContent c = renderBarcode(barcode, box, layouter);
     ASSERT_EQ(c.textLines.size(), 1u);
-    EXPECT_EQ(c.textLines[0].text, "5901234123457");
+    EXPECT_EQ(c.textLines[0].text, "ABC-123");
     const double textHeight = layouter.lineHeight(barcode.font);
     for (const Rect& bar : c.bars)
         EXPECT_NEAR(bar.bottom(), 60 - textHeight, 1e-6);
     EXPECT_GT(c.textLines[0].baseline, 60 - textHeight);
-    // Centred under the 95 px symbol.
-    EXPECT_NEAR(c.textLines[0].left + c.textLines[0].width / 2, 95.0 / 2, 1e-6);
+    // Centred under the symbol.
+    const double symbolWidth = naturalBarcodeSize(barcode).width;
+    EXPECT_NEAR(c.textLines[0].left + c.textLines[0].width / 2, symbolWidth / 2, 1e-6);
+}
+
+// Retail symbols print their digits in groups between the guard bars, which reach down
+// between the groups; the outer digits stand in margins left and right of the bars.
+TEST_F(BarcodeTest, RetailSymbolsShowDigitGroupsBetweenLongerGuards)
+{
+    struct Case {
+        const char* barType;
+        const char* data;
+        std::vector<std::string> groups;
+        int guardBars;
+        bool leadingDigit, trailingDigit;
+    };
+    const Case cases[] = {
+        {"bcCodeEAN13", "590123412345", {"5", "901234", "123457"}, 6, true, false},
+        {"bcCodeEAN8", "1234567", {"1234", "5670"}, 6, false, false},
+        {"bcCodeUPC_A", "01234567890", {"0", "12345", "67890", "5"}, 10, true, true},  // outer digits' bars are long too
+        {"bcCodeUPC_E0", "0123456", {"0", "123456", "5"}, 5, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barType);
+        BarcodeSpec barcode;
+        barcode.barType = c.barType;
+        barcode.data = c.data;
+        barcode.zoom = 2;
+        barcode.font.size = 8;
+        const Rect box{10, 20, 300, 60};
+        const BarcodeContent content = renderBarcode(barcode, box, layouter);
+        std::vector<std::string> texts;
+        for (const TextLine& line : content.textLines)
+            texts.push_back(line.text);
+        EXPECT_EQ(texts, c.groups);
+
+        const double textHeight = layouter.lineHeight(barcode.font);
+        const double barBottom = box.bottom() - textHeight;
+        int guards = 0;
+        double firstBar = box.right(), lastBar = box.x;
+        for (const Rect& bar : content.bars) {
+            if (std::abs(bar.bottom() - (barBottom + textHeight / 2)) < 1e-6)
+                ++guards;
+            else
+                EXPECT_NEAR(bar.bottom(), barBottom, 1e-6);
+            firstBar = std::min(firstBar, bar.x);
+            lastBar = std::max(lastBar, bar.right());
+        }
+        EXPECT_EQ(guards, c.guardBars);
+        // Left to right, none over another, all inside the box and under the bars' top.
+        for (std::size_t i = 0; i < content.textLines.size(); ++i) {
+            const TextLine& line = content.textLines[i];
+            EXPECT_GE(line.left, box.x - 1e-6);
+            EXPECT_GT(line.baseline, barBottom);
+            if (i > 0) {
+                EXPECT_GE(line.left, content.textLines[i - 1].left + content.textLines[i - 1].width);
+            }
+        }
+        // A leading digit stands left of the first bar, a trailing one right of the last.
+        if (c.leadingDigit) {
+            EXPECT_LE(content.textLines.front().left + content.textLines.front().width, firstBar + 1e-6);
+        }
+        if (c.trailingDigit) {
+            EXPECT_GE(content.textLines.back().left, lastBar - 1e-6);
+        }
+        // The symbol's natural width holds the outer digits.
+        const double natural = naturalBarcodeSize(barcode).width;
+        EXPECT_LE(lastBar - box.x, natural + 1e-6);
+        EXPECT_LE(content.textLines.back().left + content.textLines.back().width, box.x + natural + 1e-6);
+    }
 }
 
 TEST_F(BarcodeTest, WideBarRatioSetsTheWideElements)

@@ -202,5 +202,38 @@ TEST(PictureCatalog, OpensEachDistinctPictureOnceAndRefusesABombOnce)
     EXPECT_EQ(errors.lines().size(), 1u);
 }
 
+TEST(PictureCatalog, TransparentPicturesShareOneObjectPerColourAndHideTheirJpegBytes)
+{
+    ErrorSink errors;
+    PictureCatalog catalog(errors);
+    const auto photo = catalog.open(smallJpeg(), "Photo");
+    ASSERT_TRUE(photo);
+    ASSERT_FALSE(photo->jpegBytes().empty());
+    const Color white = Color::rgb(255, 255, 255);
+    const auto keyed = catalog.withTransparentColor(photo, white);
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(catalog.withTransparentColor(photo, white), keyed);
+    EXPECT_NE(catalog.withTransparentColor(photo, Color::rgb(0, 0, 0)), keyed);
+    // The opaque original must not be embedded for a picture that shows through.
+    EXPECT_TRUE(keyed->jpegBytes().empty());
+    EXPECT_EQ(keyed->width(), photo->width());
+    EXPECT_EQ(catalog.withTransparentColor(nullptr, white), nullptr);
+}
+
+TEST(PictureCatalog, ATransparentColourClearsThosePixelsOnly)
+{
+    ErrorSink errors;
+    PictureCatalog catalog(errors);
+    Raster image;
+    image.width = 2;
+    image.height = 1;
+    image.rgba = {255, 255, 255, 255, 10, 20, 30, 255};
+    const auto keyed = catalog.withTransparentColor(rasterPicture(std::make_shared<const Raster>(image)),
+                                                    Color::rgb(255, 255, 255));
+    const auto pixels = keyed->pixels();
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->rgba, (std::vector<std::uint8_t>{255, 255, 255, 0, 10, 20, 30, 255}));
+}
+
 }  // namespace
 }  // namespace pt::engine

@@ -49,6 +49,24 @@ TEST(Evaluation, VariablesScriptsEventsAndDisplayRules)
     EXPECT_EQ(amounts[2]->as<TextContent>().font.color, black);
 }
 
+// Scripts walk and question the data sources by the names a template uses, also through
+// a data band's DataSet.
+TEST(Evaluation, ScriptsUseDataSourceMethods)
+{
+    auto rows = table({{"kode", FieldType::Integer}, {"catatan", FieldType::String}},
+                      {{Variant(7), Variant()}, {Variant(8), Variant("ada")}});
+    auto names = table({{"nama", FieldType::String}}, {{Variant("Ani")}, {Variant("Budi")}, {Variant("Citra")}});
+    auto none = table({{"x", FieldType::Integer}}, {});
+    Outcome out = prepareFixture("dataset_methods.fr3",
+                                 {{"frxDsReport1", rows}, {"frxDsReport2", names}, {"frxDsReport3", none}});
+    ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+    EXPECT_EQ(textsNamed(out.report, "Names"), (std::vector<std::string>{"Ani;Budi;Citra; 3"}));
+    EXPECT_EQ(textsNamed(out.report, "Empty"), (std::vector<std::string>{"kosong ada"}));
+    EXPECT_EQ(textsNamed(out.report, "Rows"), (std::vector<std::string>{"2", "2"}));
+    EXPECT_EQ(textsNamed(out.report, "Field"), (std::vector<std::string>{"7/8", "8/9"}));
+    EXPECT_EQ(textsNamed(out.report, "Null"), (std::vector<std::string>{"True", "False"}));
+}
+
 TEST(Evaluation, EmptyVariableReadsAsNull)
 {
     Outcome out = prepareFixture("display.fr3", {{"frxDsReport1", displayRows()}}, {{"tahun", "", false}});

@@ -119,6 +119,35 @@ TEST(ViewKinds, EachViewBecomesItsOwnItem)
 namespace pt::engine::layout::testing {
 namespace {
 
+TEST(ViewKinds, TransparentPicturesClearTheirTransparentColour)
+{
+    const std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9.3" ScriptLanguage="PascalScript">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="Data" Height="50" Top="0" Width="718" DataSet="frxDsReport1" DataSetName="frxDsReport1">
+      <TfrxPictureView Name="Keyed" Left="0" Top="0" Width="40" Height="40" DataField="img" DataSetName="frxDsReport1" Transparent="True" TransparentColor="15761424"/>
+      <TfrxPictureView Name="OtherColour" Left="50" Top="0" Width="40" Height="40" DataField="img" DataSetName="frxDsReport1" Transparent="True"/>
+      <TfrxPictureView Name="Opaque" Left="100" Top="0" Width="40" Height="40" DataField="img" DataSetName="frxDsReport1"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    ErrorSink loadErrors;
+    const model::Report report = model::loadReportFromBytes(xml, loadErrors);
+    ASSERT_TRUE(loadErrors.empty());
+    auto data = table({{"img", FieldType::Blob}}, {{Variant(Blob{solidPng(4, 2)})}});
+    const Outcome out = prepareReportFrom(report, {{"frxDsReport1", data}});
+    const PreparedPage& page = out.report.pages.at(0);
+    auto alphaOf = [&](const char* name) {
+        const auto& picture = itemsNamed(page, name).at(0)->as<PictureContent>().picture;
+        EXPECT_TRUE(picture);
+        const auto pixels = picture ? picture->pixels() : nullptr;
+        return pixels ? int(pixels->rgba.at(3)) : -1;
+    };
+    EXPECT_EQ(alphaOf("Keyed"), 0) << "the picture's one colour (#1080F0) is the transparent one";
+    EXPECT_EQ(alphaOf("OtherColour"), 255) << "white is the default transparent colour";
+    EXPECT_EQ(alphaOf("Opaque"), 255);
+}
+
 TEST(ViewKinds, PageBackgroundPictureComesFirstAndCoversThePaper)
 {
     ErrorSink loadErrors;

@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "engine/export/html/face_names.h"
+#include "engine/export/html/html_paths.h"
 #include "engine/export/html/html_style.h"
 
 namespace pt::engine {
@@ -261,23 +262,11 @@ private:
         out_ += "<div style=\"" + boxStyle(outer) + borders + "\"></div>\n";
     }
 
-    // A thin block as long as the line, turned to its angle about its starting point.
+    // The line and its arrow heads, drawn as the other formats draw them.
     void writeLine(const LineContent& line)
     {
-        if (line.stroke.color.isNone())
-            return;
-        const double dx = line.to.x - line.from.x, dy = line.to.y - line.from.y;
-        const double length = std::hypot(dx, dy);
-        const double width = std::max(line.stroke.width, 0.5);
-        if (length <= 0)
-            return;
-        std::string style = "left:" + px(line.from.x) + ";top:" + px(line.from.y - width / 2) +
-                            ";width:" + px(length) + ";height:0;border-top:" + px(width) + " " +
-                            html::borderStyle(line.stroke.style) + " " + colour(line.stroke.color) + ";";
-        const double angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
-        if (angle != 0)
-            style += "transform-origin:0 " + px(width / 2) + ";transform:rotate(" + number(angle) + "deg);";
-        out_ += "<div style=\"" + style + "\"></div>\n";
+        for (const PathPaint& paint : lineGeometry(line))
+            out_ += html::pathBlocks(paint);
     }
 
     std::string& out_;

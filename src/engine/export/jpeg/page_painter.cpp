@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "engine/export/jpeg/font_face_cache.h"
+#include "engine/prepared/item_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,21 +25,15 @@ void setColor(cairo_t* cr, Color c)
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-void setStroke(cairo_t* cr, const Stroke& s)
+void applyPen(cairo_t* cr, const Pen& pen)
 {
-    setColor(cr, s.color);
-    double w = std::max(s.width, 0.1);
-    cairo_set_line_width(cr, w);
-    std::vector<double> dashes;
-    switch (s.style) {
-    case LineStyle::Dash: dashes = {3 * w, w}; break;
-    case LineStyle::Dot: dashes = {w, w}; break;
-    case LineStyle::DashDot: dashes = {3 * w, w, w, w}; break;
-    case LineStyle::DashDotDot: dashes = {3 * w, w, w, w, w, w}; break;
-    case LineStyle::Solid:
-    case LineStyle::Double: break;
-    }
-    cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
+    setColor(cr, pen.color);
+    cairo_set_line_width(cr, std::max(pen.width, 0.1));
+    cairo_set_dash(cr, pen.dashes.data(), int(pen.dashes.size()), 0);
+    cairo_set_line_cap(cr, pen.cap == LineCap::Butt    ? CAIRO_LINE_CAP_BUTT
+                           : pen.cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+                                                       : CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, pen.join == LineJoin::Miter ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
 }
 
 // A horizontal or vertical line of a whole number of device pixels is moved onto the
@@ -64,26 +59,49 @@ void snapToPixels(cairo_t* cr, Point& a, Point& b, double width)
     snap(b);
 }
 
-void strokeSegment(cairo_t* cr, Point a, Point b, const Stroke& s)
+void addPath(cairo_t* cr, const Path& path)
 {
-    setStroke(cr, s);
-    if (s.style != LineStyle::Double)
-        snapToPixels(cr, a, b, s.width);
-    if (s.style == LineStyle::Double) {
-        // Two thin lines, one width apart on each side of the middle.
-        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        if (len == 0) return;
-        double nx = -dy / len * s.width, ny = dx / len * s.width;
-        cairo_set_line_width(cr, std::max(s.width / 3, 0.5));
-        for (int sign : {-1, 1}) {
-            cairo_move_to(cr, a.x + sign * nx, a.y + sign * ny);
-            cairo_line_to(cr, b.x + sign * nx, b.y + sign * ny);
+    for (const PathSegment& s : path.segments()) {
+        switch (s.kind) {
+        case PathSegment::Kind::Move: cairo_move_to(cr, s.to.x, s.to.y); break;
+        case PathSegment::Kind::Line: cairo_line_to(cr, s.to.x, s.to.y); break;
+        case PathSegment::Kind::Curve: cairo_curve_to(cr, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y); break;
+        case PathSegment::Kind::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+// Fills, then strokes the path; straight strokes are laid on the pixel grid first.
+void paint(cairo_t* cr, const PathPaint& p)
+{
+    const bool fills = !p.fill.isNone();
+    const bool strokes = p.pen && !p.pen->color.isNone() && p.pen->width > 0;
+    if (p.path.empty() || (!fills && !strokes))
+        return;
+    if (fills) {
+        setColor(cr, p.fill);
+        addPath(cr, p.path);
+        cairo_fill(cr);
+    }
+    if (!strokes)
+        return;
+    applyPen(cr, *p.pen);
+    if (auto lines = p.path.straightLines(); !lines.empty()) {
+        for (auto& [a, b] : lines) {
+            snapToPixels(cr, a, b, p.pen->width);
+            cairo_move_to(cr, a.x, a.y);
+            cairo_line_to(cr, b.x, b.y);
         }
     } else {
-        cairo_move_to(cr, a.x, a.y);
-        cairo_line_to(cr, b.x, b.y);
+        addPath(cr, p.path);
     }
     cairo_stroke(cr);
+}
+
+void paint(cairo_t* cr, const std::vector<PathPaint>& paints)
+{
+    for (const PathPaint& p : paints)
+        paint(cr, p);
 }
 
 // Turns the drawing about the box centre; positive degrees turn counter-clockwise.
@@ -96,18 +114,6 @@ void rotateAbout(cairo_t* cr, const Rect& box, double degrees)
     cairo_translate(cr, -cx, -cy);
 }
 
-void drawArrow(cairo_t* cr, Point tip, Point from, const Stroke& s)
-{
-    double angle = std::atan2(tip.y - from.y, tip.x - from.x);
-    double len = std::max(6.0, s.width * 4), spread = kPi / 7;
-    setColor(cr, s.color);
-    cairo_move_to(cr, tip.x, tip.y);
-    cairo_line_to(cr, tip.x - len * std::cos(angle - spread), tip.y - len * std::sin(angle - spread));
-    cairo_line_to(cr, tip.x - len * std::cos(angle + spread), tip.y - len * std::sin(angle + spread));
-    cairo_close_path(cr);
-    cairo_fill(cr);
-}
-
 class ItemPainter {
 public:
     ItemPainter(cairo_t* cr, FontFaceCache& fonts, PictureSurfaces& pictures)
@@ -117,21 +123,9 @@ public:
 
     void paint(const PreparedItem& item)
     {
-        if (item.frame.shadowWidth > 0 && item.frame.any()) {
-            const Rect& b = item.box;
-            double s = item.frame.shadowWidth;
-            setColor(cr_, item.frame.shadowColor);
-            cairo_rectangle(cr_, b.right(), b.y + s, s, b.h);
-            cairo_rectangle(cr_, b.x + s, b.bottom(), b.w - s, s);
-            cairo_fill(cr_);
-        }
-        if (!item.fill.isNone() && !item.is<ShapeContent>()) {
-            setColor(cr_, item.fill);
-            cairo_rectangle(cr_, item.box.x, item.box.y, item.box.w, item.box.h);
-            cairo_fill(cr_);
-        }
+        engine::raster::paint(cr_, backgroundGeometry(item));
         std::visit([&](const auto& content) { draw(item, content); }, item.content);
-        drawFrame(item.box, item.frame);
+        engine::raster::paint(cr_, frameGeometry(item));
     }
 
     void drawLines(const std::vector<TextLine>& lines)
@@ -175,6 +169,7 @@ private:
         double thickness = std::max(run.underlineThickness, 0.5);
         cairo_set_line_width(cr_, thickness);
         cairo_set_dash(cr_, nullptr, 0, 0);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
         if (run.underline) {
             cairo_move_to(cr_, x0, first.y + run.underlinePosition);
             cairo_line_to(cr_, x1, first.y + run.underlinePosition);
@@ -187,62 +182,12 @@ private:
         }
     }
 
-    void draw(const PreparedItem&, const LineContent& line)
-    {
-        strokeSegment(cr_, line.from, line.to, line.stroke);
-        if (line.arrowEnd) drawArrow(cr_, line.to, line.from, line.stroke);
-        if (line.arrowStart) drawArrow(cr_, line.from, line.to, line.stroke);
-    }
+    void draw(const PreparedItem&, const LineContent& line) { engine::raster::paint(cr_, lineGeometry(line)); }
 
     void draw(const PreparedItem& item, const ShapeContent& shape)
     {
-        const Rect& b = item.box;
-        switch (shape.kind) {
-        case ShapeKind::Rectangle: cairo_rectangle(cr_, b.x, b.y, b.w, b.h); break;
-        case ShapeKind::RoundRectangle: {
-            double r = std::min({shape.curve > 0 ? shape.curve : std::min(b.w, b.h) / 4, b.w / 2, b.h / 2});
-            cairo_new_sub_path(cr_);
-            cairo_arc(cr_, b.right() - r, b.y + r, r, -kPi / 2, 0);
-            cairo_arc(cr_, b.right() - r, b.bottom() - r, r, 0, kPi / 2);
-            cairo_arc(cr_, b.x + r, b.bottom() - r, r, kPi / 2, kPi);
-            cairo_arc(cr_, b.x + r, b.y + r, r, kPi, 3 * kPi / 2);
-            cairo_close_path(cr_);
-            break;
-        }
-        case ShapeKind::Ellipse:
-            cairo_save(cr_);
-            cairo_translate(cr_, b.x + b.w / 2, b.y + b.h / 2);
-            cairo_scale(cr_, std::max(b.w / 2, 0.01), std::max(b.h / 2, 0.01));
-            cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
-            cairo_restore(cr_);
-            break;
-        case ShapeKind::Triangle:
-            cairo_move_to(cr_, b.x + b.w / 2, b.y);
-            cairo_line_to(cr_, b.right(), b.bottom());
-            cairo_line_to(cr_, b.x, b.bottom());
-            cairo_close_path(cr_);
-            break;
-        case ShapeKind::Diamond:
-            cairo_move_to(cr_, b.x + b.w / 2, b.y);
-            cairo_line_to(cr_, b.right(), b.y + b.h / 2);
-            cairo_line_to(cr_, b.x + b.w / 2, b.bottom());
-            cairo_line_to(cr_, b.x, b.y + b.h / 2);
-            cairo_close_path(cr_);
-            break;
-        case ShapeKind::Diagonal1:
-            strokeSegment(cr_, {b.x, b.bottom()}, {b.right(), b.y}, shape.stroke);
-            return;
-        case ShapeKind::Diagonal2:
-            strokeSegment(cr_, {b.x, b.y}, {b.right(), b.bottom()}, shape.stroke);
-            return;
-        }
-        Color fill = shape.fill.isNone() ? item.fill : shape.fill;
-        if (!fill.isNone()) {
-            setColor(cr_, fill);
-            cairo_fill_preserve(cr_);
-        }
-        setStroke(cr_, shape.stroke);
-        cairo_stroke(cr_);
+        if (const auto p = shapeGeometry(item.box, shape))
+            engine::raster::paint(cr_, *p);
     }
 
     void draw(const PreparedItem&, const PictureContent& picture)
@@ -268,61 +213,15 @@ private:
     {
         cairo_save(cr_);
         rotateAbout(cr_, item.box, code.rotation);
-        setColor(cr_, code.barColor);
-        for (const auto& bar : code.bars)
-            cairo_rectangle(cr_, bar.x, bar.y, bar.w, bar.h);
-        cairo_fill(cr_);
-        for (const auto& hex : code.hexagons) {
-            double r = hex.diameter / 2;
-            for (int i = 0; i < 6; ++i) {
-                double a = kPi / 6 + i * kPi / 3;
-                double x = hex.center.x + r * std::cos(a), y = hex.center.y + r * std::sin(a);
-                i == 0 ? cairo_move_to(cr_, x, y) : cairo_line_to(cr_, x, y);
-            }
-            cairo_close_path(cr_);
-        }
-        cairo_fill(cr_);
-        for (const auto& ring : code.rings) {
-            cairo_new_sub_path(cr_);
-            cairo_set_line_width(cr_, ring.width);
-            cairo_arc(cr_, ring.center.x, ring.center.y, ring.radius, 0, 2 * kPi);
-            cairo_stroke(cr_);
-        }
+        engine::raster::paint(cr_, barcodeGeometry(code));
         drawLines(code.textLines);
         cairo_restore(cr_);
     }
 
     void draw(const PreparedItem& item, const CheckBoxContent& box)
     {
-        if (!box.checked && !box.showUnchecked) return;
-        CheckStyle style = box.checked ? box.checkStyle : box.uncheckStyle;
-        const Rect& b = item.box;
-        double m = std::min(b.w, b.h) * 0.2;
-        double x0 = b.x + m, y0 = b.y + m, x1 = b.right() - m, y1 = b.bottom() - m;
-        Stroke s;
-        s.color = box.checkColor;
-        s.width = std::max(1.0, std::min(b.w, b.h) / 8);
-        switch (style) {
-        case CheckStyle::Cross:
-            strokeSegment(cr_, {x0, y0}, {x1, y1}, s);
-            strokeSegment(cr_, {x0, y1}, {x1, y0}, s);
-            break;
-        case CheckStyle::Check:
-            setStroke(cr_, s);
-            cairo_move_to(cr_, x0, (y0 + y1) / 2);
-            cairo_line_to(cr_, x0 + (x1 - x0) * 0.4, y1);
-            cairo_line_to(cr_, x1, y0);
-            cairo_stroke(cr_);
-            break;
-        case CheckStyle::LineCross:
-            strokeSegment(cr_, {b.x, b.y}, {b.right(), b.bottom()}, s);
-            strokeSegment(cr_, {b.x, b.bottom()}, {b.right(), b.y}, s);
-            break;
-        case CheckStyle::Plus:
-            strokeSegment(cr_, {(x0 + x1) / 2, y0}, {(x0 + x1) / 2, y1}, s);
-            strokeSegment(cr_, {x0, (y0 + y1) / 2}, {x1, (y0 + y1) / 2}, s);
-            break;
-        }
+        if (const auto mark = checkMarkGeometry(item.box, box))
+            engine::raster::paint(cr_, *mark);
     }
 
     // The picture's surface: kept from the previous page (a logo on every page is
@@ -364,14 +263,6 @@ private:
         }
         cairo_surface_mark_dirty(surface.get());
         return surface;
-    }
-
-    void drawFrame(const Rect& b, const Frame& f)
-    {
-        if (f.left) strokeSegment(cr_, {b.x, b.y}, {b.x, b.bottom()}, f.leftLine);
-        if (f.top) strokeSegment(cr_, {b.x, b.y}, {b.right(), b.y}, f.topLine);
-        if (f.right) strokeSegment(cr_, {b.right(), b.y}, {b.right(), b.bottom()}, f.rightLine);
-        if (f.bottom) strokeSegment(cr_, {b.x, b.bottom()}, {b.right(), b.bottom()}, f.bottomLine);
     }
 
     cairo_t* cr_;

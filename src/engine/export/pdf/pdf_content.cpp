@@ -16,9 +16,6 @@ std::string colorOperands(const Color& c)
     return num(c.r / 255.0, 4) + " " + num(c.g / 255.0, 4) + " " + num(c.b / 255.0, 4);
 }
 
-// Cubic Bezier handle length for a quarter circle.
-constexpr double kArc = 0.5522847498;
-
 }  // namespace
 
 std::string& Content::bytes()
@@ -94,28 +91,21 @@ void Content::lineJoin(int join)
     setState(&State::join, std::to_string(join) + " j\n");
 }
 
-void Content::dash(LineStyle style, double width)
+void Content::pen(const Pen& p)
 {
-    double u = std::max(width, 1.0);
-    auto pattern = [&](std::initializer_list<double> parts) {
-        std::string p = "[";
-        for (double v : parts)
-            p += num(v * u) + " ";
-        p.back() = ']';
-        dashPattern(p + " 0");
-        lineCap(0);
-    };
-    switch (style) {
-    case LineStyle::Dash: pattern({4, 2}); break;
-    case LineStyle::Dot: pattern({1, 1}); break;
-    case LineStyle::DashDot: pattern({4, 2, 1, 2}); break;
-    case LineStyle::DashDotDot: pattern({4, 2, 1, 2, 1, 2}); break;
-    case LineStyle::Solid:
-    case LineStyle::Double:
+    strokeColor(p.color);
+    lineWidth(p.width);
+    if (p.dashes.empty()) {
         noDash();
-        lineCap(2);
-        break;
+    } else {
+        std::string pattern = "[";
+        for (double v : p.dashes)
+            pattern += num(v) + " ";
+        pattern.back() = ']';
+        dashPattern(pattern + " 0");
     }
+    lineCap(p.cap == LineCap::Butt ? 0 : p.cap == LineCap::Round ? 1 : 2);
+    lineJoin(p.join == LineJoin::Miter ? 0 : 1);
 }
 
 void Content::rotateAbout(double degrees, double cx, double cy)
@@ -165,48 +155,61 @@ void Content::operands(std::initializer_list<double> values, std::string_view op
     ops_ += op;
 }
 
-void Content::ellipse(const Rect& r)
+namespace {
+
+// Whether the five segments from `at` are an upright rectangle drawn as `re` draws it:
+// from the top-left corner, right, down, left, closed.
+bool isRectangle(const std::vector<PathSegment>& s, std::size_t at)
 {
-    double rx = r.w / 2, ry = r.h / 2;
-    double cx = r.x + rx, cy = r.y + ry;
-    double kx = rx * kArc, ky = ry * kArc;
-    moveTo(cx + rx, cy);
-    curveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
-    curveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
-    curveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
-    curveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
-    close();
+    using Kind = PathSegment::Kind;
+    if (at + 5 > s.size() || s[at].kind != Kind::Move || s[at + 1].kind != Kind::Line ||
+        s[at + 2].kind != Kind::Line || s[at + 3].kind != Kind::Line || s[at + 4].kind != Kind::Close)
+        return false;
+    const Point a = s[at].to, b = s[at + 1].to, c = s[at + 2].to, d = s[at + 3].to;
+    return b.y == a.y && c.x == b.x && d.y == c.y && d.x == a.x;
 }
 
-void Content::roundRect(const Rect& r, double radius)
+}  // namespace
+
+void Content::addPath(const Path& p)
 {
-    double rad = std::clamp(radius, 0.0, std::min(r.w, r.h) / 2);
-    if (rad <= 0) {
-        rect(r);
-        return;
+    const auto& segments = p.segments();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (isRectangle(segments, i)) {
+            const Point a = segments[i].to, c = segments[i + 2].to;
+            rect({a.x, a.y, c.x - a.x, c.y - a.y});
+            i += 4;
+            continue;
+        }
+        const PathSegment& s = segments[i];
+        switch (s.kind) {
+        case PathSegment::Kind::Move: moveTo(s.to.x, s.to.y); break;
+        case PathSegment::Kind::Line: lineTo(s.to.x, s.to.y); break;
+        case PathSegment::Kind::Curve: curveTo(s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y); break;
+        case PathSegment::Kind::Close: close(); break;
+        }
     }
-    double k = rad * (1 - kArc);
-    double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
-    moveTo(x0 + rad, y0);
-    lineTo(x1 - rad, y0);
-    curveTo(x1 - k, y0, x1, y0 + k, x1, y0 + rad);
-    lineTo(x1, y1 - rad);
-    curveTo(x1, y1 - k, x1 - k, y1, x1 - rad, y1);
-    lineTo(x0 + rad, y1);
-    curveTo(x0 + k, y1, x0, y1 - k, x0, y1 - rad);
-    lineTo(x0, y0 + rad);
-    curveTo(x0, y0 + k, x0 + k, y0, x0 + rad, y0);
-    close();
 }
 
-void Content::polygon(const std::vector<Point>& points)
+void Content::paint(const PathPaint& p)
 {
-    if (points.empty())
+    if (p.path.empty())
         return;
-    moveTo(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        lineTo(points[i].x, points[i].y);
-    close();
+    const bool fills = !p.fill.isNone();
+    const bool strokes = p.pen && !p.pen->color.isNone() && p.pen->width > 0;
+    if (!fills && !strokes)
+        return;
+    if (fills)
+        fillColor(p.fill);
+    if (strokes)
+        pen(*p.pen);
+    addPath(p.path);
+    if (fills && strokes)
+        fillStroke();
+    else if (fills)
+        fill();
+    else
+        stroke();
 }
 
 void Content::fillRect(const Rect& r, const Color& c)
@@ -216,43 +219,6 @@ void Content::fillRect(const Rect& r, const Color& c)
     fillColor(c);
     rect(r);
     fill();
-}
-
-void Content::strokeStyle(const Stroke& s)
-{
-    strokeColor(s.color);
-    lineWidth(s.width);
-    dash(s.style, s.width);
-}
-
-bool Content::lineSegments(Point a, Point b, const Stroke& s)
-{
-    if (s.color.isNone() || s.width <= 0)
-        return false;
-    if (s.style != LineStyle::Double) {
-        moveTo(a.x, a.y);
-        lineTo(b.x, b.y);
-        return true;
-    }
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double len = std::hypot(dx, dy);
-    if (len == 0)
-        return false;
-    double nx = -dy / len * s.width, ny = dx / len * s.width;
-    for (int side : {-1, 1}) {
-        moveTo(a.x + side * nx, a.y + side * ny);
-        lineTo(b.x + side * nx, b.y + side * ny);
-    }
-    return true;
-}
-
-void Content::strokeLine(Point a, Point b, const Stroke& s)
-{
-    if (s.color.isNone() || s.width <= 0)
-        return;
-    strokeStyle(s);
-    if (lineSegments(a, b, s))
-        stroke();
 }
 
 void Content::beginText()

@@ -9,6 +9,7 @@
 // much text as the marked-content nesting allows), closed by the first operator that
 // may not stand inside one; an artifact that follows an equal one continues it.
 
+#include "engine/prepared/item_geometry.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <initializer_list>
@@ -29,10 +30,11 @@ public:
     void fillColor(const Color& c);
     void strokeColor(const Color& c);
     void lineWidth(double w);
-    void dash(LineStyle style, double width);  // also picks the line cap
     void noDash() { dashPattern("[] 0"); }
     void lineCap(int cap);
     void lineJoin(int join);
+    // The colour, width, dashes, cap and join of a pen.
+    void pen(const Pen& p);
 
     // Rotates following drawing by `degrees` counter-clockwise (as seen on the page)
     // about (cx, cy).
@@ -44,9 +46,7 @@ public:
     void lineTo(double x, double y);
     void curveTo(double x1, double y1, double x2, double y2, double x3, double y3);
     void close() { path("h\n"); }
-    void ellipse(const Rect& r);
-    void roundRect(const Rect& r, double radius);
-    void polygon(const std::vector<Point>& points);
+    void addPath(const Path& p);
 
     void fill() { path("f\n"); }
     void stroke() { path("S\n"); }
@@ -54,14 +54,8 @@ public:
     void endPath() { path("n\n"); }
 
     void fillRect(const Rect& r, const Color& c);
-    // The colour, width, dash and cap a stroke of this style is drawn with.
-    void strokeStyle(const Stroke& s);
-    // A straight line with the stroke's width, colour and style; Double draws two
-    // parallel lines of that width, one width apart on either side of the given line.
-    void strokeLine(Point a, Point b, const Stroke& s);
-    // The segments of strokeLine(a, b, s) added to the current path, for a caller that
-    // strokes several lines of the same style at once; false when nothing is drawn.
-    bool lineSegments(Point a, Point b, const Stroke& s);
+    // A path filled and stroked as the item geometry says.
+    void paint(const PathPaint& p);
 
     // Text: operators that belong inside a text object open one first.
     void beginText();

@@ -62,67 +62,19 @@ private:
     void paintItem(const PreparedItem& item)
     {
         bool watermark = item.watermark;
-        bool hasBackground = item.frame.shadowWidth > 0 || !item.fill.isNone();
-        if (hasBackground) {
-            watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-            shadow(item);
-            c_.fillRect(item.box, item.fill);
-            c_.endMarked();
-        }
+        paintArtifact(backgroundGeometry(item), watermark);
         std::visit([&](const auto& content) { paintContent(item, content, watermark); }, item.content);
-        if (item.frame.any()) {
-            watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-            frame(item);
-            c_.endMarked();
-        }
+        paintArtifact(frameGeometry(item), watermark);
     }
 
-    void shadow(const PreparedItem& item)
+    void paintArtifact(const std::vector<PathPaint>& paints, bool watermark)
     {
-        double sw = item.frame.shadowWidth;
-        if (sw <= 0)
+        if (paints.empty())
             return;
-        const Rect& b = item.box;
-        c_.fillRect({b.x + sw, b.bottom(), b.w, sw}, item.frame.shadowColor);
-        c_.fillRect({b.right(), b.y + sw, sw, b.h}, item.frame.shadowColor);
-    }
-
-    static bool sameStyle(const Stroke& a, const Stroke& b)
-    {
-        return a.width == b.width && a.color == b.color && a.style == b.style;
-    }
-
-    // The sides in the order top, left, bottom, right, each side with the ones before
-    // it of the same style stroked as one path.
-    void frame(const PreparedItem& item)
-    {
-        const Frame& f = item.frame;
-        const Rect& b = item.box;
-        struct Side {
-            bool shown;
-            Point from, to;
-            const Stroke& stroke;
-        } sides[] = {
-            {f.top, {b.x, b.y}, {b.right(), b.y}, f.topLine},
-            {f.left, {b.x, b.y}, {b.x, b.bottom()}, f.leftLine},
-            {f.bottom, {b.x, b.bottom()}, {b.right(), b.bottom()}, f.bottomLine},
-            {f.right, {b.right(), b.y}, {b.right(), b.bottom()}, f.rightLine},
-        };
-        const Stroke* open = nullptr;
-        for (const Side& side : sides) {
-            if (!side.shown || side.stroke.color.isNone() || side.stroke.width <= 0)
-                continue;
-            if (open && !sameStyle(*open, side.stroke)) {
-                c_.stroke();
-                open = nullptr;
-            }
-            if (!open)
-                c_.strokeStyle(side.stroke);
-            if (c_.lineSegments(side.from, side.to, side.stroke))
-                open = &side.stroke;
-        }
-        if (open)
-            c_.stroke();
+        watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
+        for (const PathPaint& p : paints)
+            c_.paint(p);
+        c_.endMarked();
     }
 
     // Clip and rotation of an item's drawing; the caller has saved the state.
@@ -227,91 +179,15 @@ private:
         }
     }
 
-    void arrowHead(Point tip, Point from, const Stroke& s)
-    {
-        double dx = tip.x - from.x, dy = tip.y - from.y;
-        double len = std::hypot(dx, dy);
-        if (len == 0)
-            return;
-        double ux = dx / len, uy = dy / len;
-        double length = std::max(10.0, 4 * s.width), half = length / 3;
-        double bx = tip.x - ux * length, by = tip.y - uy * length;
-        c_.moveTo(bx - uy * half, by + ux * half);
-        c_.lineTo(tip.x, tip.y);
-        c_.lineTo(bx + uy * half, by - ux * half);
-        c_.stroke();
-    }
-
     void paintContent(const PreparedItem&, const LineContent& line, bool watermark)
     {
-        if (line.stroke.color.isNone() || line.stroke.width <= 0)
-            return;
-        watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-        c_.strokeLine(line.from, line.to, line.stroke);
-        if (line.arrowStart || line.arrowEnd) {
-            c_.noDash();
-            c_.lineCap(0);
-            c_.lineJoin(0);
-            if (line.arrowEnd)
-                arrowHead(line.to, line.from, line.stroke);
-            if (line.arrowStart)
-                arrowHead(line.from, line.to, line.stroke);
-        }
-        c_.endMarked();
+        paintArtifact(lineGeometry(line), watermark);
     }
 
     void paintContent(const PreparedItem& item, const ShapeContent& shape, bool watermark)
     {
-        bool stroke = !shape.stroke.color.isNone() && shape.stroke.width > 0;
-        bool fill = !shape.fill.isNone();
-        if (!stroke && !fill)
-            return;
-        double inset = stroke ? shape.stroke.width / 2 : 0;
-        Rect r{item.box.x + inset, item.box.y + inset, std::max(0.0, item.box.w - 2 * inset),
-               std::max(0.0, item.box.h - 2 * inset)};
-        watermark ? c_.beginWatermarkArtifact() : c_.beginArtifact();
-        if (fill)
-            c_.fillColor(shape.fill);
-        if (stroke) {
-            c_.strokeColor(shape.stroke.color);
-            c_.lineWidth(shape.stroke.width);
-            c_.dash(shape.stroke.style == LineStyle::Double ? LineStyle::Solid : shape.stroke.style,
-                    shape.stroke.width);
-            c_.lineCap(0);
-            c_.lineJoin(0);
-        }
-        bool closedShape = true;
-        switch (shape.kind) {
-        case ShapeKind::Rectangle: c_.rect(r); break;
-        case ShapeKind::RoundRectangle: c_.roundRect(r, shape.curve); break;
-        case ShapeKind::Ellipse: c_.ellipse(r); break;
-        case ShapeKind::Triangle:
-            c_.polygon({{r.x + r.w / 2, r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}});
-            break;
-        case ShapeKind::Diamond:
-            c_.polygon({{r.x + r.w / 2, r.y}, {r.right(), r.y + r.h / 2}, {r.x + r.w / 2, r.bottom()},
-                        {r.x, r.y + r.h / 2}});
-            break;
-        case ShapeKind::Diagonal1:
-            c_.moveTo(r.x, r.bottom());
-            c_.lineTo(r.right(), r.y);
-            closedShape = false;
-            break;
-        case ShapeKind::Diagonal2:
-            c_.moveTo(r.x, r.y);
-            c_.lineTo(r.right(), r.bottom());
-            closedShape = false;
-            break;
-        }
-        if (!closedShape)
-            stroke ? c_.stroke() : c_.endPath();
-        else if (fill && stroke)
-            c_.fillStroke();
-        else if (fill)
-            c_.fill();
-        else
-            c_.stroke();
-        c_.endMarked();
+        if (const auto paint = shapeGeometry(item.box, shape))
+            paintArtifact({*paint}, watermark);
     }
 
     void paintContent(const PreparedItem& item, const PictureContent& picture, bool)
@@ -343,31 +219,8 @@ private:
             c_.save();
             placeBox(item.box, false, code.rotation);
         }
-        if (!code.bars.empty() || !code.hexagons.empty()) {
-            c_.fillColor(code.barColor);
-            for (const auto& bar : code.bars)
-                c_.rect(bar);
-            for (const auto& hex : code.hexagons) {
-                std::vector<Point> corners;
-                for (int k = 0; k < 6; ++k) {
-                    double a = (90 + 60 * k) * std::numbers::pi / 180;
-                    corners.push_back({hex.center.x + hex.diameter / 2 * std::cos(a),
-                                       hex.center.y + hex.diameter / 2 * std::sin(a)});
-                }
-                c_.polygon(corners);
-            }
-            c_.fill();
-        }
-        if (!code.rings.empty()) {
-            c_.strokeColor(code.barColor);
-            c_.noDash();
-            for (const auto& ring : code.rings) {
-                c_.lineWidth(ring.width);
-                c_.ellipse({ring.center.x - ring.radius, ring.center.y - ring.radius, 2 * ring.radius,
-                            2 * ring.radius});
-                c_.stroke();
-            }
-        }
+        for (const PathPaint& p : barcodeGeometry(code))
+            c_.paint(p);
         if (hasGlyphs(code.textLines))
             glyphs(code.textLines);
         if (rotated)
@@ -375,47 +228,13 @@ private:
         c_.endMarked();
     }
 
-    void mark(CheckStyle style, const Rect& r)
-    {
-        double cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-        switch (style) {
-        case CheckStyle::Cross:
-        case CheckStyle::LineCross:
-            c_.moveTo(r.x, r.y);
-            c_.lineTo(r.right(), r.bottom());
-            c_.moveTo(r.right(), r.y);
-            c_.lineTo(r.x, r.bottom());
-            break;
-        case CheckStyle::Check:
-            c_.moveTo(r.x, cy);
-            c_.lineTo(r.x + r.w * 0.4, r.bottom());
-            c_.lineTo(r.right(), r.y);
-            break;
-        case CheckStyle::Plus:
-            c_.moveTo(cx, r.y);
-            c_.lineTo(cx, r.bottom());
-            c_.moveTo(r.x, cy);
-            c_.lineTo(r.right(), cy);
-            break;
-        }
-        c_.stroke();
-    }
-
     void paintContent(const PreparedItem& item, const CheckBoxContent& box, bool)
     {
-        if (!box.checked && !box.showUnchecked)
+        const auto mark = checkMarkGeometry(item.box, box);
+        if (!mark)
             return;
         beginContent(item, "Figure", box.checked ? "Checked" : "Unchecked");
-        const Rect& b = item.box;
-        double side = std::min(b.w, b.h);
-        double inset = side * 0.2;
-        Rect r{b.x + (b.w - side) / 2 + inset, b.y + (b.h - side) / 2 + inset, side - 2 * inset, side - 2 * inset};
-        c_.strokeColor(box.checkColor);
-        c_.lineWidth(std::max(1.0, side / (box.checked && box.checkStyle == CheckStyle::LineCross ? 16 : 8)));
-        c_.noDash();
-        c_.lineCap(1);
-        c_.lineJoin(1);
-        mark(box.checked ? box.checkStyle : box.uncheckStyle, r);
+        c_.paint(*mark);
         c_.endMarked();
     }
 };

@@ -73,8 +73,12 @@ public:
 
 private:
     void placePage(const PreparedPage& page, const Axis& rows, std::size_t rowOffset);
-    bool place(const PreparedItem& item, const TextContent& text, CellRange range);
+    // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
+    // free ones of them (for an item without a value).
+    bool place(const PreparedItem& item, const TextContent& text, CellRange range, bool freeCellsOnly = false);
     bool isFree(const CellRange& r) const;
+    std::optional<std::pair<std::size_t, std::size_t>> firstFreeCell(const CellRange& r) const;
+    void joinText(std::size_t row, std::size_t col, const std::string& text);
     std::size_t sharedString(const std::string& text);
 
     const PreparedReport& report_;
@@ -84,6 +88,7 @@ private:
     std::map<std::size_t, std::map<std::size_t, Cell>> cells_;
     std::vector<CellRange> merges_;
     std::set<std::pair<std::size_t, std::size_t>> occupied_;
+    std::map<std::pair<std::size_t, std::size_t>, std::string> shownText_;  // by a value's first cell
     std::vector<std::string> strings_;
     std::map<std::string, std::size_t> stringIndex_;
     std::optional<std::string> headerText_;  // the watermark, printed on every page
@@ -146,23 +151,57 @@ void SheetBuilder::placePage(const PreparedPage& page, const Axis& rows, std::si
         r.lastRow = r.lastRow > r.firstRow ? r.lastRow - 1 : r.firstRow;
         return r;
     };
-    for (const auto& item : page.items) {
-        if (!item.is<TextContent>())
-            continue;
-        const auto& text = item.as<TextContent>();
-        if (item.watermark) {
-            if (!headerText_ && !text.text.empty())
-                headerText_ = text.text;
-            continue;
+    auto hasValue = [](const TextContent& text) { return !text.text.empty() || text.number; };
+    // Items with a value first, so a box drawn behind them (a frame, a fill) cannot take
+    // their cells; it keeps the cells left free.
+    for (const bool withValue : {true, false})
+        for (const auto& item : page.items) {
+            if (!item.is<TextContent>())
+                continue;
+            const auto& text = item.as<TextContent>();
+            if (item.watermark) {
+                if (withValue && !headerText_ && !text.text.empty())
+                    headerText_ = text.text;
+                continue;
+            }
+            if (hasValue(text) != withValue)
+                continue;
+            const CellRange range = rangeOf(item);
+            if (place(item, text, range))
+                continue;
+            if (!withValue) {
+                place(item, text, range, true);
+                continue;
+            }
+            // Overlapping text takes the first free cell of its range, else joins the
+            // text already in its first cell: no text of the page is lost.
+            if (const auto free = firstFreeCell(range)) {
+                place(item, text, CellRange{free->first, free->second, free->first, free->second});
+                continue;
+            }
+            joinText(range.firstRow, range.firstCol, text.text);
         }
-        CellRange range = rangeOf(item);
-        if (place(item, text, range))
-            continue;
-        // Overlapping text keeps at least its first cell when that is free.
-        range.lastRow = range.firstRow;
-        range.lastCol = range.firstCol;
-        place(item, text, range);
-    }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> SheetBuilder::firstFreeCell(const CellRange& r) const
+{
+    for (std::size_t row = r.firstRow; row <= r.lastRow; ++row)
+        for (std::size_t col = r.firstCol; col <= r.lastCol; ++col)
+            if (!occupied_.count({row, col}))
+                return std::pair{row, col};
+    return std::nullopt;
+}
+
+void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::string& shown = shownText_[{row, col}];
+    shown = shown.empty() ? text : shown + "\n" + text;
+    Cell& cell = cells_[row][col];
+    cell.hasValue = true;
+    cell.isNumber = false;
+    cell.sharedString = sharedString(shown);
 }
 
 bool SheetBuilder::isFree(const CellRange& r) const
@@ -174,9 +213,9 @@ bool SheetBuilder::isFree(const CellRange& r) const
     return true;
 }
 
-bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, CellRange range)
+bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, CellRange range, bool freeCellsOnly)
 {
-    if (!isFree(range))
+    if (!freeCellsOnly && !isFree(range))
         return false;
 
     CellStyle base;
@@ -193,6 +232,8 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
 
     for (std::size_t row = range.firstRow; row <= range.lastRow; ++row)
         for (std::size_t col = range.firstCol; col <= range.lastCol; ++col) {
+            if (freeCellsOnly && occupied_.count({row, col}))
+                continue;
             CellStyle style = base;
             const Frame& f = item.frame;
             if (f.left && col == range.firstCol) style.left = &f.leftLine;
@@ -205,7 +246,10 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
             occupied_.insert({row, col});
         }
 
+    if (freeCellsOnly)
+        return true;  // only an item without a value comes here: no value, no merge
     Cell& first = cells_[range.firstRow][range.firstCol];
+    shownText_[{range.firstRow, range.firstCol}] = text.text;
     if (isNumber) {
         first.hasValue = first.isNumber = true;
         first.number = *text.number;

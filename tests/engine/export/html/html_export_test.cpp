@@ -119,11 +119,41 @@ TEST(HtmlExport, FramesFillsAndFonts)
 TEST(HtmlExport, LinesAreThinBlocksTurnedToTheirAngle)
 {
     const std::string page = pageMarkup(exportHtml(sampleReport()), 0);
-    EXPECT_NE(page.find("left:38px;top:159.5px;width:700px;height:0;border-top:1px solid #000000;\""),
+    // A solid line stands out half its width past both ends, as in the PDF.
+    EXPECT_NE(page.find("left:37.5px;top:159.5px;width:701px;height:1px;background:#000000;\""), std::string::npos);
+    // Dots are a gradient along the turned block, one width on, one off.
+    EXPECT_NE(page.find("width:141.42px;height:2px;background:repeating-linear-gradient(to right,"
+                        "#000000 0px 2px,transparent 2px 4px);transform-origin:0 1px;transform:rotate(45deg);"),
               std::string::npos);
-    EXPECT_NE(page.find("width:141.42px;height:0;border-top:2px dotted #000000;transform-origin:0 1px;"
-                        "transform:rotate(45deg);"),
+}
+
+TEST(HtmlExport, LinesShowTheirDashDotStyleAndArrowHeads)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    PreparedItem arrow;
+    LineContent line{{100, 50}, {300, 50}, Stroke{2, Color::rgb(0, 0, 128), LineStyle::DashDot}};
+    line.arrowEnd = true;
+    line.arrowSolid = true;
+    arrow.content = line;
+    report.pages[0].items.push_back(arrow);
+    line.arrowSolid = false;
+    line.arrowStart = true;
+    line.arrowEnd = false;
+    line.stroke.style = LineStyle::Solid;
+    line.from.y = line.to.y = 150;
+    arrow.content = line;
+    report.pages[0].items.push_back(arrow);
+    const std::string html = exportHtml(report);
+    EXPECT_NE(html.find("repeating-linear-gradient(to right,#000080 0px 8px,transparent 8px 12px,"
+                        "#000080 12px 14px,transparent 14px 18px)"),
               std::string::npos);
+    // The solid head: a block clipped to the triangle, tip at the line's end.
+    EXPECT_NE(html.find("left:280px;top:45px;width:20px;height:10px;background:#000080;"
+                        "clip-path:polygon(0px 10px,20px 5px,0px 0px)"),
+              std::string::npos);
+    // The open head at the start: two strokes from the tip.
+    EXPECT_EQ(count(html, "background:#000080;transform-origin"), 2u);
 }
 
 TEST(HtmlExport, WatermarkIsRotatedAndComesFirstOnEveryPage)

@@ -43,16 +43,16 @@ TEST(PdfContent, StateOperatorsAreWrittenOnlyWhenTheyChange)
          "0 0 0 rg\n.8471 .8471 .8471 rg\n0 0 0 rg\n"},
         {"width, dash and cap of equal strokes",
          [](Content& c) {
-             c.strokeStyle({1, kBlack, LineStyle::Solid});
-             c.strokeStyle({1, kBlack, LineStyle::Solid});
+             c.pen(penFor({1, kBlack, LineStyle::Solid}));
+             c.pen(penFor({1, kBlack, LineStyle::Solid}));
          },
-         "0 0 0 RG\n1 w\n[] 0 d\n2 J\n"},
+         "0 0 0 RG\n1 w\n[] 0 d\n2 J\n0 j\n"},
         {"a dashed stroke changes dash and cap only",
          [](Content& c) {
-             c.strokeStyle({1, kBlack, LineStyle::Solid});
-             c.strokeStyle({1, kBlack, LineStyle::Dash});
+             c.pen(penFor({1, kBlack, LineStyle::Solid}));
+             c.pen(penFor({1, kBlack, LineStyle::Dash}));
          },
-         "0 0 0 RG\n1 w\n[] 0 d\n2 J\n[4 2] 0 d\n0 J\n"},
+         "0 0 0 RG\n1 w\n[] 0 d\n2 J\n0 j\n[4 2] 0 d\n0 J\n"},
         {"font and render mode", [](Content& c) {
              c.font("F1", 12); c.textRender(0); c.font("F1", 12); c.textRender(0); c.font("F2", 12);
          },

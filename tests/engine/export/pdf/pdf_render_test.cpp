@@ -138,7 +138,7 @@ TEST_F(PdfRender, FillsFramesLinesAndShapesLandOnTheirPixels)
         {"no shadow at top right", 554, 102, Color::rgb(250, 250, 250)},
         {"line", 250, 300, kGreen},
         {"above line", 250, 295, Color::rgb(250, 250, 250)},
-        {"arrow head wing", 393, 296, kGreen},
+        {"arrow head wing", 382, 295, kGreen},
         {"ellipse centre", 150, 380, kBlue},
         {"ellipse box corner", 103, 353, Color::rgb(250, 250, 250)},
         {"triangle bottom middle", 270, 405, kRed},

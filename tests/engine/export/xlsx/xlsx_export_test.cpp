@@ -292,6 +292,34 @@ TEST(XlsxExportHostileData, LibreOfficeReadsEveryText)
         EXPECT_NE(csv.find(text), std::string::npos) << text << "\n" << csv;
 }
 
+// A box drawn behind the texts (a frame around a block) and texts laid over each other
+// must not cost any text its cell.
+TEST(XlsxExportOverlap, NoTextIsLostUnderABoxOrAnotherText)
+{
+    PreparedReport report;
+    report.pages.emplace_back();
+    auto& items = report.pages[0].items;
+    PreparedItem box = textItem("Box", {40, 40, 400, 100}, "");
+    box.frame.left = box.frame.top = box.frame.right = box.frame.bottom = true;
+    items.push_back(box);
+    items.push_back(textItem("Left", {40, 40, 200, 20}, "Kepala Dinas"));
+    items.push_back(textItem("Right", {240, 40, 200, 20}, "Sekretaris"));
+    items.push_back(textItem("Over", {40, 40, 200, 20}, "Dr. Siti"));  // exactly over Left
+    items.push_back(numberItem("Amount", {240, 60, 200, 20}, "1.500,00", 1500));
+    items.push_back(textItem("Note", {240, 60, 200, 20}, "lunas"));  // over the number
+
+    test::ScratchDir dir;
+    const fs::path file = dir.path() / "overlap.xlsx";
+    test::writeFile(file, exportXlsx(report));
+    const std::string strings = unzipPart(file, "xl/sharedStrings.xml");
+    for (const char* text : {"Kepala Dinas", "Sekretaris", "Dr. Siti", "lunas"})
+        EXPECT_NE(strings.find(text), std::string::npos) << text << "\n" << strings;
+    EXPECT_NE(strings.find("1.500,00\nlunas"), std::string::npos) << "the note joins the amount's cell";
+    // The box keeps the cells no text took: its frame still shows round the block.
+    const std::string sheet = unzipPart(file, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<c r=\"B4\""), std::string::npos) << sheet;
+}
+
 TEST(XlsxExportTurned, TurnedTextThatIsNoWatermarkGetsATurnedCell)
 {
     PreparedReport report;
