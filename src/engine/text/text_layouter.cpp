@@ -61,6 +61,24 @@ double widestLine(const BrokenText& broken, const TextStyle& style)
     return widest;
 }
 
+// Where the first line's box begins by the vertical alignment.
+double firstLineTop(const Rect& frame, const TextStyle& style, double textHeight)
+{
+    if (style.vAlign == VAlign::Bottom)
+        return frame.bottom() - style.gapY - textHeight;
+    if (style.vAlign == VAlign::Center)
+        return frame.y + (frame.h - textHeight) / 2;
+    return frame.y + style.gapY;
+}
+
+// A clipped line at least half inside the box stays (the exporter's clip cuts what
+// sticks out, as the platform's clipped drawing does); any other is dropped.
+bool lineStays(double lineTop, double lineHeight, const Rect& frame)
+{
+    const double inside = std::min(lineTop + lineHeight, frame.bottom()) - std::max(lineTop, frame.y);
+    return inside >= lineHeight / 2 - kTextEpsilon;
+}
+
 }  // namespace
 
 TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, const Rect& box) const
@@ -75,25 +93,17 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
     result.textHeight = textBlockHeight(broken, style);
     result.textWidth = widestLine(broken, style);
 
-    double top = frame.y + style.gapY;
-    if (style.vAlign == VAlign::Bottom)
-        top = frame.bottom() - style.gapY - result.textHeight;
-    else if (style.vAlign == VAlign::Center)
-        top = frame.y + (frame.h - result.textHeight) / 2;
-
+    const double top = firstLineTop(frame, style, result.textHeight);
     const double lineStep = broken.metrics.height() + style.lineSpacing;
     for (std::size_t i = 0; i < broken.lines.size(); ++i) {
         const LineSpan& span = broken.lines[i];
         const double lineTop = top + static_cast<double>(i) * lineStep;
         const double baseline = lineTop + broken.metrics.ascent;
         if (style.clip) {
-            // A line at least half inside the box stays (the exporter's clip cuts what
-            // sticks out, as the platform's clipped drawing does); any other is dropped.
             const double lineBottom = lineTop + broken.metrics.height();
             if (lineTop < frame.y - kTextEpsilon || lineBottom > frame.bottom() + kTextEpsilon)
                 result.overflowed = true;
-            const double inside = std::min(lineBottom, frame.bottom()) - std::max(lineTop, frame.y);
-            if (inside < broken.metrics.height() / 2 - kTextEpsilon)
+            if (!lineStays(lineTop, broken.metrics.height(), frame))
                 continue;
         }
         const ShapedParagraph& para = broken.paragraphs[span.paragraph];
@@ -104,6 +114,21 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
         result.lines.push_back(std::move(line));
     }
     return result;
+}
+
+std::size_t TextLayouter::lineCount(std::string_view text, const TextStyle& style, const Rect& box) const
+{
+    const Rect frame = layoutFrame(box, style.rotation);
+    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, frame.w - 2 * style.gapX, style.wordWrap);
+    if (!style.clip)
+        return broken->lines.size();
+    const double top = firstLineTop(frame, style, textBlockHeight(*broken, style));
+    const double lineStep = broken->metrics.height() + style.lineSpacing;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < broken->lines.size(); ++i)
+        if (lineStays(top + static_cast<double>(i) * lineStep, broken->metrics.height(), frame))
+            ++kept;
+    return kept;
 }
 
 TextContent TextLayouter::layoutContent(std::string_view text, const TextStyle& style,

@@ -48,6 +48,9 @@ public:
     TextContent layoutContent(std::string_view text, const TextStyle& style,
                               const Rect& box) const;
 
+    // How many lines `layout` gives, without placing their glyphs.
+    std::size_t lineCount(std::string_view text, const TextStyle& style, const Rect& box) const;
+
     // The box height (gaps included) the text needs when the box is `boxWidth` wide.
     double requiredHeight(std::string_view text, const TextStyle& style, double boxWidth) const;
 
