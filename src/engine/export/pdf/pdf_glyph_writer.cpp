@@ -49,9 +49,9 @@ void GlyphWriter::run(const GlyphRun& run)
     while (i < glyphs.size()) {
         // A cluster: a glyph carrying text and the text-less glyphs after it.
         std::size_t end = i + 1;
-        while (end < glyphs.size() && glyphs[end].text.empty())
+        while (end < glyphs.size() && !glyphs[end].hasText())
             ++end;
-        const std::string& text = glyphs[i].text;
+        const std::string text(run.textOf(glyphs[i]));
         bool actualText = false;
         if (end - i == 1) {
             if (text.empty())
