@@ -67,6 +67,8 @@ void PageCursor::openPage(PreparedPage page)
 
 void PageCursor::place(PreparedItem item)
 {
+    if (!keepItems_)
+        return;
     pages_.back().items.push_back(std::move(item));
 }
 

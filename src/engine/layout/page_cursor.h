@@ -40,6 +40,9 @@ public:
     // Pages.
     void openPage(PreparedPage page);  // at the top of its first column
     void place(PreparedItem item);     // on the current page
+    // A pass that only counts pages keeps no items: pages stay empty, positions and
+    // marks work as ever.
+    void setKeepItems(bool keep) { keepItems_ = keep; }
     bool anyPage() const { return !pages_.empty(); }
     std::size_t pageCount() const { return pages_.size(); }
     std::size_t pageIndex() const { return pages_.empty() ? 0 : pages_.size() - 1; }
@@ -90,6 +93,7 @@ private:
     double columnTop_ = 0;
     int column_ = 0;
     std::vector<PageMark> keepMarks_;
+    bool keepItems_ = true;
 };
 
 // Moves an item already laid out to another place.

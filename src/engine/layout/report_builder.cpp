@@ -70,12 +70,23 @@ PreparedReport ReportBuilder::build()
         if (!report_.engineOptions.printIfEmpty && reportIsEmpty())
             return {};
         if (report_.engineOptions.doublePass) {
+            // The first pass only counts pages: it gives the same band heights and
+            // breaks, without placing contents or keeping items.
             state_.finalPass = false;
-            runPass();
+            setSketching(true);
+            try {
+                runPass();
+            } catch (const std::exception&) {
+                // A failing report shows the pages made up to the failure: the pass
+                // runs again in full to stop at the same place.
+                setSketching(false);
+                restartPass();
+                runPass();
+                throw;
+            }
+            setSketching(false);
             numbering_.keepTotals(cursor_.pageCount());
-            cursor_.takePages();
-            aggregates_.resetAll();
-            renderer_.resetSuppression();
+            restartPass();
         }
         state_.finalPass = true;
         runPass();
@@ -91,6 +102,19 @@ PreparedReport ReportBuilder::build()
     if (env_.onEndDoc)
         env_.onEndDoc(out);
     return out;
+}
+
+void ReportBuilder::setSketching(bool sketching)
+{
+    renderer_.setSketching(sketching);
+    cursor_.setKeepItems(!sketching);
+}
+
+void ReportBuilder::restartPass()
+{
+    cursor_.takePages();
+    aggregates_.resetAll();
+    renderer_.resetSuppression();
 }
 
 bool ReportBuilder::bindData()

@@ -44,6 +44,9 @@ private:
     void registerAggregatesOfBand(const model::Page& page, const PageBands& bands, const model::Band& band);
     bool reportIsEmpty();
     void runPass();
+    // The first of two passes only counts pages and band heights.
+    void setSketching(bool sketching);
+    void restartPass();  // pages, aggregates and repeated values start anew
     void printReportPage(const model::Page& page);
     void printPageBody();
     const PageBands& bandsOf(const model::Page& page);

@@ -421,6 +421,12 @@ void ViewRenderer::finish(RenderedView& rendered)
                 it->second = rendered.text;
         }
     }
+    if (sketching_) {
+        // The lines are counted all the same: they spend the same budget in both passes.
+        if (rendered.isText)
+            interpreter_.budget().spend(layouter_.lineCount(rendered.text, rendered.style, item.box));
+        return;
+    }
     if (rendered.isText) {
         TextContent content = layouter_.layoutContent(rendered.text, rendered.style, item.box);
         interpreter_.budget().spend(content.lines.size());

@@ -57,6 +57,10 @@ public:
     // New pass: repeated values are shown again.
     void resetSuppression() { lastShown_.clear(); }
 
+    // A pass that only counts pages: `finish` leaves contents unplaced (boxes are final
+    // all the same), as nothing reads them.
+    void setSketching(bool sketching) { sketching_ = sketching; }
+
     // The report's pictures, each opened once however often it prints.
     PictureCatalog& pictures() { return pictures_; }
 
@@ -77,6 +81,7 @@ private:
     std::map<const model::View*, std::map<std::string, script::CompiledMemo, std::less<>>> compiled_;
     std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
     PictureCatalog pictures_;
+    bool sketching_ = false;
 };
 
 }  // namespace pt::engine::layout

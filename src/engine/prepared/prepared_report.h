@@ -79,14 +79,18 @@ struct FaceRef {
     friend bool operator==(const FaceRef&, const FaceRef&) = default;
 };
 
+// A report holds about one glyph per character, so a glyph is kept small: its
+// characters live in its run's text.
 struct Glyph {
     std::uint32_t id = 0;  // glyph index in the face
     double x = 0;          // pen position of the glyph origin on the baseline, page px
     double y = 0;
     double advance = 0;    // px
-    // The characters this glyph stands for (its cluster); empty for the second and later
-    // glyphs of a cluster. Exporters build text extraction maps from it.
-    std::string text;
+    // The characters this glyph stands for (its cluster), as bytes of the run's
+    // clusterText; none for the second and later glyphs of a cluster. Exporters build
+    // text extraction maps from them (GlyphRun::textOf).
+    std::uint32_t textBegin = 0, textLength = 0;
+    bool hasText() const { return textLength != 0; }
 };
 
 struct GlyphRun {
@@ -98,6 +102,20 @@ struct GlyphRun {
     double underlineThickness = 0;  // px
     double strikeoutPosition = 0;   // px above the baseline (positive up)
     std::vector<Glyph> glyphs;
+    std::string clusterText;  // the glyphs' characters, one cluster after another
+
+    std::string_view textOf(const Glyph& glyph) const
+    {
+        return std::string_view(clusterText).substr(glyph.textBegin, glyph.textLength);
+    }
+    // Appends `glyph` standing for `text` (empty for a later glyph of a cluster).
+    void add(Glyph glyph, std::string_view text)
+    {
+        glyph.textBegin = static_cast<std::uint32_t>(clusterText.size());
+        glyph.textLength = static_cast<std::uint32_t>(text.size());
+        clusterText += text;
+        glyphs.push_back(glyph);
+    }
 };
 
 struct TextLine {

@@ -75,10 +75,9 @@ TextLine placeLine(const ShapedParagraph& para, const LineSpan& span, double cha
             g.advance = sg.advance;
             if (gi + 1 == c.glyphEnd)
                 g.advance += charSpacing + extra;
-            if (gi == c.glyphBegin)
-                g.text = para.text.substr(c.begin, c.end - c.begin);
             pen += g.advance;
-            line.runs.back().glyphs.push_back(std::move(g));
+            line.runs.back().add(g, gi == c.glyphBegin ? std::string_view(para.text).substr(c.begin, c.end - c.begin)
+                                                       : std::string_view());
         }
     }
     line.width = pen - x;

@@ -1,6 +1,6 @@
 // The layouter puts the parts together: the text and its tags into styled paragraphs,
 // each shaped (text_shaper), broken into lines (line_breaker) and placed
-// (line_placer) in the frame the rotation gives; the last break is cached.
+// (line_placer) in the frame the rotation gives; recent breaks are cached.
 
 #include "engine/text/text_layouter.h"
 
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/text/break_cache.h"
+#include "engine/text/broken_text.h"
 #include "engine/text/line_breaker.h"
 #include "engine/text/line_placer.h"
 #include "engine/text/shaped_text.h"
@@ -43,41 +45,6 @@ Rect layoutFrame(const Rect& box, double rotation)
     return Rect{cx - box.h / 2, cy - box.w / 2, box.h, box.w};
 }
 
-struct BrokenText {
-    std::vector<ShapedParagraph> paragraphs;
-    std::vector<LineSpan> lines;
-    std::string displayText;
-    FaceMetrics metrics;  // of the object's font
-    double pixelSize = 0;
-    double charSpacing = 0;  // px after every cluster
-};
-
-BrokenText computeBreak(FontLibrary& fonts, BoundaryFinder& boundaries, std::string_view text,
-                        const TextStyle& style, double available, bool wrap)
-{
-    BrokenText out;
-    std::string source(text);
-    std::replace(source.begin(), source.end(), '\t', ' ');
-    const StyledText styled = style.allowHtml ? parseHtmlTags(source, style.font)
-                                              : plainText(source, style.font);
-    out.pixelSize = pixelSizeOfPoints(style.font.size);
-    out.charSpacing = style.charSpacing;
-    out.metrics = fonts.face(style.font.family, style.font.bold, style.font.italic).metrics(out.pixelSize);
-
-    TextShaper shaper(fonts, style);
-    for (const auto& [begin, end] : paragraphRanges(styled.text)) {
-        const TextBoundaries bounds = boundaries.find(std::string_view(styled.text).substr(begin, end - begin));
-        out.paragraphs.push_back(shaper.shape(styled, begin, end, bounds));
-        markBreakOpportunities(out.paragraphs.back(), bounds);
-        breakParagraph(out.paragraphs.back(), out.paragraphs.size() - 1, style, available, wrap,
-                       out.lines);
-        if (out.paragraphs.size() > 1)
-            out.displayText += '\n';
-        out.displayText += out.paragraphs.back().text;
-    }
-    return out;
-}
-
 double textBlockHeight(const BrokenText& broken, const TextStyle& style)
 {
     const auto n = static_cast<double>(broken.lines.size());
@@ -94,43 +61,22 @@ double widestLine(const BrokenText& broken, const TextStyle& style)
     return widest;
 }
 
-// Everything in a style that changes how a text breaks into lines.
-bool sameBreakInputs(const TextStyle& a, const TextStyle& b)
+// Where the first line's box begins by the vertical alignment.
+double firstLineTop(const Rect& frame, const TextStyle& style, double textHeight)
 {
-    return a.font.family == b.font.family && a.font.size == b.font.size && a.font.bold == b.font.bold &&
-           a.font.italic == b.font.italic && a.font.underline == b.font.underline &&
-           a.font.strikeout == b.font.strikeout && a.font.color == b.font.color &&
-           a.allowHtml == b.allowHtml && a.wordBreak == b.wordBreak && a.charSpacing == b.charSpacing &&
-           a.paragraphGap == b.paragraphGap;
+    if (style.vAlign == VAlign::Bottom)
+        return frame.bottom() - style.gapY - textHeight;
+    if (style.vAlign == VAlign::Center)
+        return frame.y + (frame.h - textHeight) / 2;
+    return frame.y + style.gapY;
 }
 
-}  // namespace
-
-struct TextLayouter::BreakCache {
-    std::string text;
-    TextStyle style;
-    double available = 0;
-    bool wrap = false;
-    BrokenText broken;
-};
-
-namespace {
-
-const BrokenText& breakText(std::shared_ptr<TextLayouter::BreakCache>& cache, FontLibrary& fonts,
-                            BoundaryFinder& boundaries, std::string_view text, const TextStyle& style,
-                            double available, bool wrap)
+// A clipped line at least half inside the box stays (the exporter's clip cuts what
+// sticks out, as the platform's clipped drawing does); any other is dropped.
+bool lineStays(double lineTop, double lineHeight, const Rect& frame)
 {
-    if (cache && cache->wrap == wrap && cache->available == available && cache->text == text &&
-        sameBreakInputs(cache->style, style))
-        return cache->broken;
-    auto entry = std::make_shared<TextLayouter::BreakCache>();
-    entry->text = std::string(text);
-    entry->style = style;
-    entry->available = available;
-    entry->wrap = wrap;
-    entry->broken = computeBreak(fonts, boundaries, text, style, available, wrap);
-    cache = std::move(entry);
-    return cache->broken;
+    const double inside = std::min(lineTop + lineHeight, frame.bottom()) - std::max(lineTop, frame.y);
+    return inside >= lineHeight / 2 - kTextEpsilon;
 }
 
 }  // namespace
@@ -139,32 +85,25 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
 {
     const Rect frame = layoutFrame(box, style.rotation);
     const double available = frame.w - 2 * style.gapX;
-    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, available, style.wordWrap);
+    const std::shared_ptr<const BrokenText> held = broken(text, style, available, style.wordWrap);
+    const BrokenText& broken = *held;
 
     TextLayout result;
     result.text = broken.displayText;
     result.textHeight = textBlockHeight(broken, style);
     result.textWidth = widestLine(broken, style);
 
-    double top = frame.y + style.gapY;
-    if (style.vAlign == VAlign::Bottom)
-        top = frame.bottom() - style.gapY - result.textHeight;
-    else if (style.vAlign == VAlign::Center)
-        top = frame.y + (frame.h - result.textHeight) / 2;
-
+    const double top = firstLineTop(frame, style, result.textHeight);
     const double lineStep = broken.metrics.height() + style.lineSpacing;
     for (std::size_t i = 0; i < broken.lines.size(); ++i) {
         const LineSpan& span = broken.lines[i];
         const double lineTop = top + static_cast<double>(i) * lineStep;
         const double baseline = lineTop + broken.metrics.ascent;
         if (style.clip) {
-            // A line at least half inside the box stays (the exporter's clip cuts what
-            // sticks out, as the platform's clipped drawing does); any other is dropped.
             const double lineBottom = lineTop + broken.metrics.height();
             if (lineTop < frame.y - kTextEpsilon || lineBottom > frame.bottom() + kTextEpsilon)
                 result.overflowed = true;
-            const double inside = std::min(lineBottom, frame.bottom()) - std::max(lineTop, frame.y);
-            if (inside < broken.metrics.height() / 2 - kTextEpsilon)
+            if (!lineStays(lineTop, broken.metrics.height(), frame))
                 continue;
         }
         const ShapedParagraph& para = broken.paragraphs[span.paragraph];
@@ -175,6 +114,21 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
         result.lines.push_back(std::move(line));
     }
     return result;
+}
+
+std::size_t TextLayouter::lineCount(std::string_view text, const TextStyle& style, const Rect& box) const
+{
+    const Rect frame = layoutFrame(box, style.rotation);
+    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, frame.w - 2 * style.gapX, style.wordWrap);
+    if (!style.clip)
+        return broken->lines.size();
+    const double top = firstLineTop(frame, style, textBlockHeight(*broken, style));
+    const double lineStep = broken->metrics.height() + style.lineSpacing;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < broken->lines.size(); ++i)
+        if (lineStays(top + static_cast<double>(i) * lineStep, broken->metrics.height(), frame))
+            ++kept;
+    return kept;
 }
 
 TextContent TextLayouter::layoutContent(std::string_view text, const TextStyle& style,
@@ -200,19 +154,27 @@ double TextLayouter::requiredHeight(std::string_view text, const TextStyle& styl
 {
     if (isQuarterTurn(style.rotation)) {
         // Lines run along the box's height: it must hold the longest line.
-        const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, 0, false);
-        return widestLine(broken, style) + 2 * style.gapX;
+        const std::shared_ptr<const BrokenText> broken = this->broken(text, style, 0, false);
+        return widestLine(*broken, style) + 2 * style.gapX;
     }
-    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, boxWidth - 2 * style.gapX, style.wordWrap);
-    return textBlockHeight(broken, style) + 2 * style.gapY;
+    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, boxWidth - 2 * style.gapX, style.wordWrap);
+    return textBlockHeight(*broken, style) + 2 * style.gapY;
 }
 
 double TextLayouter::requiredWidth(std::string_view text, const TextStyle& style) const
 {
-    const BrokenText& broken = breakText(cache_, fonts_, *boundaries_, text, style, 0, false);
+    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, 0, false);
     if (isQuarterTurn(style.rotation))
-        return textBlockHeight(broken, style) + 2 * style.gapY;
-    return widestLine(broken, style) + 2 * style.gapX;
+        return textBlockHeight(*broken, style) + 2 * style.gapY;
+    return widestLine(*broken, style) + 2 * style.gapX;
+}
+
+std::shared_ptr<const BrokenText> TextLayouter::broken(std::string_view text, const TextStyle& style,
+                                                      double available, bool wrap) const
+{
+    return cache_->get(BreakRequest(text, style, available, wrap), [&] {
+        return breakIntoLines(fonts_, *boundaries_, text, style, available, wrap);
+    });
 }
 
 double TextLayouter::lineHeight(const FontSpec& font) const

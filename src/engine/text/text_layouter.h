@@ -3,12 +3,14 @@
 // measures texts for stretching and auto-width objects. Shaping is HarfBuzz's; the
 // line box is the font's ascent plus descent at 96 dpi, lines `lineSpacing` px apart.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/prepared/prepared_report.h"
+#include "engine/text/break_cache.h"
 #include "engine/text/font_library.h"
 #include "engine/text/text_boundaries.h"
 #include "engine/text/text_style.h"
@@ -27,8 +29,12 @@ struct TextLayout {
 
 class TextLayouter {
 public:
-    explicit TextLayouter(FontLibrary& fonts)
-        : fonts_(fonts), boundaries_(std::make_shared<BoundaryFinder>())
+    // Texts broken recently are kept for reuse: enough for the memos of a few bands.
+    static constexpr std::size_t kCachedBreaks = 256;
+
+    explicit TextLayouter(FontLibrary& fonts, std::size_t cachedBreaks = kCachedBreaks)
+        : fonts_(fonts), cache_(std::make_shared<BreakCache>(cachedBreaks)),
+          boundaries_(std::make_shared<BoundaryFinder>())
     {
     }
 
@@ -42,6 +48,9 @@ public:
     TextContent layoutContent(std::string_view text, const TextStyle& style,
                               const Rect& box) const;
 
+    // How many lines `layout` gives, without placing their glyphs.
+    std::size_t lineCount(std::string_view text, const TextStyle& style, const Rect& box) const;
+
     // The box height (gaps included) the text needs when the box is `boxWidth` wide.
     double requiredHeight(std::string_view text, const TextStyle& style, double boxWidth) const;
 
@@ -53,13 +62,14 @@ public:
 
     FontLibrary& fonts() const { return fonts_; }
 
-    struct BreakCache;  // the last text broken into lines, reused by the next call
-
 private:
+    std::shared_ptr<const BrokenText> broken(std::string_view text, const TextStyle& style, double available,
+                                             bool wrap) const;
+
     FontLibrary& fonts_;
     // Measuring a text and then laying it out at the same width is the common pair of
     // calls: the second one reuses the first one's shaped lines.
-    mutable std::shared_ptr<BreakCache> cache_;
+    std::shared_ptr<BreakCache> cache_;
     std::shared_ptr<BoundaryFinder> boundaries_;
 };
 

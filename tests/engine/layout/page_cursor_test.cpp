@@ -160,6 +160,38 @@ TEST(PageCursor, AKeptSectionMovesToTheNextPageWholeWithItsMarks)
     EXPECT_EQ(kept->items[0].name, "Row3");
 }
 
+TEST(PageCursor, WithoutItemsPositionsAndKeptSectionsWorkTheSame)
+{
+    // The first of two passes keeps no items; a kept section still moves its height.
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        PageCursor cursor;
+        cursor.setKeepItems(keep);
+        cursor.setArea(area());
+        cursor.openPage({});
+        cursor.place(box("Header", 50, 30));
+        cursor.setContentTop(80);
+        cursor.moveTo(400);
+        cursor.keepHere();
+        cursor.place(box("GroupHeader", 400, 20));
+        cursor.place(box("Row", 420, 30));
+        cursor.moveTo(450);
+        std::optional<PageCursor::KeptSection> kept = cursor.liftKeptSection();
+        ASSERT_TRUE(kept);
+        EXPECT_DOUBLE_EQ(kept->height, 50);
+        EXPECT_EQ(kept->items.size(), keep ? 2u : 0u);
+        cursor.openPage({});
+        cursor.moveTo(80);
+        cursor.setContentTop(80);
+        cursor.dropKeptSection(std::move(*kept));
+        EXPECT_DOUBLE_EQ(cursor.y(), 130);
+        EXPECT_EQ(cursor.pageCount(), 2u);
+        EXPECT_EQ(cursor.pages()[0].items.size(), keep ? 1u : 0u);
+        EXPECT_EQ(names(cursor.pages()[1]), keep ? (std::vector<std::string>{"GroupHeader", "Row"})
+                                                 : std::vector<std::string>{});
+    }
+}
+
 TEST(PageCursor, MarksOnEarlierPagesOrAboveTheContentDoNotMove)
 {
     PageCursor cursor;

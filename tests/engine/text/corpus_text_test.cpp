@@ -66,9 +66,11 @@ TEST(CorpusText, EveryMemoCharacterFindsAGlyph)
             for (const auto& line : laid.lines)
                 for (const auto& run : line.runs)
                     for (const auto& g : run.glyphs) {
-                        if (g.text.find_first_not_of(" \xC2\xA0") == std::string::npos || g.text == "\xEF\xBF\xBD")
+                        const std::string_view characters = run.textOf(g);
+                        if (characters.find_first_not_of(" \xC2\xA0") == std::string::npos ||
+                            characters == "\xEF\xBF\xBD")
                             continue;
-                        EXPECT_NE(g.id, 0u) << "no glyph for '" << g.text << "' in " << style.font.family;
+                        EXPECT_NE(g.id, 0u) << "no glyph for '" << characters << "' in " << style.font.family;
                         EXPECT_GE(g.x, box.x - 1e-6);
                         EXPECT_LE(g.x + g.advance, box.right() + 1e-6);
                     }

@@ -136,8 +136,8 @@ TEST_P(LineBreakingTest, EveryCharacterOnceNoClusterSplitNoLineTooWide)
             int units = 0;
             for (const auto& run : line.runs)
                 for (const auto& g : run.glyphs) {
-                    glyphText += g.text;
-                    units += g.text.empty() ? 0 : 1;
+                    glyphText += run.textOf(g);
+                    units += g.hasText() ? 1 : 0;
                 }
             EXPECT_EQ(glyphText, line.text);
             EXPECT_GE(units, 1);
@@ -191,9 +191,10 @@ TEST_F(TextLayouterClusters, DecomposedLetterIsOneUnitInItsBaseFace)
     EXPECT_EQ(layout.lines[0].text, cafe);
     ASSERT_EQ(layout.lines[0].runs.size(), 1u) << "the mark left its base's face";
     std::vector<std::string> texts;
-    for (const auto& g : layout.lines[0].runs[0].glyphs)
-        if (!g.text.empty())
-            texts.push_back(g.text);
+    const GlyphRun& run = layout.lines[0].runs[0];
+    for (const auto& g : run.glyphs)
+        if (g.hasText())
+            texts.emplace_back(run.textOf(g));
     EXPECT_EQ(texts, (std::vector<std::string>{"C", "a", "f", "e\xCC\x81"}));
 }
 

@@ -68,7 +68,7 @@ protected:
         std::string text;
         for (const auto& run : line.runs)
             for (const auto& g : run.glyphs)
-                text += g.text;
+                text += run.textOf(g);
         return text;
     }
 
@@ -349,14 +349,14 @@ TEST_F(TextLayouterTest, HtmlTagsStyleRuns)
     for (const auto& run : runs) {
         if (run.color == Color::rgb(255, 0, 0)) {
             sawRed = true;
-            EXPECT_EQ(run.glyphs.front().text, "r");
+            EXPECT_EQ(run.textOf(run.glyphs.front()), "r");
         }
         if (run.underline) {
             sawUnderline = true;
-            EXPECT_EQ(run.glyphs.front().text, "u");
+            EXPECT_EQ(run.textOf(run.glyphs.front()), "u");
             EXPECT_GT(run.underlineThickness, 0);
         }
-        if (!run.glyphs.empty() && run.glyphs.front().text == "2") {
+        if (!run.glyphs.empty() && run.textOf(run.glyphs.front()) == "2") {
             sawSub = true;
             EXPECT_LT(run.size, 10);
             EXPECT_GT(run.glyphs.front().y, laid.lines[0].baseline);
@@ -390,7 +390,7 @@ TEST_F(TextLayouterTest, OtherScriptsComeFromFallbackFaces)
         for (const auto& run : laid.lines[0].runs) {
             fellBack = fellBack || *run.face != *primary.ref();
             for (const auto& g : run.glyphs)
-                EXPECT_NE(g.id, 0u) << g.text;  // never the missing-glyph box
+                EXPECT_NE(g.id, 0u) << run.textOf(g);  // never the missing-glyph box
         }
         EXPECT_TRUE(fellBack);
     }
@@ -479,7 +479,7 @@ TEST_F(TextLayouterTest, CharactersNoFaceHasShowAReplacementMarkAndAreReported)
         ASSERT_FALSE(runs.empty()) << c.text;
         ASSERT_FALSE(runs[0].glyphs.empty()) << c.text;
         const Glyph& glyph = runs[0].glyphs[0];
-        EXPECT_EQ(glyph.text, c.text);  // the text keeps the character the mark stands for
+        EXPECT_EQ(runs[0].textOf(glyph), c.text);  // the text keeps the character the mark stands for
         const std::vector<char32_t> reported = fonts.takeUncovered();
         if (c.uncovered) {
             std::size_t pos = 0;

@@ -199,7 +199,7 @@ private:
             return;
         std::string characters;
         for (const Glyph& glyph : run.glyphs)
-            characters += glyph.text;
+            characters += run.textOf(glyph);
         const FontSpec& font = *look.font;
         std::string css;
         if (run.face) {

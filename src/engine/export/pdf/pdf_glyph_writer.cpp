@@ -44,10 +44,10 @@ struct ClusterText {
 };
 
 // The cluster's text without format characters; plain ASCII passes unchanged.
-ClusterText readableText(const std::string& text)
+ClusterText readableText(std::string_view text)
 {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return {text, false};
+        return {std::string(text), false};
     ClusterText out;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -104,11 +104,12 @@ void GlyphWriter::run(const GlyphRun& run)
     while (i < glyphs.size()) {
         // A cluster: a glyph carrying text and the text-less glyphs after it.
         std::size_t end = i + 1;
-        while (end < glyphs.size() && glyphs[end].text.empty())
+        while (end < glyphs.size() && !glyphs[end].hasText())
             ++end;
-        ClusterText readable = readableText(glyphs[i].text);
+        const std::string_view typed = run.textOf(glyphs[i]);
+        ClusterText readable = readableText(typed);
         std::string& text = readable.text;
-        if (text.empty() && !glyphs[i].text.empty()) {
+        if (text.empty() && !typed.empty()) {
             i = end;  // format characters only
             continue;
         }

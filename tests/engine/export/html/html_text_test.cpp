@@ -167,7 +167,7 @@ PreparedReport handRun(FaceRef face)
     run.face = std::make_shared<const FaceRef>(std::move(face));
     run.size = 10;
     for (const char* c : {"K", "a", "s"})
-        run.glyphs.push_back(Glyph{1, 12, 25, 6, c});
+        run.add(Glyph{1, 12, 25, 6}, c);
     line.runs.push_back(run);
     text.lines.push_back(line);
     item.content = text;

@@ -177,9 +177,12 @@ TEST_F(PdfStructure, PrivateUseGlyphCarriesActualText)
 {
     // A glyph standing for a private use character: the face's cmap tells what it is.
     PreparedItem item = textItem("Icon", {40, 40, 200, 20}, "A", sans);
-    auto& glyphs = item.as<TextContent>().lines.at(0).runs.at(0).glyphs;
-    ASSERT_EQ(glyphs.size(), 1u);
-    glyphs[0].text = "\xEE\x80\x80";  // U+E000
+    auto& run = item.as<TextContent>().lines.at(0).runs.at(0);
+    ASSERT_EQ(run.glyphs.size(), 1u);
+    const Glyph glyph = run.glyphs[0];
+    run.glyphs.clear();
+    run.clusterText.clear();
+    run.add(glyph, "\xEE\x80\x80");  // U+E000
     PreparedReport report;
     report.pages.push_back(PreparedPage{});
     report.pages[0].items.push_back(item);
@@ -210,7 +213,8 @@ TEST_F(PdfStructure, SymbolFontGlyphsCarryTheCharactersTheyShow)
     GlyphRun run;
     run.face = face;
     run.size = 12;
-    run.glyphs = {{alpha, 40, 60, 9, "a"}, {beta, 49, 60, 9, "b"}};
+    run.add({alpha, 40, 60, 9}, "a");
+    run.add({beta, 49, 60, 9}, "b");
     PreparedItem item;
     item.name = "Rumus";
     item.box = {38, 40, 200, 30};

@@ -113,15 +113,16 @@ GlyphRun shapeRun(const std::string& text, const std::shared_ptr<const FaceRef>&
         g.x = pen + pos[i].x_offset * scale;
         g.y = baseline - pos[i].y_offset * scale;
         g.advance = pos[i].x_advance * scale;
+        std::string cluster;
         if (i == 0 || info[i].cluster != info[i - 1].cluster) {
             std::size_t end = text.size();
             for (unsigned k = 0; k < count; ++k)
                 if (info[k].cluster > info[i].cluster)
                     end = std::min<std::size_t>(end, info[k].cluster);
-            g.text = text.substr(info[i].cluster, end - info[i].cluster);
+            cluster = text.substr(info[i].cluster, end - info[i].cluster);
         }
         pen += g.advance;
-        run.glyphs.push_back(g);
+        run.add(g, cluster);
     }
     hb_buffer_destroy(buffer);
     return run;
