@@ -17,7 +17,8 @@ public:
     PaintedPage paint()
     {
         double heightPt = page_.heightPx() * kPtPerPx;
-        c_.raw(num(kPtPerPx, 4) + " 0 0 " + num(-kPtPerPx, 4) + " 0 " + num(heightPt, 4) + " cm\n");
+        // Drawing in px, top down: a scale of kPtPerPx, written as the content always had it.
+        c_.raw("0.75 0 0 -0.75 0 " + num(heightPt, 4) + " cm\n");
         if (!page_.background.isNone()) {
             c_.beginArtifact();
             c_.fillRect({0, 0, page_.widthPx(), page_.heightPx()}, page_.background);
