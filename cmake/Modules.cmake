@@ -17,15 +17,16 @@ function(printtevol_warnings target)
   target_compile_options(${target} PRIVATE -UNDEBUG)
 endfunction()
 
-# printtevol_module(<name> DEPS <targets...>): a static library of every .cpp in the
-# current folder, exposing src/ as its include root.
+# printtevol_module(<name> DEPS <targets...> PRIVATE <targets...>): a static library of
+# every .cpp in the current folder, exposing src/ as its include root. DEPS are the
+# targets its headers include; PRIVATE the ones only its .cpp files use.
 function(printtevol_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE})
     printtevol_warnings(${name})
   else()
     add_library(${name} INTERFACE)

@@ -164,7 +164,7 @@ engine::Variant columnValue(sqlite3_stmt* stmt, int column, FieldType type)
         break;
     case FieldType::Currency:
         if (numeric)
-            return engine::Variant(engine::Currency{std::llround(sqlite3_column_double(stmt, column) * 10000.0)});
+            return engine::Variant(engine::Currency{std::llround(sqlite3_column_double(stmt, column) * double(engine::kCurrencyScale))});
         break;
     case FieldType::Boolean:
         if (storage == SQLITE_INTEGER)

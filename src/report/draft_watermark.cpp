@@ -4,8 +4,6 @@ namespace pt::report {
 
 namespace {
 
-// Units per millimetre as the template engine rounds them; the boxes depend on it.
-constexpr double kUnitsPerMm = 3.77953;
 constexpr double kRiseAboveTopMargin = 200;
 
 }  // namespace
@@ -22,10 +20,10 @@ engine::PreparedItem makeWatermark(const engine::PreparedPage& page, std::size_t
     item.name = watermarkName(pageNumber);
     item.watermark = true;
     // The prepared page measures from the paper's corner, the template from the margins.
-    item.box.x = page.leftMargin * kUnitsPerMm;
-    item.box.y = page.topMargin * kUnitsPerMm - kRiseAboveTopMargin;
-    item.box.w = (page.paperWidth - page.rightMargin - page.leftMargin) * kUnitsPerMm;
-    item.box.h = (page.paperHeight - page.topMargin - page.bottomMargin) * kUnitsPerMm;
+    item.box.x = page.leftMargin * engine::kPxPerMm;
+    item.box.y = page.topMargin * engine::kPxPerMm - kRiseAboveTopMargin;
+    item.box.w = (page.paperWidth - page.rightMargin - page.leftMargin) * engine::kPxPerMm;
+    item.box.h = (page.paperHeight - page.topMargin - page.bottomMargin) * engine::kPxPerMm;
 
     engine::TextStyle style;
     style.font = page.font;

@@ -23,7 +23,8 @@ ALLOWED = {
     "engine/prepared": ENGINE_BASICS,
     "engine/format": ENGINE_BASICS,
     "engine/text": ENGINE_BASICS | {"engine/prepared"},
-    "engine/model": ENGINE_BASICS | {"engine/prepared"},
+    # The template model holds the value types of engine/core, not the output pages.
+    "engine/model": ENGINE_BASICS,
     "engine/script": ENGINE_BASICS | {"engine/format"},
     "engine/graphics": ENGINE_BASICS | {"engine/prepared", "engine/text"},
     "engine/layout": ENGINE_BASICS | {"engine/prepared", "engine/format", "engine/text",

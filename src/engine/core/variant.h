@@ -20,6 +20,7 @@ struct DateTime {
 };
 
 // Fixed point with four decimals (the platform's Currency), stored as value * 10000.
+inline constexpr std::int64_t kCurrencyScale = 10000;
 struct Currency {
     std::int64_t scaled = 0;
     friend bool operator==(const Currency&, const Currency&) = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/encoding.h"
 #include "base/errors.h"
 #include "engine/format/format_float.h"
 
@@ -18,21 +19,18 @@ constexpr int kMaxPrecision = 18;
 // Characters, not bytes, count for widths and string precision.
 std::size_t characterCount(std::string_view text)
 {
-    return std::size_t(std::count_if(text.begin(), text.end(),
-                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        nextCodePoint(text, i);
+    return count;
 }
 
 std::string firstCharacters(const std::string& text, std::size_t count)
 {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
+    std::size_t end = 0;
+    for (std::size_t seen = 0; seen < count && end < text.size(); ++seen)
+        nextCodePoint(text, end);
+    return text.substr(0, end);
 }
 
 class Formatter {
@@ -151,7 +149,7 @@ private:
         if (v.is<double>())
             return v.get<double>();
         if (v.is<Currency>())
-            return double(v.get<Currency>().scaled) / 10000.0;
+            return double(v.get<Currency>().scaled) / double(kCurrencyScale);
         if (v.is<DateTime>())
             return v.get<DateTime>().days;
         invalid();

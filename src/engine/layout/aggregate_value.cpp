@@ -13,7 +13,7 @@ std::optional<double> numberOf(const Variant& v)
     case Variant::Type::Boolean: return v.get<bool>() ? 1.0 : 0.0;
     case Variant::Type::Integer: return double(v.get<std::int64_t>());
     case Variant::Type::Float: return v.get<double>();
-    case Variant::Type::Currency: return double(v.get<Currency>().scaled) / 10000.0;
+    case Variant::Type::Currency: return double(v.get<Currency>().scaled) / double(kCurrencyScale);
     case Variant::Type::DateTime: return v.get<DateTime>().days;
     case Variant::Type::String: {
         const std::string& s = v.get<std::string>();

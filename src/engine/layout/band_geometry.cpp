@@ -7,7 +7,7 @@ namespace pt::engine::layout {
 
 namespace {
 
-constexpr double kEpsilon = 0.01;
+constexpr double kEpsilon = kLayoutEpsilon;
 
 bool overlapsHorizontally(const Rect& a, const Rect& b)
 {

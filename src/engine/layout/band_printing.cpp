@@ -207,7 +207,7 @@ void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop
         if (sub.reportTitle)
             printBand(*sub.reportTitle);
         for (const auto& master : sub.masters)
-            printDataNode(*master);
+            dataBands_.print(*master);
         if (sub.reportSummary)
             printBand(*sub.reportSummary);
         bands_ = savedBands;

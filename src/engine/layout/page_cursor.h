@@ -30,7 +30,7 @@ struct PageMark {
 
 class PageCursor {
 public:
-    static constexpr double kEpsilon = 0.01;  // px: positions closer than this are equal
+    static constexpr double kEpsilon = kLayoutEpsilon;
 
     // A report page begins printing on this area: the first column, content from the
     // top. The position and the pages laid out stay.

@@ -95,7 +95,7 @@ void ReportBuilder::showNumber(PageNumbering::Number number)
 
 void ReportBuilder::reprintHeaders()
 {
-    for (const model::Band* header : active_.headersToReprint(breakingBand_))
+    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_))
         printBand(*header);
 }
 

@@ -281,7 +281,7 @@ void ReportBuilder::printPageBody()
         startPage();
     }
     for (const auto& master : bands.masters)
-        printDataNode(*master);
+        dataBands_.print(*master);
     printSummary();
     endPage(true);
 }

@@ -3,11 +3,11 @@
 // their data sources, opens and closes groups, places every band on the page and
 // breaks pages and columns when a band does not fit.
 
-#include "engine/layout/active_data_bands.h"
 #include "engine/layout/aggregate_table.h"
 #include "engine/layout/band_column_row.h"
 #include "engine/layout/band_splitter.h"
 #include "engine/layout/band_tree.h"
+#include "engine/layout/data_band_walker.h"
 #include "engine/layout/page_cursor.h"
 #include "engine/layout/page_numbering.h"
 #include "engine/layout/prepare.h"
@@ -24,7 +24,7 @@
 
 namespace pt::engine::layout {
 
-class ReportBuilder {
+class ReportBuilder : private DataBandHost {
 public:
     static constexpr double kEpsilon = PageCursor::kEpsilon;
     // Steps of the preparation budget: a data row and a laid-out text line take one, a
@@ -34,7 +34,7 @@ public:
     static constexpr std::uint64_t kStepsPerPage = 1000;
 
     ReportBuilder(const model::Report& report, PrepareEnvironment& env);
-    ~ReportBuilder();
+    ~ReportBuilder() override;
 
     PreparedReport build();
 
@@ -53,14 +53,13 @@ private:
 
     void startPage();
     void endPage(bool lastPage);
-    void newPage();
     PreparedPage blankPage() const;
 
     bool bandVisible(const model::Band& band) const;
     double bandHeight(const model::Band& band) const;
     RenderedBand renderBand(const model::Band& band, double width, bool withEvents = true);
     void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
-    bool printBand(const model::Band& band, double widthOverride = 0);
+    bool printBand(const model::Band& band, double widthOverride);
     void emitSplit(const model::Band& band, RenderedBand& rendered, double x);
     void breakPageFor(const model::Band& band);
     void printChild(const model::Band& band);
@@ -70,17 +69,18 @@ private:
     void printFreeObjects();
     void printSummary();
 
-    bool printDataNode(const DataNode& node);
-    void printDataRow(const DataNode& node, ActiveDataBands::Entry& active);
-    bool detailsEmpty(const DataNode& node);
-    DataCursor* cursorOf(const model::Band& band);
-    bool filterPasses(const model::Band& band);
-    void closeGroups(ActiveDataBands::Entry& active, std::size_t downTo);
-    std::vector<Variant> groupConditions(const DataNode& node);
-    void openGroup(ActiveDataBands::Entry& active, std::size_t group);
-    void printDataFooter(const DataNode& node, DataCursor* cursor, const PageMark& lastRow);
+    // The data band walker's host.
+    DataCursor* cursorOf(const model::Band& band) override;
+    bool rowPasses(const model::Band& band) override;
+    Variant groupValue(const model::Band& header) override;
+    void setLine(int line) override;
+    bool printBand(const model::Band& band) override;
+    bool printRow(const model::Band& band, bool acrossColumns) override;
+    void newPage() override;
+    void newGroupPage(bool restartNumbers) override;
+    void restartPageNumbers() override;
+
     void reprintHeaders();
-    void restartPageNumbers();
     void showNumber(PageNumbering::Number number);
 
     void callEvent(const model::ObjectBase& object, std::string_view event);
@@ -108,7 +108,7 @@ private:
     bool firstPage_ = true;  // of the report page: its title still to print
     double xOffset_ = 0;  // subreports print shifted by their object's left
     bool startingPage_ = false;
-    ActiveDataBands active_;
+    DataBandWalker dataBands_{*this, cursor_};
     std::string currentObject_;  // named in preparation errors
     // What the items of a band printing are to the document structure; a child band
     // prints as part of the band that names it.

@@ -1,7 +1,8 @@
 #pragma once
 // Fill, frame and font of template objects, and the colour mapping of the format.
 
-#include "engine/prepared/prepared_report.h"
+#include "engine/core/drawing_style.h"
+#include "engine/core/geometry.h"
 
 #include <cstdint>
 #include <string>

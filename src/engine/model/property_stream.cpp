@@ -1,6 +1,7 @@
 #include "engine/model/property_stream.h"
 
 #include "base/encoding.h"
+#include "engine/core/variant.h"
 
 #include <cmath>
 #include <cstring>
@@ -157,7 +158,7 @@ bool StreamReader::readValue(StreamValue& value, int depth) {
         std::int64_t v = 0;
         if (!readLittle(v)) return false;
         value.kind = StreamValue::Kind::Float;
-        value.number = double(v) / 10000.0;
+        value.number = double(v) / double(kCurrencyScale);
         return true;
     }
     case kString:

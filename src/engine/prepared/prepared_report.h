@@ -5,6 +5,9 @@
 // font sizes are in points. Text is laid out once, by the layout stage, so every
 // exporter places the same glyphs at the same positions.
 
+#include "engine/core/drawing_style.h"
+#include "engine/core/geometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,59 +17,6 @@
 #include <vector>
 
 namespace pt::engine {
-
-inline constexpr double kPxPerMm = 3.77953;       // the engine's own factor (96 / 25.4)
-inline constexpr double kPxPerPt = 96.0 / 72.0;
-
-struct Color {
-    std::uint8_t r = 0, g = 0, b = 0;
-    std::uint8_t a = 255;  // 0: none (transparent); nothing else is used
-    bool isNone() const { return a == 0; }
-    static Color none() { return {0, 0, 0, 0}; }
-    static Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
-    friend bool operator==(const Color&, const Color&) = default;
-};
-
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-struct Point {
-    double x = 0, y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-enum class LineStyle { Solid, Dash, Dot, DashDot, DashDotDot, Double };
-
-struct Stroke {
-    double width = 1;  // px
-    Color color = Color::rgb(0, 0, 0);
-    LineStyle style = LineStyle::Solid;
-};
-
-// The frame around an item's box; a side is drawn when its flag is set.
-struct Frame {
-    bool left = false, top = false, right = false, bottom = false;
-    Stroke leftLine, topLine, rightLine, bottomLine;
-    double shadowWidth = 0;  // drop shadow, 0 when none
-    Color shadowColor = Color::rgb(0, 0, 0);
-    bool any() const { return left || top || right || bottom; }
-};
-
-enum class HAlign { Left, Right, Center, Justify };
-enum class VAlign { Top, Bottom, Center };
-
-// A font as the template asks for it (family, points, style, colour).
-struct FontSpec {
-    std::string family = "Arial";
-    double size = 10;  // points
-    bool bold = false, italic = false, underline = false, strikeout = false;
-    Color color = Color::rgb(0, 0, 0);
-    int charset = 1;  // DEFAULT_CHARSET
-};
 
 // A font file face chosen by the text module for a run of glyphs. Exporters load the
 // file themselves (FreeType, HarfBuzz) to draw or embed it.
@@ -148,8 +98,6 @@ struct LineContent {
     double arrowWidth = 5, arrowLength = 20;  // px: to either side of the line, and along it
 };
 
-enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
-
 struct ShapeContent {
     ShapeKind kind = ShapeKind::Rectangle;
     Stroke stroke;
@@ -210,8 +158,6 @@ struct BarcodeContent {
     double rotation = 0;              // degrees counter-clockwise about the box centre
     std::string symbology;            // its common name ("Code 128"), for alternate text
 };
-
-enum class CheckStyle { Cross, Check, LineCross, Plus };
 
 struct CheckBoxContent {
     bool checked = false;

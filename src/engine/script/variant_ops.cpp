@@ -40,11 +40,11 @@ const char* typeName(const Variant& v)
                         ") into type (" + target + ")");
 }
 
-double currencyToDouble(Currency c) { return double(c.scaled) / 10000.0; }
+double currencyToDouble(Currency c) { return double(c.scaled) / double(kCurrencyScale); }
 
 Currency doubleToCurrency(double d)
 {
-    const double scaled = std::round(d * 10000.0);
+    const double scaled = std::round(d * double(kCurrencyScale));
     if (!(std::fabs(scaled) < 9.2e18))
         throw ExpressionError("Arithmetic overflow");
     return Currency{std::int64_t(scaled)};
@@ -319,7 +319,7 @@ Currency toCurrency(const Variant& value, const ValueRules& rules)
         return value.get<Currency>();
     if (value.is<std::int64_t>()) {
         std::int64_t out = 0;
-        if (__builtin_mul_overflow(value.get<std::int64_t>(), std::int64_t(10000), &out))
+        if (__builtin_mul_overflow(value.get<std::int64_t>(), kCurrencyScale, &out))
             throw ExpressionError("Arithmetic overflow");
         return Currency{out};
     }

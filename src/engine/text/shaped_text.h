@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry.h"
 #include "engine/text/font_library.h"
 #include "engine/text/styled_text.h"
 
 namespace pt::engine {
 
 // Widths and positions closer than this (px) are taken as equal.
-constexpr double kTextEpsilon = 0.01;
+constexpr double kTextEpsilon = kLayoutEpsilon;
 
 struct RunFont {
     const FontFace* face = nullptr;

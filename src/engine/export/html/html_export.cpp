@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/markup.h"
 #include "base/strings.h"
 #include "engine/export/html/face_names.h"
 #include "engine/export/html/html_paths.h"
@@ -14,7 +15,6 @@ namespace pt::engine {
 namespace {
 
 using html::colour;
-using html::escape;
 using html::number;
 using html::px;
 
@@ -186,7 +186,7 @@ private:
             for (const GlyphRun& run : line.runs)
                 writeRun(look, sizePt, line.baseline, run);
         else
-            out_ += escape(line.text);
+            out_ += escapeXml(line.text);
         out_ += "</div>";
     }
 
@@ -224,9 +224,9 @@ private:
         if (std::abs(rise) > 0.01)
             css += "vertical-align:" + px(rise) + ";";
         if (css.empty())
-            out_ += escape(characters);
+            out_ += escapeXml(characters);
         else
-            out_ += "<span style=\"" + css + "\">" + escape(characters) + "</span>";
+            out_ += "<span style=\"" + css + "\">" + escapeXml(characters) + "</span>";
     }
 
     // Text the layout left without lines: the browser breaks it inside the gaps.
@@ -240,7 +240,7 @@ private:
         if (text.wordWrap)
             style += "white-space:pre-wrap;";
         style += html::textDecoration(text.font);
-        out_ += "<div style=\"" + style + "\">" + escape(text.text) + "</div>";
+        out_ += "<div style=\"" + style + "\">" + escapeXml(text.text) + "</div>";
     }
 
     // The frame lies over the content, its strokes centred on the box's edges.
@@ -281,7 +281,7 @@ void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions
                "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
                "<html>\n<head>\n"
                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-               "<title>" + escape(options.title) + "</title>\n"
+               "<title>" + escapeXml(options.title) + "</title>\n"
                "<style type=\"text/css\">\n");
     out.append(kStyleSheet);
     out.append("</style>\n</head>\n<body>\n");

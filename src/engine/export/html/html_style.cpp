@@ -11,11 +11,6 @@
 
 namespace pt::engine::html {
 
-std::string escape(std::string_view text)
-{
-    return escapeXml(text);
-}
-
 std::string number(double value)
 {
     if (!std::isfinite(value))

@@ -8,10 +8,6 @@
 
 namespace pt::engine::html {
 
-// Text as HTML character data or attribute value: the documents' one escaper
-// (escapeXml), so the page is well-formed for any data.
-std::string escape(std::string_view text);
-
 // A length in CSS pixels with at most two decimals: "12.5px".
 std::string px(double value);
 // A plain number with at most two decimals: "45", "0.92".

@@ -58,7 +58,7 @@ public:
 
         objects_.setCompressedStream(contentObj, "", painted.content);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
-                                  num(page.widthPx() * 0.75, 4) + " " + num(page.heightPx() * 0.75, 4) +
+                                  num(page.widthPx() * kPtPerPx, 4) + " " + num(page.heightPx() * kPtPerPx, 4) +
                                   "] /Resources " + resourceDictionary(painted) + " /Contents " +
                                   ref(contentObj) + " /StructParents " + std::to_string(structParents) + " >>");
 

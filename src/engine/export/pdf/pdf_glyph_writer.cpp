@@ -152,7 +152,7 @@ void GlyphWriter::run(const GlyphRun& run)
 
 void GlyphWriter::place(const Glyph& g)
 {
-    if (!matrixSet_ || std::abs(g.y - lineY_) > 0.01) {
+    if (!matrixSet_ || std::abs(g.y - lineY_) > kLayoutEpsilon) {
         flush();
         c_.text("1 0 " + num(skew_, 4) + " -1 " + num(g.x) + " " + num(g.y) + " Tm\n");
         matrixSet_ = true;

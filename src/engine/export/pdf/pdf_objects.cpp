@@ -1,5 +1,6 @@
 #include "engine/export/pdf/pdf_objects.h"
 
+#include "base/encoding.h"
 #include "crypto/crypto.h"
 #include <zlib.h>
 
@@ -113,36 +114,14 @@ std::string name(std::string_view plain)
 std::u16string utf8ToUtf16(std::string_view s)
 {
     std::u16string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-            len = 4;
-        }
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                len = k;
-                break;
-            }
-        i += len;
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = nextCodePoint(s, i);
+        if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
             out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp);
+            out += static_cast<char16_t>(cp);
         }
     }
     return out;

@@ -23,7 +23,8 @@ public:
 
     PaintedPage paint()
     {
-        double heightPt = page_.heightPx() * 0.75;
+        double heightPt = page_.heightPx() * kPtPerPx;
+        // Drawing in px, top down: a scale of kPtPerPx, written as the content always had it.
         c_.raw("0.75 0 0 -0.75 0 " + num(heightPt, 4) + " cm\n");
         if (!page_.background.isNone()) {
             c_.beginArtifact();

@@ -297,7 +297,7 @@ std::string SheetBuilder::sheetXml() const
 
     out += "<sheetData>";
     for (std::size_t r = 0; r < rowHeights_.size(); ++r) {
-        double points = std::round(rowHeights_[r] * 0.75 * 100) / 100;
+        double points = std::round(rowHeights_[r] * kPtPerPx * 100) / 100;
         out += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
                "\" customHeight=\"1\">";
         auto row = cells_.find(r);
