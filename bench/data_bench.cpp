@@ -64,11 +64,13 @@ void generate(const std::string& path, int rows)
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER)");
     exec(db, "INSERT INTO anggaran VALUES ('B17', 2025)");
-    exec(db, "CREATE TABLE belanja (id INTEGER PRIMARY KEY, id_anggaran TEXT, kode VARCHAR(20), "
-             "uraian TEXT, pagu REAL, tanggal DATE, satuan TEXT)");
+    exec(db,
+         "CREATE TABLE belanja (id INTEGER PRIMARY KEY, id_anggaran TEXT, kode VARCHAR(20), "
+         "uraian TEXT, pagu REAL, tanggal DATE, satuan TEXT)");
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO belanja VALUES (?, 'B17', ?, ?, ?, '2025-03-01', 'paket')", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO belanja VALUES (?, 'B17', ?, ?, ?, '2025-03-01', 'paket')", -1,
+                       &insert, nullptr);
     for (int i = 1; i <= rows; ++i) {
         const std::string code = "5.1." + std::to_string(i % 97) + "." + std::to_string(i);
         const std::string text = "Belanja barang dan jasa nomor " + std::to_string(i);
@@ -111,7 +113,8 @@ int main(int argc, char** argv)
         pt::data::Database database(kKey);
         database.connect(path, "");
     });
-    std::printf("key derivation (PBKDF2-HMAC-SHA512 x %d): %.1f ms\n", pt::data::kKdfIterations, derivation * 1e3);
+    std::printf("key derivation (PBKDF2-HMAC-SHA512 x %d): %.1f ms\n", pt::data::kKdfIterations,
+                derivation * 1e3);
     std::printf("connect (open, key, settings, schema): %.1f ms = derivation + %.1f ms\n", connect * 1e3,
                 (connect - derivation) * 1e3);
 

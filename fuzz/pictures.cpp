@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const DecodedPicture picture = decodePicture(bytes);
         const Raster& image = *picture.image;
-        if (image.width <= 0 || image.height <= 0
-            || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        if (image.width <= 0 || image.height <= 0 ||
+            image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
             std::abort();
         withTransparentColor(image, Color::rgb(255, 255, 255));
         const auto source = openPicture(std::string(bytes));

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t n = 1; n <= scanned.names.size(); ++n)
         if (scanned.sql.find('?' + std::to_string(n)) == std::string::npos)
             std::abort();
-    if (text.find_first_of(":?'\"`[-/") == std::string_view::npos
-        && (scanned.sql != text || !scanned.names.empty()))
+    if (text.find_first_of(":?'\"`[-/") == std::string_view::npos &&
+        (scanned.sql != text || !scanned.names.empty()))
         std::abort();
     return 0;
 }

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     pt::engine::ErrorSink errors;
-    pt::engine::model::loadReportFromBytes(
-        std::string_view(reinterpret_cast<const char*>(data), size), errors);
+    pt::engine::model::loadReportFromBytes(std::string_view(reinterpret_cast<const char*>(data), size),
+                                           errors);
     return 0;
 }

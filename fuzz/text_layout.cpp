@@ -23,35 +23,35 @@ struct Range {
 
 // Scripts and the characters that steer line breaking and shaping.
 constexpr std::array kRanges{
-    Range{0x20, 0x7E},       // ASCII
-    Range{0x09, 0x0D},       // tab and line ends
-    Range{0xA0, 0xFF},       // Latin-1, no-break space, soft hyphen
-    Range{0x100, 0x24F},     // Latin extended
-    Range{0x300, 0x36F},     // combining marks
-    Range{0x370, 0x3FF},     // Greek
-    Range{0x400, 0x4FF},     // Cyrillic
-    Range{0x590, 0x5FF},     // Hebrew
-    Range{0x600, 0x6FF},     // Arabic
-    Range{0x900, 0x97F},     // Devanagari
-    Range{0x980, 0x9FF},     // Bengali
-    Range{0xE00, 0xE7F},     // Thai
-    Range{0x10A0, 0x10FF},   // Georgian
-    Range{0x1100, 0x11FF},   // Hangul jamo
-    Range{0x1E00, 0x1EFF},   // Latin with diacritics (Vietnamese)
-    Range{0x2000, 0x206F},   // spaces, joiners, direction marks, dashes
-    Range{0x20A0, 0x20CF},   // currency signs
-    Range{0x3000, 0x30FF},   // CJK punctuation, kana
-    Range{0x4E00, 0x9FFF},   // CJK ideographs
-    Range{0xAC00, 0xD7A3},   // Hangul syllables
-    Range{0xFB50, 0xFDFF},   // Arabic presentation forms
-    Range{0xFE00, 0xFE0F},   // variation selectors
-    Range{0xFFF0, 0xFFFF},   // specials
-    Range{0x1F300, 0x1F6FF}, // pictographs
+    Range{0x20, 0x7E},         // ASCII
+    Range{0x09, 0x0D},         // tab and line ends
+    Range{0xA0, 0xFF},         // Latin-1, no-break space, soft hyphen
+    Range{0x100, 0x24F},       // Latin extended
+    Range{0x300, 0x36F},       // combining marks
+    Range{0x370, 0x3FF},       // Greek
+    Range{0x400, 0x4FF},       // Cyrillic
+    Range{0x590, 0x5FF},       // Hebrew
+    Range{0x600, 0x6FF},       // Arabic
+    Range{0x900, 0x97F},       // Devanagari
+    Range{0x980, 0x9FF},       // Bengali
+    Range{0xE00, 0xE7F},       // Thai
+    Range{0x10A0, 0x10FF},     // Georgian
+    Range{0x1100, 0x11FF},     // Hangul jamo
+    Range{0x1E00, 0x1EFF},     // Latin with diacritics (Vietnamese)
+    Range{0x2000, 0x206F},     // spaces, joiners, direction marks, dashes
+    Range{0x20A0, 0x20CF},     // currency signs
+    Range{0x3000, 0x30FF},     // CJK punctuation, kana
+    Range{0x4E00, 0x9FFF},     // CJK ideographs
+    Range{0xAC00, 0xD7A3},     // Hangul syllables
+    Range{0xFB50, 0xFDFF},     // Arabic presentation forms
+    Range{0xFE00, 0xFE0F},     // variation selectors
+    Range{0xFFF0, 0xFFFF},     // specials
+    Range{0x1F300, 0x1F6FF},   // pictographs
     Range{0x10000, 0x10FFFF},  // anything else outside the BMP
 };
 
-constexpr std::array kFamilies{"Arial", "Times New Roman", "Courier New", "Tahoma",
-                               "Noto Sans", "", "No Such Family"};
+constexpr std::array kFamilies{"Arial", "Times New Roman", "Courier New", "Tahoma", "Noto Sans",
+                               "",      "No Such Family"};
 
 std::string scriptText(pt::fuzz::FuzzInput& input)
 {

@@ -1,6 +1,3 @@
 #include "run/run.h"
 
-int main(int argc, char** argv)
-{
-    return pt::run::runProgram(argc, argv);
-}
+int main(int argc, char** argv) { return pt::run::runProgram(argc, argv); }

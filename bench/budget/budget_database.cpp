@@ -25,19 +25,21 @@ namespace {
 constexpr const char* kBudgetId = "RKA-2025-01";
 
 constexpr std::array<std::string_view, 64> kWords = {
-    "pengadaan", "pemeliharaan", "jasa", "alat", "tulis", "kantor", "bahan", "cetak",
-    "makanan", "minuman", "rapat", "perjalanan", "dinas", "dalam", "daerah", "sewa",
-    "gedung", "pertemuan", "komputer", "laptop", "meubelair", "sekolah", "kendaraan", "operasional",
-    "listrik", "air", "telepon", "internet", "pelatihan", "guru", "tenaga", "kependidikan",
-    "narasumber", "kegiatan", "penyusunan", "laporan", "keuangan", "perlengkapan", "kebersihan", "bangunan",
-    "ruang", "kelas", "perpustakaan", "buku", "pelajaran", "seragam", "siswa", "konsumsi",
-    "peserta", "lomba", "tingkat", "kabupaten", "provinsi", "semester", "ganjil", "genap",
-    "tahunan", "bulanan", "penggandaan", "dokumen", "honorarium", "panitia", "pengawas", "ujian",
+    "pengadaan",    "pemeliharaan", "jasa",         "alat",         "tulis",      "kantor",   "bahan",
+    "cetak",        "makanan",      "minuman",      "rapat",        "perjalanan", "dinas",    "dalam",
+    "daerah",       "sewa",         "gedung",       "pertemuan",    "komputer",   "laptop",   "meubelair",
+    "sekolah",      "kendaraan",    "operasional",  "listrik",      "air",        "telepon",  "internet",
+    "pelatihan",    "guru",         "tenaga",       "kependidikan", "narasumber", "kegiatan", "penyusunan",
+    "laporan",      "keuangan",     "perlengkapan", "kebersihan",   "bangunan",   "ruang",    "kelas",
+    "perpustakaan", "buku",         "pelajaran",    "seragam",      "siswa",      "konsumsi", "peserta",
+    "lomba",        "tingkat",      "kabupaten",    "provinsi",     "semester",   "ganjil",   "genap",
+    "tahunan",      "bulanan",      "penggandaan",  "dokumen",      "honorarium", "panitia",  "pengawas",
+    "ujian",
 };
 
 constexpr std::array<std::string_view, 16> kUnits = {
-    "Paket", "Orang/Bulan", "Orang/Hari", "Orang/Jam", "Unit", "Set", "Eksemplar", "Kotak",
-    "Lembar", "Rim", "Buah", "Kali", "Bulan", "Tahun", "Liter", "Stel",
+    "Paket",  "Orang/Bulan", "Orang/Hari", "Orang/Jam", "Unit",  "Set",   "Eksemplar", "Kotak",
+    "Lembar", "Rim",         "Buah",       "Kali",      "Bulan", "Tahun", "Liter",     "Stel",
 };
 
 // Raw 64-bit draws only: the standard fixes mt19937_64's sequence but not the
@@ -132,8 +134,8 @@ void writeLineItems(sqlite3* db, std::int64_t rows)
     for (int accountNumber = 1; written < rows; ++accountNumber) {
         char code[32];
         std::snprintf(code, sizeof code, "5.%d.%02d.%02d.%02d.%04d", 1 + accountNumber / 100000,
-                      1 + accountNumber / 10000 % 10, 1 + accountNumber / 1000 % 10, 1 + accountNumber / 100 % 10,
-                      accountNumber % 10000);
+                      1 + accountNumber / 10000 % 10, 1 + accountNumber / 1000 % 10,
+                      1 + accountNumber / 100 % 10, accountNumber % 10000);
         account.text(1, code).text(2, "Belanja " + draw.words(draw.between(2, 5))).run();
         const std::int64_t items = std::min<std::int64_t>(rows - written, draw.between(1, 40));
         for (std::int64_t i = 0; i < items; ++i) {
@@ -180,9 +182,11 @@ int main(int argc, char** argv)
         execute(db, kSchema);
         writeLineItems(db, rows);
         // One budget of another year, so the report's filter has something to leave out.
-        execute(db, "INSERT INTO rincian (id_anggaran, kode_rekening, kode_komponen, uraian, volume, satuan, harga) "
-                    "SELECT 'RKA-2024-01', kode_rekening, kode_komponen, uraian, volume, satuan, harga "
-                    "FROM rincian WHERE id_rincian <= 10");
+        execute(
+            db,
+            "INSERT INTO rincian (id_anggaran, kode_rekening, kode_komponen, uraian, volume, satuan, harga) "
+            "SELECT 'RKA-2024-01', kode_rekening, kode_komponen, uraian, volume, satuan, harga "
+            "FROM rincian WHERE id_rincian <= 10");
         execute(db, "CREATE INDEX rincian_urutan ON rincian (id_anggaran, kode_rekening, id_rincian)");
         execute(db, "COMMIT");
         execute(db, "PRAGMA wal_checkpoint(TRUNCATE)");

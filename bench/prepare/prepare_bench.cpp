@@ -62,10 +62,11 @@ std::shared_ptr<MemoryDataset> listing(std::size_t rows)
         data.push_back({Variant("5.2." + std::to_string(i % 97) + "." + std::to_string(i)),
                         Variant("Belanja barang dan jasa kegiatan " + std::to_string(i)),
                         Variant(double(i % 1000) * 1250.5), Variant(double(i % 700) * 990.25)});
-    return std::make_shared<MemoryDataset>(
-        std::vector<FieldInfo>{{"kode", FieldType::String}, {"uraian", FieldType::String},
-                               {"anggaran", FieldType::Float}, {"realisasi", FieldType::Float}},
-        std::move(data));
+    return std::make_shared<MemoryDataset>(std::vector<FieldInfo>{{"kode", FieldType::String},
+                                                                  {"uraian", FieldType::String},
+                                                                  {"anggaran", FieldType::Float},
+                                                                  {"realisasi", FieldType::Float}},
+                                           std::move(data));
 }
 
 }  // namespace
@@ -86,7 +87,8 @@ int main(int argc, char** argv)
     const auto data = listing(rows);
     FontLibrary fonts;
     const FormatSettings settings;
-    layout::PrepareEnvironment env{settings, {{"frxDsReport1", data.get()}}, {}, errors, fonts, DateTime{46000.5}, {}};
+    layout::PrepareEnvironment env{
+        settings, {{"frxDsReport1", data.get()}}, {}, errors, fonts, DateTime{46000.5}, {}};
     bool ended = false;
     env.onEndDoc = [&](PreparedReport&) { ended = true; };
 

@@ -14,11 +14,11 @@ public:
     std::string line() const { return std::string(className()) + ": " + what(); }
 };
 
-#define PT_DECLARE_ERROR(Name, Base)                                              \
-    class Name : public Base {                                                    \
-    public:                                                                       \
-        using Base::Base;                                                         \
-        const char* className() const noexcept override { return #Name; }        \
+#define PT_DECLARE_ERROR(Name, Base)                                      \
+    class Name : public Base {                                            \
+    public:                                                               \
+        using Base::Base;                                                 \
+        const char* className() const noexcept override { return #Name; } \
     }
 
 PT_DECLARE_ERROR(EStreamError, Exception);

@@ -23,9 +23,8 @@ std::string toUpperAscii(std::string_view s)
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
@@ -35,9 +34,8 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
 
 bool LessIgnoreCase::operator()(std::string_view a, std::string_view b) const
 {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return asciiLower(x) < asciiLower(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return asciiLower(x) < asciiLower(y); });
 }
 
 std::vector<std::string> splitLines(std::string_view text)
@@ -62,8 +60,10 @@ std::vector<std::string> splitLines(std::string_view text)
 std::string_view trimView(std::string_view s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 

@@ -36,8 +36,8 @@ void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t>
 {
     unsigned int size = 0;
     if (!HMAC(EVP_sha512(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), mac.data(),
-              &size)
-        || size != kSha512Size)
+              &size) ||
+        size != kSha512Size)
         throw std::runtime_error("HMAC-SHA512 failed");
 }
 
@@ -49,11 +49,11 @@ void aes256Cbc(Direction direction, std::span<const std::uint8_t, kAesKeySize> k
     int written = 0;
     int last = 0;
     const int encrypt = direction == Direction::Encrypt ? 1 : 0;
-    if (in.size() % kAesBlockSize != 0 || out.size() < in.size() || !ctx
-        || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt) != 1
-        || EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1
-        || EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1
-        || EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
+    if (in.size() % kAesBlockSize != 0 || out.size() < in.size() || !ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data(), encrypt) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+        EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
         throw std::runtime_error("AES-256-CBC failed");
 }
 
@@ -68,10 +68,7 @@ bool equalInConstantTime(const void* a, const void* b, std::size_t size)
     return CRYPTO_memcmp(a, b, size) == 0;
 }
 
-void wipe(void* data, std::size_t size)
-{
-    OPENSSL_cleanse(data, size);
-}
+void wipe(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
 
 struct Sha256::State {
     std::unique_ptr<EVP_MD_CTX, DigestCtxFree> ctx{EVP_MD_CTX_new()};

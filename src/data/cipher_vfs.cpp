@@ -108,17 +108,15 @@ struct WalChain {
 struct FileState {
     FileKind kind = FileKind::Plain;
     sqlite3_file* real = nullptr;
-    std::unique_ptr<Codec> codec;     // Database
-    FileState* database = nullptr;    // Journal and Wal: the file they belong to
-    PendingChecksum pendingWrite;     // Journal
-    PendingChecksum pendingRead;      // Journal
-    WalChain chain;                   // Wal
+    std::unique_ptr<Codec> codec;   // Database
+    FileState* database = nullptr;  // Journal and Wal: the file they belong to
+    PendingChecksum pendingWrite;   // Journal
+    PendingChecksum pendingRead;    // Journal
+    WalChain chain;                 // Wal
 
     Codec* activeCodec() const
     {
-        Codec* c = kind == FileKind::Database ? codec.get()
-                   : database                 ? database->codec.get()
-                                              : nullptr;
+        Codec* c = kind == FileKind::Database ? codec.get() : database ? database->codec.get() : nullptr;
         return c && c->keyed() ? c : nullptr;
     }
     sqlite3_file* databaseFile() const { return kind == FileKind::Database ? real : database->real; }
@@ -174,8 +172,7 @@ std::span<const std::uint8_t> bytes(const void* p, sqlite3_int64 n)
 
 // ---- the database file -------------------------------------------------------------
 
-int databaseRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amount,
-                 sqlite3_int64 offset)
+int databaseRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amount, sqlite3_int64 offset)
 {
     const PageKeys& keys = codec.keys(s.real);
     const sqlite3_int64 fileSize = realSize(s);
@@ -194,7 +191,8 @@ int databaseRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 am
         Page cipher;
         Page plain;
         const int rc = realRead(s, cipher.data(), kPage, pageStart);
-        const bool damaged = rc == SQLITE_IOERR_SHORT_READ || (rc == SQLITE_OK && !keys.decrypt(pgno, cipher, plain));
+        const bool damaged =
+            rc == SQLITE_IOERR_SHORT_READ || (rc == SQLITE_OK && !keys.decrypt(pgno, cipher, plain));
         if (damaged)
             return pgno == 1 ? SQLITE_NOTADB : SQLITE_CORRUPT;
         if (rc != SQLITE_OK)
@@ -219,7 +217,8 @@ int databaseWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_in
             if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
                 return rc;
         }
-        std::memcpy(plain.data() + (from - pageStart), in + (from - offset), static_cast<std::size_t>(to - from));
+        std::memcpy(plain.data() + (from - pageStart), in + (from - offset),
+                    static_cast<std::size_t>(to - from));
         Page cipher;
         keys.encrypt(pgno, plain, cipher);
         writeExactly(s, cipher.data(), kPage, pageStart);
@@ -232,10 +231,7 @@ int databaseWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_in
 // plus sampled bytes of the page as stored. Records start 8-byte aligned, so a page
 // image is the one page-sized access at an offset of 4 modulo 8.
 
-bool isJournalPage(sqlite3_int64 amount, sqlite3_int64 offset)
-{
-    return amount == kPage && offset % 8 == 4;
-}
+bool isJournalPage(sqlite3_int64 amount, sqlite3_int64 offset) { return amount == kPage && offset % 8 == 4; }
 
 std::uint32_t journalPageNumber(const FileState& s, sqlite3_int64 pageOffset)
 {
@@ -256,8 +252,8 @@ int journalRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amo
             s.pendingRead = {offset + kPage, 1};
             return SQLITE_OK;
         }
-        s.pendingRead = {offset + kPage, journalSampleSum(plain.data(), kPageSize)
-                                             - journalSampleSum(out, kPageSize)};
+        s.pendingRead = {offset + kPage,
+                         journalSampleSum(plain.data(), kPageSize) - journalSampleSum(out, kPageSize)};
         std::memcpy(out, plain.data(), kPageSize);
     } else if (amount == 4 && offset == s.pendingRead.offset) {
         writeBigEndian32(out, readBigEndian32(out) + s.pendingRead.delta);
@@ -266,13 +262,14 @@ int journalRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amo
     return SQLITE_OK;
 }
 
-int journalWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_int64 amount, sqlite3_int64 offset)
+int journalWrite(FileState& s, Codec& codec, const std::uint8_t* in, sqlite3_int64 amount,
+                 sqlite3_int64 offset)
 {
     if (isJournalPage(amount, offset)) {
         Page cipher;
         codec.keys(s.databaseFile()).encrypt(journalPageNumber(s, offset), bytes(in, amount), cipher);
-        s.pendingWrite = {offset + kPage, journalSampleSum(cipher.data(), kPageSize)
-                                              - journalSampleSum(in, kPageSize)};
+        s.pendingWrite = {offset + kPage,
+                          journalSampleSum(cipher.data(), kPageSize) - journalSampleSum(in, kPageSize)};
         return realWrite(s, cipher.data(), kPage, offset);
     }
     if (amount == 4 && offset == s.pendingWrite.offset) {
@@ -371,7 +368,8 @@ std::optional<WalChecksum> plainChecksum(FileState& s, Codec& codec, sqlite3_int
         Page plain;
         if (!keys.decrypt(readBigEndian32(frameHeader), bytes(page, kPage), plain))
             return std::nullopt;
-        chain.links.push_back({cipherSum, frameChecksum(bigEndian, previousPlain, frameHeader, plain.data())});
+        chain.links.push_back(
+            {cipherSum, frameChecksum(bigEndian, previousPlain, frameHeader, plain.data())});
     }
     return chain.links[frame - 1].plain;
 }
@@ -395,7 +393,8 @@ int walRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amount,
             const sqlite3_int64 from = std::max(offset, partStart);
             const sqlite3_int64 to = std::min(end, partStart + partSize);
             if (from < to)
-                std::memcpy(out + (from - offset), part + (from - partStart), static_cast<std::size_t>(to - from));
+                std::memcpy(out + (from - offset), part + (from - partStart),
+                            static_cast<std::size_t>(to - from));
         };
         std::uint8_t frameHeader[kFrameHeaderSize];
         readExactly(s, frameHeader, kFrameHeaderSize, start);
@@ -421,7 +420,8 @@ int walRead(FileState& s, Codec& codec, std::uint8_t* out, sqlite3_int64 amount,
     return rc;
 }
 
-void writeFrameHeader(FileState& s, const WalHeader& header, sqlite3_int64 frame, const std::uint8_t* plainHeader)
+void writeFrameHeader(FileState& s, const WalHeader& header, sqlite3_int64 frame,
+                      const std::uint8_t* plainHeader)
 {
     const sqlite3_int64 start = frameStart(frame);
     Page page{};
@@ -448,7 +448,8 @@ void writeFrameHeader(FileState& s, const WalHeader& header, sqlite3_int64 frame
     }
 }
 
-void writeFramePage(FileState& s, Codec& codec, const WalHeader& header, sqlite3_int64 frame, const std::uint8_t* plain)
+void writeFramePage(FileState& s, Codec& codec, const WalHeader& header, sqlite3_int64 frame,
+                    const std::uint8_t* plain)
 {
     const sqlite3_int64 start = frameStart(frame);
     std::uint8_t frameHeader[kFrameHeaderSize];
@@ -457,8 +458,8 @@ void writeFramePage(FileState& s, Codec& codec, const WalHeader& header, sqlite3
     codec.keys(s.databaseFile()).encrypt(readBigEndian32(frameHeader), bytes(plain, kPage), cipher);
     writeExactly(s, cipher.data(), kPage, start + kFrameHeaderSize);
     // The header went out first, with a checksum over the old page: redo it.
-    const WalChecksum cipherSum =
-        frameChecksum(header.bigEndian(), previousStoredChecksum(s, header, frame), frameHeader, cipher.data());
+    const WalChecksum cipherSum = frameChecksum(header.bigEndian(), previousStoredChecksum(s, header, frame),
+                                                frameHeader, cipher.data());
     storeChecksum(frameHeader, cipherSum);
     writeExactly(s, frameHeader + 16, 8, start + 16);
     auto& chain = s.chain;
@@ -558,10 +559,22 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size)
     return s.real->pMethods->xTruncate(s.real, size);
 }
 
-int fileSync(sqlite3_file* file, int flags) { return state(file).real->pMethods->xSync(state(file).real, flags); }
-int fileSize(sqlite3_file* file, sqlite3_int64* size) { return state(file).real->pMethods->xFileSize(state(file).real, size); }
-int fileLock(sqlite3_file* file, int level) { return state(file).real->pMethods->xLock(state(file).real, level); }
-int fileUnlock(sqlite3_file* file, int level) { return state(file).real->pMethods->xUnlock(state(file).real, level); }
+int fileSync(sqlite3_file* file, int flags)
+{
+    return state(file).real->pMethods->xSync(state(file).real, flags);
+}
+int fileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    return state(file).real->pMethods->xFileSize(state(file).real, size);
+}
+int fileLock(sqlite3_file* file, int level)
+{
+    return state(file).real->pMethods->xLock(state(file).real, level);
+}
+int fileUnlock(sqlite3_file* file, int level)
+{
+    return state(file).real->pMethods->xUnlock(state(file).real, level);
+}
 int fileCheckReservedLock(sqlite3_file* file, int* out)
 {
     return state(file).real->pMethods->xCheckReservedLock(state(file).real, out);
@@ -655,8 +668,8 @@ const sqlite3_io_methods kIoMethods = {
 
 // Sort spills, temporary tables and statement journals hold decrypted rows and pages;
 // they must stay in memory (the connection sets temp_store), never reach a plain file.
-constexpr int kTemporaryFiles = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB
-                                | SQLITE_OPEN_SUBJOURNAL;
+constexpr int kTemporaryFiles =
+    SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_SUBJOURNAL;
 
 int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
@@ -688,7 +701,10 @@ int vfsOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, i
     return SQLITE_OK;
 }
 
-int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir) { return underlying(vfs)->xDelete(underlying(vfs), name, syncDir); }
+int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
+{
+    return underlying(vfs)->xDelete(underlying(vfs), name, syncDir);
+}
 int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out)
 {
     return underlying(vfs)->xAccess(underlying(vfs), name, flags, out);
@@ -697,16 +713,28 @@ int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
 {
     return underlying(vfs)->xFullPathname(underlying(vfs), name, size, out);
 }
-void* vfsDlOpen(sqlite3_vfs* vfs, const char* name) { return underlying(vfs)->xDlOpen(underlying(vfs), name); }
-void vfsDlError(sqlite3_vfs* vfs, int size, char* out) { underlying(vfs)->xDlError(underlying(vfs), size, out); }
+void* vfsDlOpen(sqlite3_vfs* vfs, const char* name)
+{
+    return underlying(vfs)->xDlOpen(underlying(vfs), name);
+}
+void vfsDlError(sqlite3_vfs* vfs, int size, char* out)
+{
+    underlying(vfs)->xDlError(underlying(vfs), size, out);
+}
 void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
 {
     return underlying(vfs)->xDlSym(underlying(vfs), handle, symbol);
 }
 void vfsDlClose(sqlite3_vfs* vfs, void* handle) { underlying(vfs)->xDlClose(underlying(vfs), handle); }
-int vfsRandomness(sqlite3_vfs* vfs, int size, char* out) { return underlying(vfs)->xRandomness(underlying(vfs), size, out); }
+int vfsRandomness(sqlite3_vfs* vfs, int size, char* out)
+{
+    return underlying(vfs)->xRandomness(underlying(vfs), size, out);
+}
 int vfsSleep(sqlite3_vfs* vfs, int micros) { return underlying(vfs)->xSleep(underlying(vfs), micros); }
-int vfsCurrentTime(sqlite3_vfs* vfs, double* out) { return underlying(vfs)->xCurrentTime(underlying(vfs), out); }
+int vfsCurrentTime(sqlite3_vfs* vfs, double* out)
+{
+    return underlying(vfs)->xCurrentTime(underlying(vfs), out);
+}
 int vfsGetLastError(sqlite3_vfs* vfs, int size, char* out)
 {
     return underlying(vfs)->xGetLastError(underlying(vfs), size, out);

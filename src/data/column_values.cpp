@@ -13,7 +13,10 @@ namespace {
 
 using engine::FieldType;
 
-bool contains(std::string_view upper, std::string_view part) { return upper.find(part) != std::string_view::npos; }
+bool contains(std::string_view upper, std::string_view part)
+{
+    return upper.find(part) != std::string_view::npos;
+}
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
 long long daysFromCivil(long long y, unsigned m, unsigned d)
@@ -79,16 +82,17 @@ std::optional<double> parseTime(std::string_view text, std::size_t pos)
 std::string columnText(sqlite3_stmt* stmt, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
 }
 
 std::optional<bool> booleanOfText(std::string_view text)
 {
-    if (equalsIgnoreCase(text, "true") || equalsIgnoreCase(text, "t") || equalsIgnoreCase(text, "yes")
-        || equalsIgnoreCase(text, "y") || text == "1")
+    if (equalsIgnoreCase(text, "true") || equalsIgnoreCase(text, "t") || equalsIgnoreCase(text, "yes") ||
+        equalsIgnoreCase(text, "y") || text == "1")
         return true;
-    if (equalsIgnoreCase(text, "false") || equalsIgnoreCase(text, "f") || equalsIgnoreCase(text, "no")
-        || equalsIgnoreCase(text, "n") || text == "0")
+    if (equalsIgnoreCase(text, "false") || equalsIgnoreCase(text, "f") || equalsIgnoreCase(text, "no") ||
+        equalsIgnoreCase(text, "n") || text == "0")
         return false;
     return std::nullopt;
 }
@@ -97,7 +101,8 @@ engine::Variant storageValue(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return engine::Variant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_INTEGER:
+        return engine::Variant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
     case SQLITE_FLOAT: return engine::Variant(sqlite3_column_double(stmt, column));
     case SQLITE_TEXT: return engine::Variant(columnText(stmt, column));
     default: {
@@ -119,8 +124,8 @@ FieldType fieldTypeOfDeclaration(std::string_view declared)
         return FieldType::Unknown;
     if (upper == "BOOLEAN" || upper == "BOOL" || upper == "BIT" || upper == "LOGICAL")
         return FieldType::Boolean;
-    if (upper == "DATE" || upper == "DATETIME" || upper == "TIMESTAMP" || upper == "TIME"
-        || upper == "SMALLDATETIME")
+    if (upper == "DATE" || upper == "DATETIME" || upper == "TIMESTAMP" || upper == "TIME" ||
+        upper == "SMALLDATETIME")
         return FieldType::DateTime;
     if (upper == "MONEY" || upper == "SMALLMONEY" || upper == "CURRENCY")
         return FieldType::Currency;
@@ -129,8 +134,8 @@ FieldType fieldTypeOfDeclaration(std::string_view declared)
     // SQLite's own affinity rules for everything else.
     if (contains(upper, "INT"))
         return FieldType::Integer;
-    if (contains(upper, "CHAR") || contains(upper, "CLOB") || contains(upper, "TEXT") || contains(upper, "STRING")
-        || contains(upper, "MEMO"))
+    if (contains(upper, "CHAR") || contains(upper, "CLOB") || contains(upper, "TEXT") ||
+        contains(upper, "STRING") || contains(upper, "MEMO"))
         return FieldType::String;
     if (contains(upper, "BLOB") || contains(upper, "BINARY") || contains(upper, "IMAGE"))
         return FieldType::Blob;
@@ -164,7 +169,8 @@ engine::Variant columnValue(sqlite3_stmt* stmt, int column, FieldType type)
         break;
     case FieldType::Currency:
         if (numeric)
-            return engine::Variant(engine::Currency{std::llround(sqlite3_column_double(stmt, column) * double(engine::kCurrencyScale))});
+            return engine::Variant(engine::Currency{
+                std::llround(sqlite3_column_double(stmt, column) * double(engine::kCurrencyScale))});
         break;
     case FieldType::Boolean:
         if (storage == SQLITE_INTEGER)
@@ -175,7 +181,8 @@ engine::Variant columnValue(sqlite3_stmt* stmt, int column, FieldType type)
         break;
     case FieldType::DateTime:
         if (numeric)  // a Julian day number, as SQLite's date functions read numbers
-            return engine::Variant(engine::DateTime{sqlite3_column_double(stmt, column) - kJulianDayOf1899_12_30});
+            return engine::Variant(
+                engine::DateTime{sqlite3_column_double(stmt, column) - kJulianDayOf1899_12_30});
         if (storage == SQLITE_TEXT)
             if (auto days = parseIsoDateTime(columnText(stmt, column)))
                 return engine::Variant(engine::DateTime{*days});
@@ -191,13 +198,13 @@ std::optional<double> parseIsoDateTime(std::string_view text)
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0;
     if (text.size() >= 10 && text[4] == '-') {
-        if (!readNumber(text, pos, 4, year) || !expect(text, pos, '-') || !readNumber(text, pos, 2, month)
-            || !expect(text, pos, '-') || !readNumber(text, pos, 2, day) || month < 1 || month > 12 || day < 1
-            || day > 31)
+        if (!readNumber(text, pos, 4, year) || !expect(text, pos, '-') || !readNumber(text, pos, 2, month) ||
+            !expect(text, pos, '-') || !readNumber(text, pos, 2, day) || month < 1 || month > 12 || day < 1 ||
+            day > 31)
             return std::nullopt;
-        const double date = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month),
-                                                              static_cast<unsigned>(day))
-                                                + kDaysFrom1899To1970);
+        const double date = static_cast<double>(
+            daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+            kDaysFrom1899To1970);
         if (pos == text.size())
             return date;
         if (text[pos] != ' ' && text[pos] != 'T')

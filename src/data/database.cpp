@@ -88,7 +88,8 @@ std::string columnText(sqlite3_stmt* stmt, int column)
     }
     default: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                    : std::string();
     }
     }
 }
@@ -124,7 +125,8 @@ void Database::open()
 {
     sqlite3_hard_heap_limit64(kEngineHeapLimit);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfsName());
+    const int rc =
+        sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, cipherVfsName());
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (rc != SQLITE_OK)
         throw ESQLiteNativeException(engineErrorMessage(db.get()));
@@ -158,7 +160,10 @@ std::string passphraseOf(const std::string& keySetting)
     return keySetting.empty() ? std::string(kBuiltInPassphrase) : keySetting;
 }
 
-std::string engineErrorMessage(sqlite3* db) { return engineErrorMessageText(db ? sqlite3_errmsg(db) : "out of memory"); }
+std::string engineErrorMessage(sqlite3* db)
+{
+    return engineErrorMessageText(db ? sqlite3_errmsg(db) : "out of memory");
+}
 
 std::string engineErrorMessageText(const std::string& engineText)
 {

@@ -4,8 +4,8 @@ namespace pt::data {
 
 std::uint32_t readBigEndian32(const std::uint8_t* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
-           | std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
 }
 
 void writeBigEndian32(std::uint8_t* p, std::uint32_t value)
@@ -20,14 +20,13 @@ namespace {
 
 std::uint32_t littleEndian32(const std::uint8_t* p)
 {
-    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8)
-           | std::uint32_t(p[0]);
+    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) |
+           std::uint32_t(p[0]);
 }
 
 }  // namespace
 
-WalChecksum walChecksum(bool bigEndianWords, const std::uint8_t* data, std::size_t size,
-                        WalChecksum seed)
+WalChecksum walChecksum(bool bigEndianWords, const std::uint8_t* data, std::size_t size, WalChecksum seed)
 {
     auto word = bigEndianWords ? readBigEndian32 : littleEndian32;
     std::uint32_t s1 = seed.s1;

@@ -15,8 +15,7 @@ struct WalChecksum {
 
 // The cumulative WAL checksum over `size` bytes (a multiple of 8), continuing `seed`.
 // `bigEndianWords` is the low bit of the WAL header's magic number.
-WalChecksum walChecksum(bool bigEndianWords, const std::uint8_t* data, std::size_t size,
-                        WalChecksum seed);
+WalChecksum walChecksum(bool bigEndianWords, const std::uint8_t* data, std::size_t size, WalChecksum seed);
 
 // The sum of sampled bytes that a rollback-journal record's checksum adds to the
 // journal's nonce.

@@ -57,7 +57,8 @@ void PageKeys::encrypt(std::uint32_t pgno, std::span<const std::uint8_t> page,
     const std::size_t start = contentStart(pgno);
     std::uint8_t* iv = out.data() + kContentEnd;
     crypto::randomBytes({iv, kIvSize});
-    aesCbc(crypto::Direction::Encrypt, cipherKey_.data(), iv, page.data() + start, kContentEnd - start, out.data() + start);
+    aesCbc(crypto::Direction::Encrypt, cipherKey_.data(), iv, page.data() + start, kContentEnd - start,
+           out.data() + start);
     if (start)
         std::memcpy(out.data(), salt_.data(), kSaltSize);
     pageHmac(pgno, out.data() + start, kContentEnd + kIvSize - start, out.data() + kContentEnd + kIvSize);

@@ -32,17 +32,14 @@ public:
 
     // Encrypts the plaintext page `page` (number `pgno`, from 1) into `out` with a fresh
     // random IV. Both spans are kPageSize bytes.
-    void encrypt(std::uint32_t pgno, std::span<const std::uint8_t> page,
-                 std::span<std::uint8_t> out) const;
+    void encrypt(std::uint32_t pgno, std::span<const std::uint8_t> page, std::span<std::uint8_t> out) const;
 
     // Checks the HMAC and decrypts. Returns false, leaving `out` zeroed, when the page
     // does not belong to these keys (wrong key or damage).
-    bool decrypt(std::uint32_t pgno, std::span<const std::uint8_t> page,
-                 std::span<std::uint8_t> out) const;
+    bool decrypt(std::uint32_t pgno, std::span<const std::uint8_t> page, std::span<std::uint8_t> out) const;
 
 private:
-    void pageHmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
-                  std::uint8_t* mac) const;
+    void pageHmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size, std::uint8_t* mac) const;
 
     Salt salt_{};
     std::array<std::uint8_t, 32> cipherKey_{};

@@ -16,16 +16,17 @@ int allowReadingOnly(void*, int action, const char*, const char*, const char*, c
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        return SQLITE_DENY;
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
     }
 }
 
 }  // namespace
 
-ReadOnlyGuard::ReadOnlyGuard(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, allowReadingOnly, nullptr); }
+ReadOnlyGuard::ReadOnlyGuard(sqlite3* db) : db_(db)
+{
+    sqlite3_set_authorizer(db_, allowReadingOnly, nullptr);
+}
 
 ReadOnlyGuard::~ReadOnlyGuard() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
 

@@ -30,7 +30,9 @@ constexpr std::size_t kMaxStoredRowBytes = std::size_t{768} << 20;
 std::size_t heapBytesOf(const engine::Variant& value)
 {
     static const std::size_t kInlineCapacity = std::string().capacity();
-    auto textBytes = [&](const std::string& text) { return text.capacity() > kInlineCapacity ? text.capacity() + 1 : 0; };
+    auto textBytes = [&](const std::string& text) {
+        return text.capacity() > kInlineCapacity ? text.capacity() + 1 : 0;
+    };
     if (value.is<std::string>())
         return textBytes(value.get<std::string>());
     if (value.is<engine::Blob>())
@@ -106,8 +108,8 @@ void ReportQuery::open()
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (!values_[i]) {
             const std::string& name = parameters_.names[i];
-            throw EFDException("[FireDAC][Phys][SQLite] Parameter [" + (name.empty() ? std::to_string(i + 1) : name)
-                               + "] data type is unknown");
+            throw EFDException("[FireDAC][Phys][SQLite] Parameter [" +
+                               (name.empty() ? std::to_string(i + 1) : name) + "] data type is unknown");
         }
         statement.bindText(static_cast<int>(i + 1), *values_[i]);
     }
@@ -121,8 +123,8 @@ void ReportQuery::open()
     for (std::size_t i = 0; i < fields.size(); ++i)
         typed[i] = fields[i].type != engine::FieldType::Unknown;
     // Each row: its vector, the allocator's bookkeeping and the value slots.
-    const std::size_t rowBytes = sizeof(std::vector<engine::Variant>) + 2 * sizeof(void*)
-                                 + fields.size() * sizeof(engine::Variant);
+    const std::size_t rowBytes =
+        sizeof(std::vector<engine::Variant>) + 2 * sizeof(void*) + fields.size() * sizeof(engine::Variant);
     std::size_t storedBytes = 0;
     while (statement.step()) {
         std::vector<engine::Variant> row;
@@ -138,8 +140,8 @@ void ReportQuery::open()
             storedBytes += heapBytesOf(row.back());
         }
         if (storedBytes > kMaxStoredRowBytes)
-            throw EFDException("[FireDAC][Phys][SQLite] The rows of the query exceed "
-                               + std::to_string(kMaxStoredRowBytes >> 20) + " MiB");
+            throw EFDException("[FireDAC][Phys][SQLite] The rows of the query exceed " +
+                               std::to_string(kMaxStoredRowBytes >> 20) + " MiB");
         rows.push_back(std::move(row));
     }
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -10,8 +10,8 @@ namespace {
 bool isNameChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-           || u == '$' || u == '#' || u >= 0x80;
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '$' || u == '#' || u >= 0x80;
 }
 
 // The end of the quoted run that starts at `pos` (a doubled closing quote stays inside).

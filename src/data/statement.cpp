@@ -19,7 +19,8 @@ int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt
 
 void Statement::bindText(int position, const std::string& value)
 {
-    if (sqlite3_bind_text(stmt_, position, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(stmt_, position, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
         throw ESQLiteNativeException(engineErrorMessage(db_));
 }
 
@@ -37,8 +38,7 @@ bool Statement::step()
 void execute(sqlite3* db, std::string_view sql)
 {
     Statement statement(db, sql);
-    while (statement.step()) {
-    }
+    while (statement.step()) {}
 }
 
 }  // namespace pt::data

@@ -8,9 +8,6 @@ enum class PathStyle {
     Posix,    // "/" separators, absolute paths begin with "/"
 };
 
-inline char separatorOf(PathStyle style)
-{
-    return style == PathStyle::Windows ? '\\' : '/';
-}
+inline char separatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
 
 }  // namespace pt::platform

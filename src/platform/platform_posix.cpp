@@ -27,10 +27,7 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-std::string systemText(int error)
-{
-    return std::strerror(error);
-}
+std::string systemText(int error) { return std::strerror(error); }
 
 // The locale name that governs date and time formatting, by the POSIX precedence.
 std::string timeLocaleName()
@@ -45,10 +42,7 @@ std::string timeLocaleName()
 
 }  // namespace
 
-PathStyle nativePathStyle()
-{
-    return PathStyle::Posix;
-}
+PathStyle nativePathStyle() { return PathStyle::Posix; }
 
 std::string userDataFolder()
 {
@@ -59,10 +53,7 @@ std::string userDataFolder()
     return {};
 }
 
-std::string environmentText(const std::string& name)
-{
-    return environment(name.c_str());
-}
+std::string environmentText(const std::string& name) { return environment(name.c_str()); }
 
 std::vector<std::string> programArguments(int argc, char** argv)
 {
@@ -82,10 +73,8 @@ bool folderExists(const std::string& path)
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-    case EINVAL:
-        return false;
-    default:
-        return true;  // present but not inspectable, such as access denied
+    case EINVAL: return false;
+    default: return true;  // present but not inspectable, such as access denied
     }
 }
 
@@ -101,10 +90,7 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-void removeFile(const std::string& path)
-{
-    ::unlink(path.c_str());
-}
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 void writeNewFile(const std::string& path, std::string_view bytes)
 {
@@ -140,19 +126,11 @@ void writeNewFilePieces(const std::string& path, std::span<const std::string_vie
     }
 }
 
-std::string toStandardOutputText(std::string_view text)
-{
-    return std::string(text);
-}
+std::string toStandardOutputText(std::string_view text) { return std::string(text); }
 
-void prepareProcess()
-{
-    ::signal(SIGXFSZ, SIG_IGN);
-}
+void prepareProcess() { ::signal(SIGXFSZ, SIG_IGN); }
 
-void prepareStandardOutput()
-{
-}
+void prepareStandardOutput() {}
 
 void showErrorMessage(const std::string& title, const std::string& text)
 {

@@ -23,8 +23,8 @@ std::wstring toWide(const std::string& text)
 {
     if (text.empty())
         return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -46,8 +46,8 @@ std::string systemText(DWORD error)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text = length ? toUtf8(buffer, static_cast<int>(length)) : std::string();
     ::LocalFree(buffer);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
@@ -57,10 +57,7 @@ std::string systemText(DWORD error)
 
 }  // namespace
 
-PathStyle nativePathStyle()
-{
-    return PathStyle::Windows;
-}
+PathStyle nativePathStyle() { return PathStyle::Windows; }
 
 std::string userDataFolder()
 {
@@ -100,10 +97,8 @@ bool folderExists(const std::string& path)
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
         case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-            return false;
-        default:
-            return true;
+        case ERROR_BAD_PATHNAME: return false;
+        default: return true;
         }
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -130,10 +125,7 @@ bool fileExists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void removeFile(const std::string& path)
-{
-    ::DeleteFileW(toWide(path).c_str());
-}
+void removeFile(const std::string& path) { ::DeleteFileW(toWide(path).c_str()); }
 
 void writeNewFile(const std::string& path, std::string_view bytes)
 {
@@ -178,22 +170,17 @@ std::string toStandardOutputText(std::string_view text)
     const std::wstring wide = toWide(std::string(text));
     if (wide.empty())
         return {};
-    const int size = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                           0, nullptr, nullptr);
     std::string encoded(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), encoded.data(), size,
                           nullptr, nullptr);
     return encoded;
 }
 
-void prepareProcess()
-{
-}
+void prepareProcess() {}
 
-void prepareStandardOutput()
-{
-    _setmode(_fileno(stdout), _O_BINARY);
-}
+void prepareStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 void showErrorMessage(const std::string& title, const std::string& text)
 {

@@ -12,12 +12,17 @@ namespace {
 std::string_view codeFor(char conversion)
 {
     static constexpr std::array<std::pair<char, std::string_view>, 22> table{{
-        {'d', "dd"},       {'e', "d"},        {'m', "mm"},         {'y', "yy"},
-        {'Y', "yyyy"},     {'b', "mmm"},      {'h', "mmm"},        {'B', "mmmm"},
-        {'a', "ddd"},      {'A', "dddd"},     {'H', "hh"},         {'I', "hh"},
-        {'k', "h"},        {'l', "h"},        {'M', "nn"},         {'S', "ss"},
-        {'p', "ampm"},     {'D', "mm/dd/yy"}, {'F', "yyyy-mm-dd"}, {'T', "hh:nn:ss"},
-        {'R', "hh:nn"},    {'r', "hh:nn:ss ampm"},
+        {'d', "dd"},         {'e', "d"},
+        {'m', "mm"},         {'y', "yy"},
+        {'Y', "yyyy"},       {'b', "mmm"},
+        {'h', "mmm"},        {'B', "mmmm"},
+        {'a', "ddd"},        {'A', "dddd"},
+        {'H', "hh"},         {'I', "hh"},
+        {'k', "h"},          {'l', "h"},
+        {'M', "nn"},         {'S', "ss"},
+        {'p', "ampm"},       {'D', "mm/dd/yy"},
+        {'F', "yyyy-mm-dd"}, {'T', "hh:nn:ss"},
+        {'R', "hh:nn"},      {'r', "hh:nn:ss ampm"},
     }};
     for (const auto& [c, code] : table)
         if (c == conversion)
@@ -25,10 +30,7 @@ std::string_view codeFor(char conversion)
     return {};
 }
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Literal text as the format syntax needs it: quoted when a letter could be read as a
 // code ("h" in "%Hh%M" means the letter h, not an hour).
@@ -70,9 +72,9 @@ std::string strftimeToFormatString(std::string_view pattern)
         }
         char conversion = pattern[++i];
         // Flags, widths and the E/O modifiers change nothing the format syntax can say.
-        while ((conversion == 'E' || conversion == 'O' || conversion == '-' || conversion == '_'
-                || conversion == '0' || conversion == '^' || conversion == '#')
-               && i + 1 < pattern.size())
+        while ((conversion == 'E' || conversion == 'O' || conversion == '-' || conversion == '_' ||
+                conversion == '0' || conversion == '^' || conversion == '#') &&
+               i + 1 < pattern.size())
             conversion = pattern[++i];
         if (conversion == '%')
             literal += '%';

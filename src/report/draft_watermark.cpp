@@ -8,10 +8,7 @@ constexpr double kRiseAboveTopMargin = 200;
 
 }  // namespace
 
-std::string watermarkName(std::size_t pageNumber)
-{
-    return "wtrMark" + std::to_string(pageNumber);
-}
+std::string watermarkName(std::size_t pageNumber) { return "wtrMark" + std::to_string(pageNumber); }
 
 engine::PreparedItem makeWatermark(const engine::PreparedPage& page, std::size_t pageNumber,
                                    const engine::TextLayouter& layouter)

@@ -36,9 +36,7 @@ engine::PreparedReport ReportObjects::prepareFromTemplate(const PrepareInput& in
         errors,
         fonts_,
         input.now,
-        [&](engine::PreparedReport& pages) {
-            StampDraftWatermark(pages, input.isDraft, layouter_, errors);
-        },
+        [&](engine::PreparedReport& pages) { StampDraftWatermark(pages, input.isDraft, layouter_, errors); },
     };
     engine::PreparedReport prepared = engine::layout::prepareReport(report, environment);
     showEngineErrors(errors);

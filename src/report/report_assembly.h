@@ -22,10 +22,10 @@ namespace pt::report {
 // What preparation reads besides the template.
 struct PrepareInput {
     std::string templatePath;
-    std::string budgetYear;                 // the report variable "tahun"
-    std::string isDraft;                    // "0" or anything else (the watermark)
+    std::string budgetYear;  // the report variable "tahun"
+    std::string isDraft;     // "0" or anything else (the watermark)
     const engine::FormatSettings& formatSettings;
-    engine::DateTime now;                   // the run's instant, local: Date, Time and Now show it
+    engine::DateTime now;  // the run's instant, local: Date, Time and Now show it
 };
 
 class ReportObjects {

@@ -9,15 +9,9 @@ namespace pt::run {
 
 namespace {
 
-std::string separatorsOf(PathStyle style)
-{
-    return style == PathStyle::Windows ? "\\:" : "/";
-}
+std::string separatorsOf(PathStyle style) { return style == PathStyle::Windows ? "\\:" : "/"; }
 
-std::string sep(PathStyle style)
-{
-    return std::string(1, platform::separatorOf(style));
-}
+std::string sep(PathStyle style) { return std::string(1, platform::separatorOf(style)); }
 
 // True for a path the folder rules may create folders along: "X:\..." or "/...".
 bool isRooted(PathStyle style, const std::string& path)
@@ -29,15 +23,9 @@ bool isRooted(PathStyle style, const std::string& path)
 
 }  // namespace
 
-bool NativeFolderSystem::exists(const std::string& folder) const
-{
-    return platform::folderExists(folder);
-}
+bool NativeFolderSystem::exists(const std::string& folder) const { return platform::folderExists(folder); }
 
-void NativeFolderSystem::create(const std::string& folder)
-{
-    platform::createFolder(folder);
-}
+void NativeFolderSystem::create(const std::string& folder) { platform::createFolder(folder); }
 
 std::string appDataFolderFrom(PathStyle style, const std::string& userDataFolder)
 {
@@ -68,8 +56,8 @@ std::string extensionOf(PathStyle style, const std::string& fileName)
 std::string candidateFolderOf(PathStyle style, const std::string& fileName,
                               const std::string& defaultOutputFolder)
 {
-    const bool rooted = style == PathStyle::Windows ? fileName.size() >= 2 && fileName[1] == ':'
-                                                    : fileName.starts_with('/');
+    const bool rooted =
+        style == PathStyle::Windows ? fileName.size() >= 2 && fileName[1] == ':' : fileName.starts_with('/');
     if (!rooted)
         return defaultOutputFolder;
     return fileName.substr(0, fileName.find_last_of(separatorsOf(style)) + 1);
@@ -127,8 +115,8 @@ std::string resolveOutputFolder(PathStyle style, const std::string& candidateFol
     return defaultOutputFolder;
 }
 
-std::string outputFilePathOf(PathStyle style, const std::string& outputFolder,
-                             const std::string& fileName, const std::string& output)
+std::string outputFilePathOf(PathStyle style, const std::string& outputFolder, const std::string& fileName,
+                             const std::string& output)
 {
     std::string path = outputFolder + namePartOf(style, fileName);
     if (extensionOf(style, fileName).empty())
@@ -136,18 +124,15 @@ std::string outputFilePathOf(PathStyle style, const std::string& outputFolder,
     return path;
 }
 
-std::string RunPaths::defaultDatabasePath() const
-{
-    return appDataFolder + "tevol.db";
-}
+std::string RunPaths::defaultDatabasePath() const { return appDataFolder + "tevol.db"; }
 
 std::string RunPaths::queryFilePath(int n) const
 {
     return queryFolder + reportId + "-q" + std::to_string(n) + ".sql";
 }
 
-RunPaths formFolderValues(PathStyle style, const std::string& appDataFolder,
-                          const std::string& reportId, const std::string& fileName)
+RunPaths formFolderValues(PathStyle style, const std::string& appDataFolder, const std::string& reportId,
+                          const std::string& fileName)
 {
     const std::string separator = sep(style);
     RunPaths paths;

@@ -57,8 +57,8 @@ std::string resolveOutputFolder(PathStyle style, const std::string& candidateFol
 
 // The output folder, the name part of `fileName` and, when that has no extension, "."
 // followed by `output`.
-std::string outputFilePathOf(PathStyle style, const std::string& outputFolder,
-                             const std::string& fileName, const std::string& output);
+std::string outputFilePathOf(PathStyle style, const std::string& outputFolder, const std::string& fileName,
+                             const std::string& output);
 
 // The folder values of a run, in the order they are formed.
 struct RunPaths {
@@ -80,8 +80,8 @@ struct RunPaths {
 
 // The values formed before the presence check: everything but the final OutputFolder
 // (which starts as DefaultOutputFolder) and OutputFilePath.
-RunPaths formFolderValues(PathStyle style, const std::string& appDataFolder,
-                          const std::string& reportId, const std::string& fileName);
+RunPaths formFolderValues(PathStyle style, const std::string& appDataFolder, const std::string& reportId,
+                          const std::string& fileName);
 
 // An ID that would lead a template or query path out of the report folders: one holding
 // "/", "\" or ":", or one that is "." or "..".

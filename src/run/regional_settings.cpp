@@ -65,7 +65,7 @@ void ApplyRegionalSettings(engine::FormatSettings& settings)
     settings.thousandSeparator = ".";
     settings.decimalSeparator = ",";
     settings.currencyDecimals = 0;
-    settings.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",
+    settings.shortMonthNames = {"Jan", "Feb",  "Mar", "Apr", "Mei", "Jun",
                                 "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
     settings.longMonthNames = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
                                "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};

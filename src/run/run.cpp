@@ -92,10 +92,10 @@ private:
         NativeFolderSystem folders;
         if (!folders.exists(paths_.baseFolder))
             end("Path report not found");
-        paths_.outputFolder = resolveOutputFolder(style_, paths_.candidateFolder,
-                                                  paths_.defaultOutputFolder, folders);
-        paths_.outputFilePath = outputFilePathOf(style_, paths_.outputFolder, options_.FileName,
-                                                 options_.Output);
+        paths_.outputFolder =
+            resolveOutputFolder(style_, paths_.candidateFolder, paths_.defaultOutputFolder, folders);
+        paths_.outputFilePath =
+            outputFilePathOf(style_, paths_.outputFolder, options_.FileName, options_.Output);
     }
 
     void produceReport(data::Database& database)
@@ -105,12 +105,12 @@ private:
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 
-        const engine::PreparedReport prepared = objects.prepareFromTemplate(
-            {paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
-             engine::localDateTime(environment_.instant)});
+        const engine::PreparedReport prepared =
+            objects.prepareFromTemplate({paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
+                                         engine::localDateTime(environment_.instant)});
 
-        const std::time_t fileDate =
-            environment_.reproducibleDate.value_or(std::chrono::system_clock::to_time_t(environment_.instant));
+        const std::time_t fileDate = environment_.reproducibleDate.value_or(
+            std::chrono::system_clock::to_time_t(environment_.instant));
         engine::ErrorSink exportErrors;
         outputStream = report::exportReport(prepared, options_.Output, exportErrors, fileDate);
         report::showEngineErrors(exportErrors);
@@ -124,8 +124,8 @@ private:
     {
         const std::string path = paths_.queryFilePath(n);
         query.load(path);
-        query.bind({options_.ID_Anggaran, options_.ID_Anggaran1, options_.ID_Anggaran2,
-                    options_.ID_Anggaran3, options_.ID_Anggaran4, options_.ID_Periode});
+        query.bind({options_.ID_Anggaran, options_.ID_Anggaran1, options_.ID_Anggaran2, options_.ID_Anggaran3,
+                    options_.ID_Anggaran4, options_.ID_Periode});
         try {
             query.open();
         } catch (const Exception& error) {
@@ -158,10 +158,7 @@ RunEnvironment processEnvironment(int argc, char** argv)
     return environment;
 }
 
-void performRun(const RunEnvironment& environment, LineWriter& out)
-{
-    Run(environment, out).perform();
-}
+void performRun(const RunEnvironment& environment, LineWriter& out) { Run(environment, out).perform(); }
 
 int runProgram(int argc, char** argv)
 {

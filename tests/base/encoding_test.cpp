@@ -17,11 +17,17 @@ TEST(Encoding, TextFileByByteOrderMark)
         {"\xEF\xBB\xBF'Rp\xDC' :ID", "'Rp\xEF\xBF\xBD' :ID"},
         {"\xEF\xBB\xBF\xC3", "\xEF\xBF\xBD"},
         {"\xEF\xBB\xBF\xED\xA0\x80x", "\xEF\xBF\xBDx"},  // an encoded surrogate
-        {std::string("\xFF\xFE" "S\0\xE9\0", 6), "S\xC3\xA9"},
-        {std::string("\xFE\xFF" "\0S\0\xE9", 6), "S\xC3\xA9"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},      // valid UTF-8 without a mark stays UTF-8
-        {"caf\xE9", "caf\xC3\xA9"},          // anything else is Windows-1252
-        {"\x80 100", "\xE2\x82\xAC 100"},    // the euro sign of 1252
+        {std::string("\xFF\xFE"
+                     "S\0\xE9\0",
+                     6),
+         "S\xC3\xA9"},
+        {std::string("\xFE\xFF"
+                     "\0S\0\xE9",
+                     6),
+         "S\xC3\xA9"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},    // valid UTF-8 without a mark stays UTF-8
+        {"caf\xE9", "caf\xC3\xA9"},        // anything else is Windows-1252
+        {"\x80 100", "\xE2\x82\xAC 100"},  // the euro sign of 1252
         {"", ""},
     };
     for (const auto& c : cases)
@@ -40,7 +46,7 @@ TEST(Encoding, Utf8Validation)
     EXPECT_TRUE(isValidUtf8("plain"));
     EXPECT_TRUE(isValidUtf8("\xE2\x82\xAC"));
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));  // overlong
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
 }
 

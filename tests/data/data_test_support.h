@@ -27,8 +27,8 @@ public:
     ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("pt-data-") + info->test_suite_name() + "-" + info->name() + "-"
-                           + std::to_string(getpid());
+        std::string name = std::string("pt-data-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(getpid());
         for (char& c : name)
             c = c == '/' ? '_' : c;
         path_ = std::filesystem::temp_directory_path() / name;
@@ -108,11 +108,13 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 inline void fillItems(sqlite3* db, int from, int count)
 {
     exec(db, "CREATE TABLE IF NOT EXISTS anggaran (id_anggaran TEXT, tahun_anggaran INTEGER)");
-    exec(db, "CREATE TABLE IF NOT EXISTS item (id INTEGER PRIMARY KEY, name VARCHAR(10), amount REAL, note TEXT)");
+    exec(
+        db,
+        "CREATE TABLE IF NOT EXISTS item (id INTEGER PRIMARY KEY, name VARCHAR(10), amount REAL, note TEXT)");
     exec(db, "BEGIN");
     for (int i = from; i < from + count; ++i)
-        exec(db, "INSERT INTO item VALUES (" + std::to_string(i) + ", 'item " + std::to_string(i) + "', "
-                     + std::to_string(i * 1.5) + ", '" + std::string(200, 'x') + std::to_string(i) + "')");
+        exec(db, "INSERT INTO item VALUES (" + std::to_string(i) + ", 'item " + std::to_string(i) + "', " +
+                     std::to_string(i * 1.5) + ", '" + std::string(200, 'x') + std::to_string(i) + "')");
     exec(db, "COMMIT");
 }
 
@@ -142,8 +144,7 @@ public:
     {
         setenv("PEER_KEY", key.c_str(), 1);
         setenv("NODE_PATH", (directory() / "node_modules").c_str(), 1);
-        const std::string command =
-            "node '" PT_SOURCE_DIR "/tests/data/sqlcipher_peer.js' " + arguments;
+        const std::string command = "node '" PT_SOURCE_DIR "/tests/data/sqlcipher_peer.js' " + arguments;
         Result result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)

@@ -19,8 +19,9 @@ protected:
         const std::string path = folder.file(name);
         Connection db = openKeyed(path, kTestKey, "DELETE");
         fillItems(db.get(), 1, itemRows);
-        exec(db.get(), "INSERT INTO anggaran VALUES ('B17', 2024), ('B18', NULL), ('it''s', '2025'), "
-                       "('B19', 2030), ('B19', 2031), ('F', 2024.5)");
+        exec(db.get(),
+             "INSERT INTO anggaran VALUES ('B17', 2024), ('B18', NULL), ('it''s', '2025'), "
+             "('B19', 2030), ('B19', 2031), ('F', 2024.5)");
         return path;
     }
 
@@ -56,11 +57,8 @@ TEST_F(DatabaseTest, DbOptionIsUsedOnlyWhenItNamesAnExistingFile)
         std::string option;
         std::string expected;
     } cases[] = {
-        {"", fallback},
-        {folder.file("missing.db"), fallback},
-        {folder.file("folder.db"), fallback},
-        {chosen, chosen},
-        {folder.file("link.db"), linkExpected},
+        {"", fallback},   {folder.file("missing.db"), fallback},  {folder.file("folder.db"), fallback},
+        {chosen, chosen}, {folder.file("link.db"), linkExpected},
     };
     for (const auto& c : cases) {
         Database database(kTestKey);
@@ -138,7 +136,8 @@ TEST_F(DatabaseTest, DamageOnALaterPageSurfacesWhenThatPageIsRead)
     ASSERT_TRUE(database.connected());
     EXPECT_EQ(database.lookupBudgetYear("B17"), "2024");
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(database.handle(), "SELECT sum(length(note)) FROM item", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(database.handle(), "SELECT sum(length(note)) FROM item", -1, &stmt, nullptr),
+              SQLITE_OK);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_CORRUPT);
     EXPECT_STREQ(sqlite3_errmsg(database.handle()), "database disk image is malformed");
     sqlite3_finalize(stmt);
@@ -176,14 +175,14 @@ TEST_F(DatabaseTest, BudgetYearLookup)
         std::string budgetId;
         std::string year;
     } cases[] = {
-        {"B17", "2024"},         // integer year as digits
-        {"B18", ""},             // NULL
-        {"nothing", ""},         // no row
-        {"", ""},                // no id: nothing runs
-        {"it's", "2025"},        // a quote is part of the id
-        {"B19", "2030"},         // several rows: the first
-        {"' OR '1'='1", ""},     // bound, never pasted into the statement
-        {"F", "2024,5"},         // a real number, with the run's decimal comma
+        {"B17", "2024"},      // integer year as digits
+        {"B18", ""},          // NULL
+        {"nothing", ""},      // no row
+        {"", ""},             // no id: nothing runs
+        {"it's", "2025"},     // a quote is part of the id
+        {"B19", "2030"},      // several rows: the first
+        {"' OR '1'='1", ""},  // bound, never pasted into the statement
+        {"F", "2024,5"},      // a real number, with the run's decimal comma
     };
     for (const auto& c : cases)
         EXPECT_EQ(database.lookupBudgetYear(c.budgetId), c.year) << c.budgetId;

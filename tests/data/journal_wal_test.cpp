@@ -27,7 +27,8 @@ protected:
 
     Values summary(sqlite3* db)
     {
-        return queryColumn(db, "SELECT count(*) || '/' || sum(amount) || '/' || sum(substr(note, 1, 1) = 'x') FROM item");
+        return queryColumn(
+            db, "SELECT count(*) || '/' || sum(amount) || '/' || sum(substr(note, 1, 1) = 'x') FROM item");
     }
 
     ScratchFolder folder;

@@ -42,7 +42,8 @@ protected:
                 continue;
             }
             const std::string bytes = readBytes(file);
-            state.push_back(std::to_string(bytes.size()) + "/" + std::to_string(std::hash<std::string>{}(bytes)));
+            state.push_back(std::to_string(bytes.size()) + "/" +
+                            std::to_string(std::hash<std::string>{}(bytes)));
         }
         return state;
     }
@@ -105,7 +106,8 @@ TEST_F(LivePeerTest, HotWalOfACrashedPeerIsRecoveredAndAPeerCrashAfterUsLosesNot
     {
         Database database(kTestKey);
         database.connect(path(), "");
-        EXPECT_EQ(queryColumn(database.handle(), "SELECT count(*) || '/' || max(id) FROM item"), Values{"230/230"});
+        EXPECT_EQ(queryColumn(database.handle(), "SELECT count(*) || '/' || max(id) FROM item"),
+                  Values{"230/230"});
         EXPECT_EQ(queryColumn(database.handle(), "PRAGMA integrity_check"), Values{"ok"});
     }
     // Closing checkpointed the rows into the file and removed the WAL, as SQLCipher
@@ -208,7 +210,8 @@ TEST_F(LivePeerTest, WithoutExclusiveLockingAWalDatabaseDoesNotOpenThroughTheShi
         Connection db(raw);
         exec(db.get(), "PRAGMA key='" + std::string("test-key-''quoted''-4") + "'");
         sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM item", -1, &stmt, nullptr), SQLITE_CANTOPEN);
+        EXPECT_EQ(sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM item", -1, &stmt, nullptr),
+                  SQLITE_CANTOPEN);
         sqlite3_finalize(stmt);
     }
     EXPECT_EQ(files(), before);

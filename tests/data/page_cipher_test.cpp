@@ -68,7 +68,8 @@ TEST(PageCipher, EveryWriteTakesAFreshIv)
     keys.encrypt(3, plain, first);
     keys.encrypt(3, plain, second);
     const std::size_t ivStart = kPageSize - kReserveSize;
-    EXPECT_FALSE(std::equal(first.begin() + ivStart, first.begin() + ivStart + kIvSize, second.begin() + ivStart));
+    EXPECT_FALSE(
+        std::equal(first.begin() + ivStart, first.begin() + ivStart + kIvSize, second.begin() + ivStart));
     EXPECT_FALSE(std::equal(first.begin(), first.begin() + 32, second.begin()));
 }
 

@@ -25,7 +25,8 @@ std::string expectedSummary(int n)
     const double amount = 1.5 * n * (n + 1) / 2;
     char sum[64];
     std::snprintf(sum, sizeof sum, "%.17g", amount);
-    return "[" + std::to_string(n) + "," + sum + "," + std::to_string(n) + "," + std::to_string(noteLength) + "]\n";
+    return "[" + std::to_string(n) + "," + sum + "," + std::to_string(n) + "," + std::to_string(noteLength) +
+           "]\n";
 }
 
 const char* const kSummarySql = "SELECT count(*), sum(amount), max(id), sum(length(note)) FROM item";

@@ -83,22 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"delete returning", "DELETE FROM item RETURNING *"},
         RefusedCase{"insert returning", "INSERT INTO item (id, amount) VALUES (99, 1) RETURNING id"},
         RefusedCase{"update returning", "UPDATE item SET amount = 0 RETURNING amount"},
-        RefusedCase{"delete behind a with", "WITH doomed AS (SELECT id FROM item) DELETE FROM item "
-                                            "WHERE id IN (SELECT id FROM doomed) RETURNING id"},
+        RefusedCase{"delete behind a with",
+                    "WITH doomed AS (SELECT id FROM item) DELETE FROM item "
+                    "WHERE id IN (SELECT id FROM doomed) RETURNING id"},
         RefusedCase{"replace returning", "REPLACE INTO item (id, amount) VALUES (1, 0) RETURNING *"},
         RefusedCase{"journal mode", "PRAGMA journal_mode=DELETE"},
-        RefusedCase{"key", "PRAGMA key='another key'"},
-        RefusedCase{"rekey", "PRAGMA rekey='another key'"},
+        RefusedCase{"key", "PRAGMA key='another key'"}, RefusedCase{"rekey", "PRAGMA rekey='another key'"},
         RefusedCase{"reading pragma", "PRAGMA table_info(item)"},
         RefusedCase{"locking mode", "PRAGMA locking_mode=NORMAL"},
-        RefusedCase{"attach", "ATTACH 'other.db' AS other"},
-        RefusedCase{"detach", "DETACH main"},
+        RefusedCase{"attach", "ATTACH 'other.db' AS other"}, RefusedCase{"detach", "DETACH main"},
         RefusedCase{"create table as select", "CREATE TABLE copied AS SELECT * FROM item"},
-        RefusedCase{"drop view", "DROP VIEW cheap"},
-        RefusedCase{"begin", "BEGIN"},
+        RefusedCase{"drop view", "DROP VIEW cheap"}, RefusedCase{"begin", "BEGIN"},
         RefusedCase{"savepoint", "SAVEPOINT s"},
-        RefusedCase{"vacuum into a plain copy", "VACUUM INTO 'copy.db'"},
-        RefusedCase{"analyze", "ANALYZE"},
+        RefusedCase{"vacuum into a plain copy", "VACUUM INTO 'copy.db'"}, RefusedCase{"analyze", "ANALYZE"},
         RefusedCase{"reindex", "REINDEX"}),
     [](const auto& param) {
         std::string name = param.param.label;
@@ -115,8 +112,9 @@ TEST_F(ReadingQuery, ViewsRecursiveQueriesAndFunctionsStillOpen)
     Database database(kTestKey);
     database.connect(path, "");
     const std::string file = folder.file("R01-q1.sql");
-    writeBytes(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
-                     "SELECT (SELECT count(*) FROM cheap) AS c, sum(i) AS s, upper(:id) AS u FROM n");
+    writeBytes(file,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+               "SELECT (SELECT count(*) FROM cheap) AS c, sum(i) AS s, upper(:id) AS u FROM n");
     ReportQuery query(database);
     query.load(file);
     query.bind({"b17", "", "", "", "", ""});
@@ -134,7 +132,8 @@ TEST_F(ReadingQuery, TheKeyIsFixedOnceConnected)
     Database database(kTestKey);
     database.connect(path, "");
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(database.handle(), "PRAGMA key='another key'", nullptr, nullptr, &error), SQLITE_ERROR);
+    EXPECT_EQ(sqlite3_exec(database.handle(), "PRAGMA key='another key'", nullptr, nullptr, &error),
+              SQLITE_ERROR);
     EXPECT_STREQ(error, "the key can only be set while connecting");
     sqlite3_free(error);
     EXPECT_EQ(queryColumn(database.handle(), "SELECT count(*) FROM item"), Values{"20"});
@@ -171,8 +170,9 @@ TEST_F(ReadingQuery, ALargeSortKeepsItsRowsInMemory)
     };
     sqlite3_progress_handler(database.handle(), 20000, watch, &seen);
     const std::string file = folder.file("R01-q1.sql");
-    writeBytes(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                     "SELECT i, randomblob(900) AS filler FROM n ORDER BY random()");
+    writeBytes(file,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+               "SELECT i, randomblob(900) AS filler FROM n ORDER BY random()");
     ReportQuery query(database);
     query.load(file);
     query.open();
@@ -188,11 +188,12 @@ TEST_F(ReadingQuery, TheShimRefusesPlainTemporaryFiles)
     exec(db.get(), "PRAGMA temp_store=DEFAULT");
     exec(db.get(), "PRAGMA cache_size=10");
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(),
-                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                 "SELECT i, randomblob(900) FROM n ORDER BY random()",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db.get(),
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                           "SELECT i, randomblob(900) FROM n ORDER BY random()",
+                           -1, &stmt, nullptr),
+        SQLITE_OK);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_CANTOPEN);
     sqlite3_finalize(stmt);
 }

@@ -23,11 +23,13 @@ protected:
         {
             Connection db = openKeyed(path, kTestKey, "WAL");
             fillItems(db.get(), 1, 5);
-            exec(db.get(), "CREATE TABLE typed (d DATE, dt DATETIME, b BOOLEAN, n NUMERIC(18,2), m MONEY, "
-                           "v VARCHAR(10), bl BLOB, i INTEGER)");
-            exec(db.get(), "INSERT INTO typed VALUES ('2024-01-01', '2024-02-29 12:00:00', 1, 12.5, 3.25, "
-                           "'longer than ten characters', x'00ff', 7), "
-                           "(NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL)");
+            exec(db.get(),
+                 "CREATE TABLE typed (d DATE, dt DATETIME, b BOOLEAN, n NUMERIC(18,2), m MONEY, "
+                 "v VARCHAR(10), bl BLOB, i INTEGER)");
+            exec(db.get(),
+                 "INSERT INTO typed VALUES ('2024-01-01', '2024-02-29 12:00:00', 1, 12.5, 3.25, "
+                 "'longer than ten characters', x'00ff', 7), "
+                 "(NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL)");
         }
         database.connect(path, "");
     }
@@ -122,24 +124,28 @@ TEST_F(ReportQueryTest, DecodesQueryFilesByTheirMark)
         {"UTF-8 mark", "\xef\xbb\xbf" + utf8},
         {"no mark, valid UTF-8", utf8},
         {"no mark, Windows-1252", "SELECT 'Rp. \x80 caf\xe9'"},
-        {"UTF-16 LE", std::string("\xff\xfe", 2) + [&] {
-             std::string s;
-             for (char16_t c : u"SELECT 'Rp. \u20ac caf\u00e9'") {
-                 if (!c) break;
-                 s += char(c & 0xff);
-                 s += char(c >> 8);
-             }
-             return s;
-         }()},
-        {"UTF-16 BE", std::string("\xfe\xff", 2) + [&] {
-             std::string s;
-             for (char16_t c : u"SELECT 'Rp. \u20ac caf\u00e9'") {
-                 if (!c) break;
-                 s += char(c >> 8);
-                 s += char(c & 0xff);
-             }
-             return s;
-         }()},
+        {"UTF-16 LE", std::string("\xff\xfe", 2) +
+                          [&] {
+                              std::string s;
+                              for (char16_t c : u"SELECT 'Rp. \u20ac caf\u00e9'") {
+                                  if (!c)
+                                      break;
+                                  s += char(c & 0xff);
+                                  s += char(c >> 8);
+                              }
+                              return s;
+                          }()},
+        {"UTF-16 BE", std::string("\xfe\xff", 2) +
+                          [&] {
+                              std::string s;
+                              for (char16_t c : u"SELECT 'Rp. \u20ac caf\u00e9'") {
+                                  if (!c)
+                                      break;
+                                  s += char(c >> 8);
+                                  s += char(c & 0xff);
+                              }
+                              return s;
+                          }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -8,9 +8,6 @@
 
 namespace pt::engine::testing {
 
-inline void applyIndonesianConventions(FormatSettings& settings)
-{
-    run::ApplyRegionalSettings(settings);
-}
+inline void applyIndonesianConventions(FormatSettings& settings) { run::ApplyRegionalSettings(settings); }
 
 }  // namespace pt::engine::testing

@@ -11,10 +11,7 @@ struct SplitCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const SplitCase& c, std::ostream* os)
-{
-    *os << c.commandLine;
-}
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.commandLine; }
 
 class WindowsSplitting : public ::testing::TestWithParam<SplitCase> {};
 
@@ -26,8 +23,7 @@ TEST_P(WindowsSplitting, GivesTheArgumentsAfterTheProgramPath)
 INSTANTIATE_TEST_SUITE_P(
     Rule, WindowsSplitting,
     ::testing::Values(
-        SplitCase{"printtevol.exe", {}},
-        SplitCase{"", {}},
+        SplitCase{"printtevol.exe", {}}, SplitCase{"", {}},
         SplitCase{"p.exe /ID:R01 /FileName:out.pdf", {"/ID:R01", "/FileName:out.pdf"}},
         // Runs of blanks, tabs and other control characters are one separator.
         SplitCase{"p.exe   /ID:R01\t\t/DB:x\x01/Output:pdf", {"/ID:R01", "/DB:x", "/Output:pdf"}},
@@ -49,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A quoted program path with blanks is one argument, and skipped.
         SplitCase{"\"C:\\Program Files\\p.exe\" /ID:R01", {"/ID:R01"}},
         // Characters beyond ASCII pass through unchanged.
-        SplitCase{"p.exe /FileName:Laporan\xE2\x80\x93" "2025", {"/FileName:Laporan\xE2\x80\x93" "2025"}}));
+        SplitCase{"p.exe /FileName:Laporan\xE2\x80\x93"
+                  "2025",
+                  {"/FileName:Laporan\xE2\x80\x93"
+                   "2025"}}));
 
 }  // namespace
 }  // namespace pt::platform

@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path native(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+fs::path native(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string utf8Of(const fs::path& path)
 {
@@ -32,10 +29,9 @@ protected:
     {
         // Greek and Cyrillic letters are in no Western ANSI code page: a narrow call
         // would turn them into question marks and miss the file.
-        root_ = fs::temp_directory_path() / native("pt-win \xCE\xB1\xCE\xB2 \xD0\x96 "
-                                                   + std::string(::testing::UnitTest::GetInstance()
-                                                                     ->current_test_info()
-                                                                     ->name()));
+        root_ = fs::temp_directory_path() /
+                native("pt-win \xCE\xB1\xCE\xB2 \xD0\x96 " +
+                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_);
     }

@@ -95,7 +95,9 @@ TEST_F(DataLines, QueriesGetTheirValuesByTheNumberOfParameters)
     } cases[] = {
         {"SELECT :x AS v1, :x AS v2, '-' AS v3, '-' AS v4", {"/ID_Anggaran:B17"}, "v=B17/B17/-/-"},
         {"SELECT :x AS v1, '-' AS v2, '-' AS v3, '-' AS v4", {"/ID_Anggaran1:A1"}, "v=/-/-/-"},
-        {"SELECT :a AS v1, :b AS v2, :A AS v3, '-' AS v4", {"/ID_Anggaran:B17", "/ID_Periode:P3"}, "v=B17/P3/B17/-"},
+        {"SELECT :a AS v1, :b AS v2, :A AS v3, '-' AS v4",
+         {"/ID_Anggaran:B17", "/ID_Periode:P3"},
+         "v=B17/P3/B17/-"},
         {"SELECT ? AS v4, :q AS v3, :r AS v2, ? AS v1",
          {"/ID_Anggaran:B17", "/ID_Anggaran1:A1", "/ID_Anggaran2:A2", "/ID_Anggaran3:A3", "/ID_Anggaran4:A4",
           "/ID_Anggaran5:A5", "/ID_Periode:P3"},
@@ -135,9 +137,10 @@ TEST_F(DataLines, MoreThanFourParametersFailWhenTheQueryOpens)
 TEST_F(DataLines, WrongKeyPrintsOneConnectLineAndTheRunGoesOn)
 {
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17"}, "not-the-key");
-    EXPECT_EQ(result.lines(), (Lines{"ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: file is not a database",
-                                     "Error Query 1 -> Load File Query: " + queryPath(1),
-                                     "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: file is not a database"}));
+    EXPECT_EQ(result.lines(),
+              (Lines{"ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: file is not a database",
+                     "Error Query 1 -> Load File Query: " + queryPath(1),
+                     "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: file is not a database"}));
 }
 
 TEST_F(DataLines, APeerDatabaseWithAHotWalIsReportedWholeAndKeptWhole)
@@ -152,8 +155,9 @@ TEST_F(DataLines, APeerDatabaseWithAHotWalIsReportedWholeAndKeptWhole)
     ASSERT_EQ(created.status, 0) << created.output;
     ASSERT_TRUE(fs::exists(database + "-wal"));
 
-    writeQuery(1, "SELECT count(*) AS v1, max(id) AS v2, sum(amount) AS v3, max(name) AS v4 FROM item "
-                  "WHERE :budget = 'B17'");
+    writeQuery(1,
+               "SELECT count(*) AS v1, max(id) AS v2, sum(amount) AS v3, max(name) AS v4 FROM item "
+               "WHERE :budget = 'B17'");
     const std::string text = reportText(run({"/ID:R01", "/ID_Anggaran:B17", "/DB:" + database}));
     EXPECT_NE(text.find("Tahun=2024"), std::string::npos) << text;
     EXPECT_NE(text.find("v=1500/1500/"), std::string::npos) << text;

@@ -53,10 +53,11 @@ protected:
         ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
         fs::create_directories(appData() + "/report");
         fs::create_directories(appData() + "/query");
-        writeSampleDatabase(database(), "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);"
-                                        "INSERT INTO anggaran VALUES ('B17', 2026);"
-                                        "CREATE TABLE rincian (id INTEGER PRIMARY KEY, v TEXT);"
-                                        "INSERT INTO rincian VALUES (1, 'satu'), (2, 'dua');");
+        writeSampleDatabase(database(),
+                            "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);"
+                            "INSERT INTO anggaran VALUES ('B17', 2026);"
+                            "CREATE TABLE rincian (id INTEGER PRIMARY KEY, v TEXT);"
+                            "INSERT INTO rincian VALUES (1, 'satu'), (2, 'dua');");
         writeQuery(1, "SELECT v FROM rincian ORDER BY id");
         writeQuery(2, "SELECT 1");
         writeQuery(3, "SELECT 1");
@@ -70,7 +71,10 @@ protected:
     std::string queryFile(int n) const { return appData() + "/query/R01-q" + std::to_string(n) + ".sql"; }
     // The paths as the program joins them and prints them.
     std::string printedTemplatePath() const { return appData() + "//report/R01.fr3"; }
-    std::string printedQueryPath(int n) const { return appData() + "//query/R01-q" + std::to_string(n) + ".sql"; }
+    std::string printedQueryPath(int n) const
+    {
+        return appData() + "//query/R01-q" + std::to_string(n) + ".sql";
+    }
     void writeQuery(int n, const std::string& sql) const { writeFile(queryFile(n), sql); }
     std::string output() const { return scratch_ / "out/r.pdf"; }
 
@@ -81,8 +85,9 @@ protected:
         const std::string outFile = capture / "stdout";
         const std::string errFile = capture / "stderr";
         std::vector<std::string> strings{PT_PROGRAM, "/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output()};
-        std::vector<std::string> environment{"HOME=" + (scratch_ / "home"), "XDG_DATA_HOME=" + (scratch_ / "data"),
-                                             "LC_ALL=C", "PATH=/usr/bin:/bin", std::string("TEVOL_DB_PASSWORD=") + kKey};
+        std::vector<std::string> environment{"HOME=" + (scratch_ / "home"),
+                                             "XDG_DATA_HOME=" + (scratch_ / "data"), "LC_ALL=C",
+                                             "PATH=/usr/bin:/bin", std::string("TEVOL_DB_PASSWORD=") + kKey};
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> result;
             for (auto& text : texts)
@@ -163,7 +168,12 @@ TEST_F(HostileInput, QueryFilesThatAreNoRegularFileOrTooLargeAreOpenErrors)
     } cases[] = {
         {"fifo", makeFifo, "Not a regular file"},
         {"link to /dev/zero", [](const std::string& p) { linkTo(p, "/dev/zero"); }, "Not a regular file"},
-        {"folder", [](const std::string& p) { fs::remove(p); fs::create_directory(p); }, "Is a directory"},
+        {"folder",
+         [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         "Is a directory"},
         {"over 16 MiB", [](const std::string& p) { makeSparse(p, (std::uintmax_t{16} << 20) + 1); },
          "File too large (the limit is 16 MiB)"},
     };
@@ -213,7 +223,8 @@ TEST_F(HostileInput, QueriesWithoutEndFailWithTheirOpenError)
     } cases[] = {
         // The rows themselves pile up in the query's dataset (wide rows reach the bound
         // sooner; narrow ones take longer to the same end).
-        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i, zeroblob(1000000) AS v FROM n",
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i, zeroblob(1000000) AS v "
+         "FROM n",
          "EFDException: [FireDAC][Phys][SQLite] The rows of the query exceed 768 MiB"},
         // The engine's own memory grows: sorting rows that never end.
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
@@ -231,17 +242,16 @@ TEST_F(HostileInput, QueriesThatWriteAreRefusedAndTheDataStays)
 {
     const std::string attached = scratch_ / "attached.db";
     const std::string statements[] = {
-        "DELETE FROM rincian RETURNING *",
-        "INSERT INTO rincian (v) VALUES ('tiga') RETURNING v",
-        "PRAGMA journal_mode=DELETE",
-        "PRAGMA key='another'",
+        "DELETE FROM rincian RETURNING *",    "INSERT INTO rincian (v) VALUES ('tiga') RETURNING v",
+        "PRAGMA journal_mode=DELETE",         "PRAGMA key='another'",
         "ATTACH '" + attached + "' AS other",
     };
     const std::string before = readFile(database());
     for (const std::string& sql : statements) {
         SCOPED_TRACE(sql);
         writeQuery(1, sql);
-        expectRunEndsWith(queryError(1, "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: not authorized"));
+        expectRunEndsWith(
+            queryError(1, "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: not authorized"));
         EXPECT_EQ(readFile(database()), before);
     }
     EXPECT_FALSE(fs::exists(attached));
@@ -261,19 +271,22 @@ TEST_F(HostileInput, ALiveApplicationKeepsTheRunOutAndItsFilesAsTheyWere)
     ASSERT_EQ(peer.send("create 100"), "ok");
     ASSERT_EQ(peer.send("insert 10"), "ok");
     auto snapshot = [&] {
-        return Lines{readFile(peerDatabase), readFile(peerDatabase + "-wal"), readFile(peerDatabase + "-shm")};
+        return Lines{readFile(peerDatabase), readFile(peerDatabase + "-wal"),
+                     readFile(peerDatabase + "-shm")};
     };
     const Lines before = snapshot();
 
     const std::string locked = "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: database is locked";
-    const ProgramResult result = runProgram({"/ID:R01", "/ID_Anggaran:B17", "/DB:" + peerDatabase, "/FileName:" + output()},
-                                      {{"HOME", scratch_ / "home"},
-                                       {"XDG_DATA_HOME", scratch_ / "data"},
-                                       {"LC_ALL", "C"},
-                                       {"PATH", "/usr/bin:/bin"},
-                                       {"TEVOL_DB_PASSWORD", kKey}});
+    const ProgramResult result =
+        runProgram({"/ID:R01", "/ID_Anggaran:B17", "/DB:" + peerDatabase, "/FileName:" + output()},
+                   {{"HOME", scratch_ / "home"},
+                    {"XDG_DATA_HOME", scratch_ / "data"},
+                    {"LC_ALL", "C"},
+                    {"PATH", "/usr/bin:/bin"},
+                    {"TEVOL_DB_PASSWORD", kKey}});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.lines(), (Lines{locked, "Error Query 1 -> Load File Query: " + printedQueryPath(1), locked}));
+    EXPECT_EQ(result.lines(),
+              (Lines{locked, "Error Query 1 -> Load File Query: " + printedQueryPath(1), locked}));
     EXPECT_FALSE(fs::exists(output()));
     EXPECT_TRUE(snapshot() == before) << "the run changed the application's files";
 

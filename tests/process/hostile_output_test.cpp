@@ -39,7 +39,8 @@ std::string reportTemplate(int paper = 210)
   <Datasets>
     <item DataSet="frxDsReport1" DataSetName="frxDsReport1"/>
   </Datasets>
-  <TfrxReportPage Name="Page1" PaperWidth=")" + size + R"(" PaperHeight=")" + size +
+  <TfrxReportPage Name="Page1" PaperWidth=")" +
+           size + R"(" PaperHeight=")" + size +
            R"(" PaperSize="256" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TfrxMasterData Name="MasterData1" Height="120" Top="20" Width="718,1107" DataSet="frxDsReport1" DataSetName="frxDsReport1">
       <TfrxMemoView Name="Uraian" Left="0" Top="0" Width="300" Height="20" Text="[frxDsReport1.&#34;uraian&#34;]"/>
@@ -71,7 +72,8 @@ void appendChunk(std::string& png, const char* type, const std::string& data)
     be32(static_cast<std::uint32_t>(data.size()));
     const std::string body = std::string(type, 4) + data;
     png += body;
-    be32(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    be32(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
 // A PNG of a few kilobytes whose header claims 32000 x 32000 grey pixels: decoded it
@@ -83,10 +85,11 @@ std::string pictureBomb()
         for (int i = 3; i >= 0; --i)
             ihdr += static_cast<char>((v >> (8 * i)) & 0xFF);
     ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
-    const std::string rows(4 * 32001, '\0');       // filter byte and pixels of four rows
+    const std::string rows(4 * 32001, '\0');         // filter byte and pixels of four rows
     uLongf size = compressBound(uLong(rows.size()));
     std::string idat(size, '\0');
-    compress(reinterpret_cast<Bytef*>(idat.data()), &size, reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+    compress(reinterpret_cast<Bytef*>(idat.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
     idat.resize(size);
     std::string png = "\x89PNG\r\n\x1A\n";
     appendChunk(png, "IHDR", ihdr);
@@ -122,9 +125,11 @@ protected:
     // whole CR LF lines; the peak memory is shown for the record.
     ProgramResult run(std::vector<std::string> arguments, std::size_t fileSizeLimit = 0) const
     {
-        const std::map<std::string, std::string> environment{
-            {"HOME", scratch_ / "home"}, {"XDG_DATA_HOME", scratch_ / "data"}, {"LC_ALL", "C"},
-            {"PATH", "/usr/bin:/bin"},   {"TEVOL_DB_PASSWORD", kKey}};
+        const std::map<std::string, std::string> environment{{"HOME", scratch_ / "home"},
+                                                             {"XDG_DATA_HOME", scratch_ / "data"},
+                                                             {"LC_ALL", "C"},
+                                                             {"PATH", "/usr/bin:/bin"},
+                                                             {"TEVOL_DB_PASSWORD", kKey}};
         ProgramResult result = runProgram(arguments, environment, fileSizeLimit, kAddressSpace);
         EXPECT_EQ(result.signal, 0) << result.err;
         EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -146,7 +151,8 @@ TEST_F(HostileOutput, AnSqlErrorQuotingALineBreakCannotForgeTheOutputPath)
     ASSERT_EQ(lines.size(), 2u) << result.out;
     EXPECT_EQ(lines[0], "Error Query 1 -> Load File Query: " + queryPath(1));
     EXPECT_TRUE(lines[1].starts_with("ESQLiteNativeException: ")) << lines[1];
-    EXPECT_NE(lines[1].find("no such table: nosuch" + kReplacement + "/home/user/fake-report.pdf"), std::string::npos)
+    EXPECT_NE(lines[1].find("no such table: nosuch" + kReplacement + "/home/user/fake-report.pdf"),
+              std::string::npos)
         << lines[1];
     EXPECT_FALSE(fs::exists(output("r.pdf")));
 }
@@ -165,7 +171,8 @@ TEST_F(HostileOutput, APageTooLargeToDrawIsAnExportErrorNotACrash)
     const ProgramResult result =
         run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), "/Output:jpg"});
     EXPECT_EQ(result.lines(), Lines{output("r.jpg")});
-    EXPECT_NE(result.err.find("The following error(s) have occured:\nCannot create a page image of 32504 x 32504 pixels"),
+    EXPECT_NE(result.err.find(
+                  "The following error(s) have occured:\nCannot create a page image of 32504 x 32504 pixels"),
               std::string::npos)
         << result.err;
     // The exporter's bytes up to the error, which are none: no half image passes for one.
@@ -176,13 +183,14 @@ TEST_F(HostileOutput, AFileSizeLimitGivesTheWriteErrorAndNoFile)
 {
     // Under the limit the database's own files still fit; the report does not. The child
     // runs with the default action of SIGXFSZ, which would end it without a line.
-    writeQuery(1, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                  "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu, NULL AS logo FROM n");
+    writeQuery(1,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+               "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu, NULL AS logo FROM n");
     for (const char* format : {"pdf", "jpg"}) {
         SCOPED_TRACE(format);
         const std::string file = output(std::string("r.") + format);
-        const ProgramResult result =
-            run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file, std::string("/Output:") + format}, 65536);
+        const ProgramResult result = run(
+            {"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file, std::string("/Output:") + format}, 65536);
         EXPECT_EQ(result.lines(), Lines{"EWriteError: Cannot write file \"" + file + "\". File too large"});
         EXPECT_FALSE(fs::exists(file));
     }
@@ -193,10 +201,7 @@ struct BombCase {
     std::string magic;  // the leading bytes of the written file
 };
 
-void PrintTo(const BombCase& c, std::ostream* os)
-{
-    *os << c.output;
-}
+void PrintTo(const BombCase& c, std::ostream* os) { *os << c.output; }
 
 class PictureBomb : public HostileOutput, public ::testing::WithParamInterface<BombCase> {};
 
@@ -204,11 +209,12 @@ TEST_P(PictureBomb, IsRefusedWithAnEngineErrorAndTheRestIsWritten)
 {
     writeQuery(1, "SELECT 'Belanja pegawai' AS uraian, 1500 AS pagu, x'" + hex(pictureBomb()) + "' AS logo");
     const std::string file = output(std::string("r.") + GetParam().output);
-    const ProgramResult result =
-        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), std::string("/Output:") + GetParam().output});
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"),
+                                      std::string("/Output:") + GetParam().output});
     EXPECT_EQ(result.lines(), Lines{file});
-    EXPECT_EQ(result.err, "Error: The following error(s) have occured:\nPicture1: Picture of 32000 x 32000 pixels "
-                          "is larger than the limit of 67108864 pixels\n");
+    EXPECT_EQ(result.err,
+              "Error: The following error(s) have occured:\nPicture1: Picture of 32000 x 32000 pixels "
+              "is larger than the limit of 67108864 pixels\n");
     EXPECT_TRUE(readFile(file).starts_with(GetParam().magic));
 }
 
@@ -235,13 +241,16 @@ TEST_F(HostileOutput, HostileDataStillGivesAWellFormedWorkbook)
     const test::CommandResult zip = test::runCommand("unzip -t " + quoted);
     EXPECT_EQ(zip.exitCode, 0) << zip.output;
     ScratchDir parts;
-    ASSERT_EQ(test::runCommand("unzip -q -d " + test::shellQuote(parts.path().string()) + " " + quoted).exitCode, 0);
+    ASSERT_EQ(
+        test::runCommand("unzip -q -d " + test::shellQuote(parts.path().string()) + " " + quoted).exitCode,
+        0);
     int checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(parts.path())) {
         if (!entry.is_regular_file())
             continue;
         ++checked;
-        const test::CommandResult lint = test::runCommand("xmllint --noout " + test::shellQuote(entry.path().string()));
+        const test::CommandResult lint =
+            test::runCommand("xmllint --noout " + test::shellQuote(entry.path().string()));
         EXPECT_EQ(lint.exitCode, 0) << entry.path() << ": " << lint.output;
     }
     EXPECT_GE(checked, 8);

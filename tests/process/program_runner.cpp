@@ -30,8 +30,8 @@ std::vector<std::string> ProgramResult::lines() const
 }
 
 ProgramResult runProgram(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment,
-                         std::size_t fileSizeLimit, std::size_t addressSpaceLimit)
+                         const std::map<std::string, std::string>& environment, std::size_t fileSizeLimit,
+                         std::size_t addressSpaceLimit)
 {
     ScratchDir capture;
     const std::string outFile = capture / "stdout";
@@ -92,8 +92,8 @@ std::string pdfText(const std::string& pdf, PdfTextLayout layout)
     ScratchDir scratch;
     const std::string text = scratch / "text.txt";
     const char* mode = layout == PdfTextLayout::Raw ? "-raw" : "-layout";
-    const std::string command = std::string("pdftotext ") + mode + " " + test::shellQuote(pdf) +
-                                " " + test::shellQuote(text) + " 2>/dev/null";
+    const std::string command = std::string("pdftotext ") + mode + " " + test::shellQuote(pdf) + " " +
+                                test::shellQuote(text) + " 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return "<pdftotext failed>";
     return readFile(text);

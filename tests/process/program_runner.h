@@ -12,11 +12,11 @@
 namespace pt::testing {
 
 struct ProgramResult {
-    int exitCode = -1;  // -1 when the process did not exit by itself
-    int signal = 0;     // the signal that ended it, 0 when it exited
+    int exitCode = -1;       // -1 when the process did not exit by itself
+    int signal = 0;          // the signal that ended it, 0 when it exited
     long peakMemoryKiB = 0;  // the child's largest resident set
-    std::string out;  // standard output, bytes as written
-    std::string err;  // standard error
+    std::string out;         // standard output, bytes as written
+    std::string err;         // standard error
 
     // Standard output split at CR LF; a last line without CR LF is kept as it stands,
     // so a missing line end shows up as a difference.
@@ -28,8 +28,8 @@ struct ProgramResult {
 // the process), whatever this test process does with it. `addressSpaceLimit` (bytes, 0:
 // none) caps the child's memory, so a runaway allocation fails instead of swapping.
 ProgramResult runProgram(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment,
-                         std::size_t fileSizeLimit = 0, std::size_t addressSpaceLimit = 0);
+                         const std::map<std::string, std::string>& environment, std::size_t fileSizeLimit = 0,
+                         std::size_t addressSpaceLimit = 0);
 
 enum class PdfTextLayout { Physical, Raw };
 

@@ -85,8 +85,10 @@ protected:
 
     std::map<std::string, std::string> environment() const
     {
-        return {{"HOME", scratch_ / "home"}, {"XDG_DATA_HOME", scratch_ / "data"},
-                {"LC_ALL", "C"},             {"PATH", "/usr/bin:/bin"},
+        return {{"HOME", scratch_ / "home"},
+                {"XDG_DATA_HOME", scratch_ / "data"},
+                {"LC_ALL", "C"},
+                {"PATH", "/usr/bin:/bin"},
                 {"TEVOL_DB_PASSWORD", kKey}};
     }
 
@@ -134,8 +136,9 @@ TEST_F(ReportRun, ACharacterNoFontHasIsDrawnAsAMarkAndReportedWhileThePathStaysL
     writeFile(appData() + "/report/R01.fr3", withPrivateUse);
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("mark")});
     EXPECT_EQ(result.lines(), Lines{output("mark.pdf")});
-    EXPECT_NE(result.err.find("No installed font has the character U+E000; it is shown as a replacement mark"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("No installed font has the character U+E000; it is shown as a replacement mark"),
+        std::string::npos)
         << result.err;
     if (!toolAvailable("pdftotext"))
         GTEST_SKIP() << "pdftotext not installed";
@@ -168,23 +171,20 @@ TEST_F(ReportRun, ARelativeFileNameLandsInTheDefaultOutputFolder)
 struct FormatCase {
     const char* output;
     const char* fileName;
-    const char* written;      // the file name the run prints
-    std::string magic;        // leading bytes; empty for a file of zero bytes
+    const char* written;  // the file name the run prints
+    std::string magic;    // leading bytes; empty for a file of zero bytes
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const FormatCase& c, std::ostream* os)
-{
-    *os << c.output << " " << c.fileName;
-}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.output << " " << c.fileName; }
 
 class OutputFormats : public ReportRun, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(OutputFormats, WritesTheChosenFormatOrZeroBytes)
 {
     const FormatCase& c = GetParam();
-    const ProgramResult result =
-        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output(c.fileName), std::string("/Output:") + c.output});
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output(c.fileName),
+                                      std::string("/Output:") + c.output});
     EXPECT_EQ(result.lines(), Lines{output(c.written)});
     ASSERT_TRUE(fs::exists(output(c.written)));
     const std::string bytes = readFile(output(c.written));
@@ -201,14 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"jpg", "r", "r.jpg", "\xFF\xD8\xFF"},
                       FormatCase{"html", "r", "r.html", "<!DOCTYPE HTML PUBLIC"},
                       FormatCase{"pdf", "r.xlsx", "r.xlsx", "%PDF-1.7"},  // the extension is kept
-                      FormatCase{"PDF", "r", "r.PDF", ""},
-                      FormatCase{"xls", "r.xls", "r.xls", ""},
+                      FormatCase{"PDF", "r", "r.PDF", ""}, FormatCase{"xls", "r.xls", "r.xls", ""},
                       FormatCase{"docx", "r", "r.docx", ""}));
 
 TEST_F(ReportRun, ReplacesALargerExistingFileCompletely)
 {
     writeFile(output("r.PDF"), std::string(100000, 'Z'));
-    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), "/Output:PDF"});
+    const ProgramResult result =
+        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), "/Output:PDF"});
     EXPECT_EQ(result.lines(), Lines{output("r.PDF")});
     EXPECT_EQ(fs::file_size(output("r.PDF")), 0u);
 
@@ -233,8 +233,9 @@ TEST_F(ReportRun, AWriteThatFailsPartWayIsNoSuccess)
 {
     // A long report whose PDF outgrows the file-size limit, so the write stops part-way
     // as on a full disk. The limit leaves room for the database's shared-memory file.
-    writeQuery(1, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                  "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
+    writeQuery(1,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
     const std::size_t limit = 65536;
     const ProgramResult result =
         run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")}, {}, limit);
@@ -283,11 +284,12 @@ TEST_F(ReportRun, AFailedConnectionIsPrintedAndTheRunGoesOn)
     writeFile(scratch_ / "other.db", "");
     fs::remove(scratch_ / "other.db");
     ::setenv("TEVOL_DB_PASSWORD", "another-key", 1);
-    writeSampleDatabase(scratch_ / "other.db", "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);");
+    writeSampleDatabase(scratch_ / "other.db",
+                        "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);");
     ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
 
-    const ProgramResult result =
-        run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf"), "/DB:" + (scratch_ / "other.db")});
+    const ProgramResult result = run(
+        {"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf"), "/DB:" + (scratch_ / "other.db")});
     const Lines lines = result.lines();
     ASSERT_EQ(lines.size(), 3u) << result.out;
     EXPECT_TRUE(lines[0].starts_with("ESQLiteNativeException: ")) << lines[0];
@@ -297,10 +299,9 @@ TEST_F(ReportRun, AFailedConnectionIsPrintedAndTheRunGoesOn)
 
 TEST_F(ReportRun, AFailedConnectionComesBeforePathReportNotFound)
 {
-    const ProgramResult result = runProgram({"/ID:R01", "/ID_Anggaran:B17", "/FileName:r"},
-                                            {{"XDG_DATA_HOME", scratch_ / "nowhere"},
-                                             {"HOME", scratch_ / "home"},
-                                             {"TEVOL_DB_PASSWORD", kKey}});
+    const ProgramResult result = runProgram(
+        {"/ID:R01", "/ID_Anggaran:B17", "/FileName:r"},
+        {{"XDG_DATA_HOME", scratch_ / "nowhere"}, {"HOME", scratch_ / "home"}, {"TEVOL_DB_PASSWORD", kKey}});
     EXPECT_EQ(result.exitCode, 0);
     const Lines lines = result.lines();
     ASSERT_EQ(lines.size(), 2u) << result.out;
@@ -332,7 +333,8 @@ TEST_F(ReportRun, AMissingTemplateGivesTheEmptyReportsFileQuietly)
 TEST_F(ReportRun, TemplateErrorsAreShownAndTheRunGoesOn)
 {
     std::string broken = kTemplate;
-    broken.replace(broken.find("</Datasets>"), 0, "<item DataSet=\"frxDsReport4\" DataSetName=\"frxDsReport4\"/>");
+    broken.replace(broken.find("</Datasets>"), 0,
+                   "<item DataSet=\"frxDsReport4\" DataSetName=\"frxDsReport4\"/>");
     writeFile(appData() + "/report/R01.fr3", broken);
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
@@ -344,7 +346,8 @@ TEST_F(ReportRun, TemplateErrorsAreShownAndTheRunGoesOn)
 TEST_F(ReportRun, TheRunsBudgetYearReplacesTheTemplatesOwnTahun)
 {
     std::string own = kTemplate;
-    own.replace(own.find("<TfrxReportPage"), 0, "<Variables><item Name=\"TAHUN\" Value=\"1999\"/></Variables>\n  ");
+    own.replace(own.find("<TfrxReportPage"), 0,
+                "<Variables><item Name=\"TAHUN\" Value=\"1999\"/></Variables>\n  ");
     writeFile(appData() + "/report/R01.fr3", own);
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
@@ -360,7 +363,8 @@ TEST_F(ReportRun, AWatermarkNameTakenByTheTemplateIsShownAndTheRunGoesOn)
 {
     std::string taken = kTemplate;
     taken.replace(taken.find("<TfrxMemoView Name=\"Judul\""), 0,
-                  "<TfrxMemoView Name=\"wtrMark1\" Left=\"600\" Top=\"0\" Width=\"100\" Height=\"20\" Text=\"x\"/>\n      ");
+                  "<TfrxMemoView Name=\"wtrMark1\" Left=\"600\" Top=\"0\" Width=\"100\" Height=\"20\" "
+                  "Text=\"x\"/>\n      ");
     writeFile(appData() + "/report/R01.fr3", taken);
     const ProgramResult result =
         run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf"), "/IsDraft:1"});
@@ -376,8 +380,8 @@ TEST_F(ReportRun, ATemplateThatCannotBeReadIsATopLevelError)
     fs::create_directories(appData() + "/report/R01.fr3");  // exists, cannot be read as a file
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
     ASSERT_EQ(result.lines().size(), 1u) << result.out;
-    EXPECT_TRUE(result.lines()[0].starts_with("EFOpenError: Cannot open file \"" + appData()
-                                              + "//report/R01.fr3\". "))
+    EXPECT_TRUE(result.lines()[0].starts_with("EFOpenError: Cannot open file \"" + appData() +
+                                              "//report/R01.fr3\". "))
         << result.lines()[0];
     EXPECT_FALSE(fs::exists(output("r.pdf")));
 }
@@ -396,8 +400,9 @@ TEST_F(ReportRun, SameInputAndSourceDateEpochGiveTheSameBytes)
 std::string pdfObjectsText(const std::string& pdf)
 {
     test::ScratchDir scratch;
-    const test::CommandResult result = test::runCommand("qpdf --qdf --object-streams=disable " + test::shellQuote(pdf)
-                                                        + " " + test::shellQuote(scratch / "out.pdf"));
+    const test::CommandResult result =
+        test::runCommand("qpdf --qdf --object-streams=disable " + test::shellQuote(pdf) + " " +
+                         test::shellQuote(scratch / "out.pdf"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return test::readFile(scratch / "out.pdf");
 }
@@ -423,13 +428,16 @@ TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
     writeFile(appData() + "/report/R01.fr3", clock);
 
     const std::time_t before = std::time(nullptr);
-    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("epoch.pdf")}, {{"SOURCE_DATE_EPOCH", "86400"}});
-    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("later.pdf")}, {{"SOURCE_DATE_EPOCH", "1750000000"}});
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("epoch.pdf")},
+        {{"SOURCE_DATE_EPOCH", "86400"}});
+    run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("later.pdf")},
+        {{"SOURCE_DATE_EPOCH", "1750000000"}});
     run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("clock.pdf")});
     const std::time_t after = std::time(nullptr);
 
     // The file dates follow SOURCE_DATE_EPOCH, in the information dictionary and the XMP.
-    const std::string epoch = pdfObjectsText(output("epoch.pdf")), later = pdfObjectsText(output("later.pdf"));
+    const std::string epoch = pdfObjectsText(output("epoch.pdf")),
+                      later = pdfObjectsText(output("later.pdf"));
     EXPECT_NE(epoch.find("/CreationDate (D:19700102000000+00'00')"), std::string::npos);
     EXPECT_NE(epoch.find("/ModDate (D:19700102000000+00'00')"), std::string::npos);
     EXPECT_NE(epoch.find("<xmp:CreateDate>1970-01-02T00:00:00+00:00</xmp:CreateDate>"), std::string::npos);
@@ -452,13 +460,15 @@ TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)
     if (std::system("/usr/bin/python3 -c 'import pikepdf' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-pikepdf not installed";
     // Enough rows for three pages.
-    writeQuery(1, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
-                  "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
+    writeQuery(1,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+               "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n");
     auto pages = [&](const std::string& pdf) {
         ScratchDir scratch;
         const std::string report = scratch / "pages.txt";
-        const std::string command = "/usr/bin/python3 '" PT_SOURCE_DIR "/tests/process/watermark_order.py' '"
-                                    + pdf + "' > '" + report + "'";
+        const std::string command = "/usr/bin/python3 '" PT_SOURCE_DIR
+                                    "/tests/process/watermark_order.py' '" +
+                                    pdf + "' > '" + report + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         Lines lines;
         std::istringstream in(readFile(report));
@@ -477,9 +487,10 @@ TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)
 TEST_F(ReportRun, TextWithCombiningMarksReachesEveryFormat)
 {
     // A decomposed e acute, Hebrew with points, Devanagari with a conjunct.
-    writeQuery(1, "SELECT 'Cafe' || char(769) AS uraian, 1 AS pagu UNION ALL "
-                  "SELECT char(1513, 1473, 1464, 1500, 1493, 1465, 1501), 2 UNION ALL "
-                  "SELECT char(2344, 2350, 2360, 2381, 2340, 2375), 3");
+    writeQuery(1,
+               "SELECT 'Cafe' || char(769) AS uraian, 1 AS pagu UNION ALL "
+               "SELECT char(1513, 1473, 1464, 1500, 1493, 1465, 1501), 2 UNION ALL "
+               "SELECT char(2344, 2350, 2360, 2381, 2340, 2375), 3");
     for (const char* format : {"pdf", "xlsx", "html", "jpg"}) {
         SCOPED_TRACE(format);
         const std::string file = output(std::string("marks.") + format);
@@ -502,8 +513,9 @@ TEST_F(ReportRun, AScriptThatNeverEndsStopsWithAnErrorAndTheRunGoesOn)
     writeFile(appData() + "/report/R01.fr3", endless);
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
-    EXPECT_NE(result.err.find("The following error(s) have occured:\nPreparation stopped after 50000000 steps"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("The following error(s) have occured:\nPreparation stopped after 50000000 steps"),
+        std::string::npos)
         << result.err;
     EXPECT_TRUE(fs::exists(output("r.pdf")));
 }

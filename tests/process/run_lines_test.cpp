@@ -26,8 +26,11 @@ protected:
 
     std::map<std::string, std::string> environment() const
     {
-        return {{"HOME", scratch_ / "home"}, {"XDG_DATA_HOME", scratch_ / "data"}, {"LC_ALL", "C"},
-                {"PATH", "/usr/bin:/bin"}, {"TEVOL_DB_PASSWORD", kKey}};
+        return {{"HOME", scratch_ / "home"},
+                {"XDG_DATA_HOME", scratch_ / "data"},
+                {"LC_ALL", "C"},
+                {"PATH", "/usr/bin:/bin"},
+                {"TEVOL_DB_PASSWORD", kKey}};
     }
 
     ProgramResult run(const std::vector<std::string>& arguments) const
@@ -59,7 +62,8 @@ struct ValidationCase {
 // Readable test names in listings and failure reports.
 void PrintTo(const ValidationCase& c, std::ostream* os)
 {
-    for (const auto& a : c.arguments) *os << a << ' ';
+    for (const auto& a : c.arguments)
+        *os << a << ' ';
 }
 
 class ValidationChain : public RunLines, public ::testing::WithParamInterface<ValidationCase> {};
@@ -72,25 +76,26 @@ TEST_P(ValidationChain, PrintsTheFirstFailingCheckAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ValidationChain,
-    ::testing::Values(
-        ValidationCase{{}, "Invalid ID"},
-        ValidationCase{{"/ID", "R01"}, "Invalid command line"},
-        ValidationCase{{"/ID:R01", "report.pdf"}, "Invalid command line"},
-        ValidationCase{{"/ID:R01", "/Format:pdf", "/FileName:x", "/ID_Anggaran:B"}, "Invalid command line"},
-        ValidationCase{{"/ID:R01", "stray", "/FileName:x"}, "Invalid command line"},
-        ValidationCase{{"---ID:R01"}, "Invalid command line"},
-        ValidationCase{{"/ID", "/ID:", "/ID="}, "Invalid ID"},
-        ValidationCase{{"/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
-        ValidationCase{{"/ID:R01"}, "Invalid FileName"},
-        ValidationCase{{"/ID:R01", "/ID_Anggaran:B17"}, "Invalid FileName"},
-        ValidationCase{{"/ID:R01", "/FileName:out"}, "Invalid id_anggaran or id_anggaran1"},
-        ValidationCase{{"/ID:R01", "/FileName:out", "/ID_Anggaran2:x"}, "Invalid id_anggaran or id_anggaran1"},
-        // An ID that would lead out of the report folders counts as missing.
-        ValidationCase{{"/ID:../R01", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
-        ValidationCase{{"/ID:..", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
-        ValidationCase{{"/ID:.", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
-        ValidationCase{{"/ID:a\\b", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
-        ValidationCase{{"/ID=C:R01", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"}));
+    ::testing::Values(ValidationCase{{}, "Invalid ID"},
+                      ValidationCase{{"/ID", "R01"}, "Invalid command line"},
+                      ValidationCase{{"/ID:R01", "report.pdf"}, "Invalid command line"},
+                      ValidationCase{{"/ID:R01", "/Format:pdf", "/FileName:x", "/ID_Anggaran:B"},
+                                     "Invalid command line"},
+                      ValidationCase{{"/ID:R01", "stray", "/FileName:x"}, "Invalid command line"},
+                      ValidationCase{{"---ID:R01"}, "Invalid command line"},
+                      ValidationCase{{"/ID", "/ID:", "/ID="}, "Invalid ID"},
+                      ValidationCase{{"/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
+                      ValidationCase{{"/ID:R01"}, "Invalid FileName"},
+                      ValidationCase{{"/ID:R01", "/ID_Anggaran:B17"}, "Invalid FileName"},
+                      ValidationCase{{"/ID:R01", "/FileName:out"}, "Invalid id_anggaran or id_anggaran1"},
+                      ValidationCase{{"/ID:R01", "/FileName:out", "/ID_Anggaran2:x"},
+                                     "Invalid id_anggaran or id_anggaran1"},
+                      // An ID that would lead out of the report folders counts as missing.
+                      ValidationCase{{"/ID:../R01", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
+                      ValidationCase{{"/ID:..", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
+                      ValidationCase{{"/ID:.", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
+                      ValidationCase{{"/ID:a\\b", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"},
+                      ValidationCase{{"/ID=C:R01", "/FileName:x", "/ID_Anggaran:B"}, "Invalid ID"}));
 
 TEST_F(RunLines, MissingApplicationFolderEndsWithPathReportNotFound)
 {

@@ -39,10 +39,7 @@ struct FormatCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const FormatCase& c, std::ostream* os)
-{
-    *os << '"' << c.output << '"';
-}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << '"' << c.output << '"'; }
 
 class ExportByName : public ::testing::TestWithParam<FormatCase> {};
 
@@ -57,12 +54,11 @@ TEST_P(ExportByName, ChoosesTheExporterByTheExactText)
         EXPECT_EQ(bytes.substr(0, GetParam().leadingBytes.size()), GetParam().leadingBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ExportByName,
-    ::testing::Values(FormatCase{"pdf", "%PDF-1.7"}, FormatCase{"xlsx", "PK\x03\x04"},
-                      FormatCase{"jpg", "\xFF\xD8\xFF"}, FormatCase{"PDF", ""},
-                      FormatCase{"xls", ""}, FormatCase{"doc", ""}, FormatCase{"docx", ""},
-                      FormatCase{" pdf", ""}));
+INSTANTIATE_TEST_SUITE_P(Formats, ExportByName,
+                         ::testing::Values(FormatCase{"pdf", "%PDF-1.7"}, FormatCase{"xlsx", "PK\x03\x04"},
+                                           FormatCase{"jpg", "\xFF\xD8\xFF"}, FormatCase{"PDF", ""},
+                                           FormatCase{"xls", ""}, FormatCase{"doc", ""},
+                                           FormatCase{"docx", ""}, FormatCase{" pdf", ""}));
 
 // A picture that counts how often an exporter decodes it.
 class CountingPicture final : public engine::PictureSource {
@@ -95,10 +91,7 @@ struct DecodeCase {
     int photoDecodes;  // a photo on the first page only
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os)
-{
-    *os << '"' << c.output << '"';
-}
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << '"' << c.output << '"'; }
 
 class PictureDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -138,7 +131,8 @@ TEST(ExportReport, SameDateGivesTheSamePdf)
 {
     engine::ErrorSink errors;
     const std::time_t date = 1760000000;
-    EXPECT_EQ(exportReport(onePage(), "pdf", errors, date).joined(), exportReport(onePage(), "pdf", errors, date).joined());
+    EXPECT_EQ(exportReport(onePage(), "pdf", errors, date).joined(),
+              exportReport(onePage(), "pdf", errors, date).joined());
 }
 
 class OutputFileWrite : public ::testing::Test {
@@ -196,7 +190,8 @@ TEST_F(OutputFileWrite, AFolderInTheWayIsACreateError)
         writeOutputFile(target.string(), "x");
         FAIL() << "a folder was overwritten";
     } catch (const EFCreateError& error) {
-        EXPECT_TRUE(error.line().starts_with("EFCreateError: Cannot create file \"" + target.string() + "\". "))
+        EXPECT_TRUE(
+            error.line().starts_with("EFCreateError: Cannot create file \"" + target.string() + "\". "))
             << error.line();
     }
 }
@@ -206,9 +201,9 @@ std::string pdfObjectsText(const std::string& pdf)
 {
     test::ScratchDir scratch;
     test::writeFile(scratch / "in.pdf", pdf);
-    const test::CommandResult result = test::runCommand("qpdf --qdf --object-streams=disable "
-                                                        + test::shellQuote(scratch / "in.pdf") + " "
-                                                        + test::shellQuote(scratch / "out.pdf"));
+    const test::CommandResult result =
+        test::runCommand("qpdf --qdf --object-streams=disable " + test::shellQuote(scratch / "in.pdf") + " " +
+                         test::shellQuote(scratch / "out.pdf"));
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return test::readFile(scratch / "out.pdf");
 }
@@ -231,8 +226,9 @@ TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
         GTEST_SKIP() << "qpdf not installed";
     engine::ErrorSink errors;
     const std::string bytes = pdfObjectsText(exportReport(onePage(), "pdf", errors, 1760000000).joined());
-    for (const char* entry : {"/Author (TEVOL budgeting application)", "/Subject (Report PELIND)",
-                              "/Creator (Ulvarno)", "/Lang (id-ID)", "/CreationDate (D:20251009085320+00'00')"})
+    for (const char* entry :
+         {"/Author (TEVOL budgeting application)", "/Subject (Report PELIND)", "/Creator (Ulvarno)",
+          "/Lang (id-ID)", "/CreationDate (D:20251009085320+00'00')"})
         EXPECT_NE(bytes.find(entry), std::string::npos) << entry;
 }
 

@@ -40,9 +40,13 @@ TEST(LineWriter, TextThatWouldBreakTheLineStaysOnOneLine)
     writer.line("/tmp/r\r\nfake.pdf");
     writer.line("a\xFF\xE2\x80\xA8z");
     const std::string r = "\xEF\xBF\xBD";
-    EXPECT_EQ(out.str(), "ESQLiteNativeException: no such table: nosuch" + r + "/home/user/fake-report.pdf\r\n"
-                         "/tmp/r" + r + r + "fake.pdf\r\n"
-                         "a" + r + r + "z\r\n");
+    EXPECT_EQ(out.str(), "ESQLiteNativeException: no such table: nosuch" + r +
+                             "/home/user/fake-report.pdf\r\n"
+                             "/tmp/r" +
+                             r + r +
+                             "fake.pdf\r\n"
+                             "a" +
+                             r + r + "z\r\n");
     // The encoder sees only the safe text.
     ASSERT_EQ(encoded.size(), 3u);
     EXPECT_EQ(encoded[1], "/tmp/r" + r + r + "fake.pdf");

@@ -43,8 +43,7 @@ TEST(AppDataFolder, AppendsTevolInEitherStyle)
               "C:\\Users\\user1\\AppData\\Roaming\\TEVOL\\");
     EXPECT_EQ(appDataFolderFrom(PathStyle::Windows, "D:\\"), "D:\\TEVOL\\");
     EXPECT_EQ(appDataFolderFrom(PathStyle::Windows, ""), "\\TEVOL\\");
-    EXPECT_EQ(appDataFolderFrom(PathStyle::Posix, "/home/u/.local/share"),
-              "/home/u/.local/share/TEVOL/");
+    EXPECT_EQ(appDataFolderFrom(PathStyle::Posix, "/home/u/.local/share"), "/home/u/.local/share/TEVOL/");
     EXPECT_EQ(appDataFolderFrom(PathStyle::Posix, "/data/"), "/data/TEVOL/");
     EXPECT_EQ(appDataFolderFrom(PathStyle::Posix, ""), "/TEVOL/");
 }
@@ -63,8 +62,8 @@ TEST(FolderValues, KeepTheDoubledSeparatorAfterTheApplicationFolder)
     EXPECT_EQ(windows.defaultDatabasePath(), "C:\\Users\\user1\\AppData\\Roaming\\TEVOL\\tevol.db");
     EXPECT_EQ(windows.candidateFolder, "C:\\Laporan\\");
 
-    const RunPaths posix = formFolderValues(PathStyle::Posix, "/home/u/.local/share/TEVOL/", "R01",
-                                            "/srv/laporan/r.pdf");
+    const RunPaths posix =
+        formFolderValues(PathStyle::Posix, "/home/u/.local/share/TEVOL/", "R01", "/srv/laporan/r.pdf");
     EXPECT_EQ(posix.baseFolder, "/home/u/.local/share/TEVOL//");
     EXPECT_EQ(posix.templatePath, "/home/u/.local/share/TEVOL//report/R01.fr3");
     EXPECT_EQ(posix.queryFilePath(2), "/home/u/.local/share/TEVOL//query/R01-q2.sql");
@@ -82,10 +81,7 @@ struct NameCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const NameCase& c, std::ostream* os)
-{
-    *os << c.fileName;
-}
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.fileName; }
 
 class FileNameRules : public ::testing::TestWithParam<NameCase> {};
 
@@ -129,10 +125,7 @@ struct OutputPathCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const OutputPathCase& c, std::ostream* os)
-{
-    *os << c.fileName << " " << c.output;
-}
+void PrintTo(const OutputPathCase& c, std::ostream* os) { *os << c.fileName << " " << c.output; }
 
 class OutputFilePath : public ::testing::TestWithParam<OutputPathCase> {};
 
@@ -147,12 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r", "xlsx", "C:\\Laporan\\r.xlsx"},
         OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r", "pdf", "C:\\Laporan\\r.pdf"},
-        OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r.final", "pdf", "C:\\Laporan\\r.final"},
-        OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r.xlsx", "pdf", "C:\\Laporan\\r.xlsx"},
+        OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r.final", "pdf",
+                       "C:\\Laporan\\r.final"},
+        OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r.xlsx", "pdf",
+                       "C:\\Laporan\\r.xlsx"},
         OutputPathCase{PathStyle::Windows, "C:\\Laporan\\", "C:\\Laporan\\r.", "pdf", "C:\\Laporan\\r."},
         OutputPathCase{PathStyle::Windows, "C:", "C:r.pdf", "pdf", "C:r.pdf"},
         // The name part always comes from FileName, also in the default folder.
-        OutputPathCase{PathStyle::Windows, "D:\\T\\output\\", "C:\\Laporan\\r", "docx", "D:\\T\\output\\r.docx"},
+        OutputPathCase{PathStyle::Windows, "D:\\T\\output\\", "C:\\Laporan\\r", "docx",
+                       "D:\\T\\output\\r.docx"},
         OutputPathCase{PathStyle::Posix, "/srv/laporan/", "/srv/laporan/r", "html", "/srv/laporan/r.html"},
         OutputPathCase{PathStyle::Posix, "/h/TEVOL/output/", "sub/r", "jpg", "/h/TEVOL/output/r.jpg"},
         OutputPathCase{PathStyle::Posix, "/h/TEVOL/output/", "r.PDF", "pdf", "/h/TEVOL/output/r.PDF"}));
@@ -165,10 +161,7 @@ struct ForceCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const ForceCase& c, std::ostream* os)
-{
-    *os << c.path;
-}
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.path; }
 
 class ForceFolderPathCases : public ::testing::TestWithParam<ForceCase> {};
 
@@ -182,22 +175,21 @@ TEST_P(ForceFolderPathCases, CreatesTheMissingFoldersInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     BothStyles, ForceFolderPathCases,
-    ::testing::Values(
-        ForceCase{PathStyle::Windows, "C:\\A\\B\\", {"C:"}, {"C:\\A", "C:\\A\\B"}},
-        ForceCase{PathStyle::Windows, "C:\\A\\B\\", {"C:", "C:\\A"}, {"C:\\A\\B"}},
-        ForceCase{PathStyle::Windows, "C:\\A\\B\\report.pdf", {"C:"}, {"C:\\A", "C:\\A\\B"}},
-        ForceCase{PathStyle::Windows, "C:\\A", {"C:"}, {}},
-        ForceCase{PathStyle::Windows, "C:", {}, {}},
-        ForceCase{PathStyle::Windows, "C:Laporan\\", {}, {}},
-        ForceCase{PathStyle::Windows, "\\\\server\\share\\x\\", {}, {}},
-        ForceCase{PathStyle::Windows, "\\TEVOL\\output\\", {}, {}},
-        ForceCase{PathStyle::Windows, "Laporan\\2025\\", {}, {}},
-        // A doubled separator is an empty component; it names the folder just made.
-        ForceCase{PathStyle::Windows, "C:\\A\\\\B\\", {"C:"}, {"C:\\A", "C:\\A\\\\B"}},
-        ForceCase{PathStyle::Posix, "/srv/a/b/", {"/srv"}, {"/srv/a", "/srv/a/b"}},
-        ForceCase{PathStyle::Posix, "/srv/a/b/r.pdf", {"/srv"}, {"/srv/a", "/srv/a/b"}},
-        ForceCase{PathStyle::Posix, "/srv", {}, {}},
-        ForceCase{PathStyle::Posix, "relative/dir/", {}, {}}));
+    ::testing::Values(ForceCase{PathStyle::Windows, "C:\\A\\B\\", {"C:"}, {"C:\\A", "C:\\A\\B"}},
+                      ForceCase{PathStyle::Windows, "C:\\A\\B\\", {"C:", "C:\\A"}, {"C:\\A\\B"}},
+                      ForceCase{PathStyle::Windows, "C:\\A\\B\\report.pdf", {"C:"}, {"C:\\A", "C:\\A\\B"}},
+                      ForceCase{PathStyle::Windows, "C:\\A", {"C:"}, {}},
+                      ForceCase{PathStyle::Windows, "C:", {}, {}},
+                      ForceCase{PathStyle::Windows, "C:Laporan\\", {}, {}},
+                      ForceCase{PathStyle::Windows, "\\\\server\\share\\x\\", {}, {}},
+                      ForceCase{PathStyle::Windows, "\\TEVOL\\output\\", {}, {}},
+                      ForceCase{PathStyle::Windows, "Laporan\\2025\\", {}, {}},
+                      // A doubled separator is an empty component; it names the folder just made.
+                      ForceCase{PathStyle::Windows, "C:\\A\\\\B\\", {"C:"}, {"C:\\A", "C:\\A\\\\B"}},
+                      ForceCase{PathStyle::Posix, "/srv/a/b/", {"/srv"}, {"/srv/a", "/srv/a/b"}},
+                      ForceCase{PathStyle::Posix, "/srv/a/b/r.pdf", {"/srv"}, {"/srv/a", "/srv/a/b"}},
+                      ForceCase{PathStyle::Posix, "/srv", {}, {}},
+                      ForceCase{PathStyle::Posix, "relative/dir/", {}, {}}));
 
 TEST(ForceFolderPath, StopsAtTheFirstFolderThatCannotBeCreated)
 {
@@ -258,10 +250,7 @@ struct IdCase {
 };
 
 // Readable test names in listings and failure reports.
-void PrintTo(const IdCase& c, std::ostream* os)
-{
-    *os << '"' << c.id << '"';
-}
+void PrintTo(const IdCase& c, std::ostream* os) { *os << '"' << c.id << '"'; }
 
 class ReportIdSafety : public ::testing::TestWithParam<IdCase> {};
 
@@ -270,12 +259,12 @@ TEST_P(ReportIdSafety, RejectsIdsThatLeaveTheReportFolders)
     EXPECT_EQ(isUnsafeReportId(GetParam().id), GetParam().unsafe) << GetParam().id;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, ReportIdSafety,
-    ::testing::Values(IdCase{"R01", false}, IdCase{"R.01", false}, IdCase{"...", false},
-                      IdCase{" ", false}, IdCase{"..R", false}, IdCase{".", true},
-                      IdCase{"..", true}, IdCase{"../R01", true}, IdCase{"a/b", true},
-                      IdCase{"a\\b", true}, IdCase{"C:R01", true}, IdCase{"/etc/x", true}));
+INSTANTIATE_TEST_SUITE_P(Ids, ReportIdSafety,
+                         ::testing::Values(IdCase{"R01", false}, IdCase{"R.01", false}, IdCase{"...", false},
+                                           IdCase{" ", false}, IdCase{"..R", false}, IdCase{".", true},
+                                           IdCase{"..", true}, IdCase{"../R01", true}, IdCase{"a/b", true},
+                                           IdCase{"a\\b", true}, IdCase{"C:R01", true},
+                                           IdCase{"/etc/x", true}));
 
 }  // namespace
 }  // namespace pt::run

@@ -11,9 +11,16 @@ TEST(ReproducibleDate, TakesOnlyAWholeNumberOfSeconds)
         const char* text;
         std::optional<std::time_t> date;
     } cases[] = {
-        {"1700000000", std::time_t{1700000000}}, {"0", std::time_t{0}}, {"86400", std::time_t{86400}},
-        {"", std::nullopt}, {"12abc", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt},
-        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1.5", std::nullopt},
+        {"1700000000", std::time_t{1700000000}},
+        {"0", std::time_t{0}},
+        {"86400", std::time_t{86400}},
+        {"", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.5", std::nullopt},
         {"99999999999999999999999", std::nullopt},
     };
     for (const auto& c : cases)

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     pt::tools::SummaryOptions options;
     int files = 0;
     for (int i = 1; i < argc; ++i) {

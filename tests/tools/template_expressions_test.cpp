@@ -19,17 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> templatesIn(const std::string& folder) {
+std::vector<fs::path> templatesIn(const std::string& folder)
+{
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".fr3") files.push_back(entry.path());
+        if (entry.path().extension() == ".fr3")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 // Runs `parse` and reports a syntax error as a test failure naming where it came from.
-void expectParses(const std::string& where, const std::string& text, const std::function<void()>& parse) {
+void expectParses(const std::string& where, const std::string& text, const std::function<void()>& parse)
+{
     try {
         parse();
     } catch (const script::SyntaxError& error) {
@@ -37,13 +40,16 @@ void expectParses(const std::string& where, const std::string& text, const std::
     }
 }
 
-void checkExpressions(Report& report) {
+void checkExpressions(Report& report)
+{
     auto expression = [](const std::string& where, const std::string& text) {
-        if (trimView(text).empty()) return;
+        if (trimView(text).empty())
+            return;
         expectParses(where, text, [&] { script::parseExpression(text); });
     };
     for (const Variable& variable : report.variables)
-        if (!variable.isCategory) expression("variable " + variable.name, variable.value);
+        if (!variable.isCategory)
+            expression("variable " + variable.name, variable.value);
     if (equalsIgnoreCase(report.scriptLanguage, "PascalScript") && !report.scriptText.empty())
         expectParses("script", "", [&] { script::parseProgram(report.scriptText); });
 
@@ -53,22 +59,28 @@ void checkExpressions(Report& report) {
                 expectParses("memo " + view.name, memo->text, [&] {
                     script::compileMemo(memo->text, memo->expressionOpen + "," + memo->expressionClose);
                 });
-            for (const Highlight& highlight : memo->highlights) expression("highlight of " + view.name, highlight.condition);
+            for (const Highlight& highlight : memo->highlights)
+                expression("highlight of " + view.name, highlight.condition);
         }
-        if (view.is<CheckBox>()) expression("check box " + view.name, view.as<CheckBox>().expression);
-        if (view.is<Barcode>()) expression("barcode " + view.name, view.as<Barcode>().expression);
+        if (view.is<CheckBox>())
+            expression("check box " + view.name, view.as<CheckBox>().expression);
+        if (view.is<Barcode>())
+            expression("barcode " + view.name, view.as<Barcode>().expression);
     };
     for (auto& page : report.pages) {
-        for (auto& view : page->views) checkView(*view);
+        for (auto& view : page->views)
+            checkView(*view);
         for (auto& band : page->bands) {
             expression("condition of " + band->name, band->condition);
             expression("filter of " + band->name, band->filter);
-            for (auto& view : band->views) checkView(*view);
+            for (auto& view : band->views)
+                checkView(*view);
         }
     }
 }
 
-TEST(TemplateExpressions, OurFixturesParse) {
+TEST(TemplateExpressions, OurFixturesParse)
+{
     auto files = templatesIn(PT_FIXTURES_DIR "/model");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
@@ -79,9 +91,11 @@ TEST(TemplateExpressions, OurFixturesParse) {
     }
 }
 
-TEST(TemplateExpressions, RealTemplatesParse) {
+TEST(TemplateExpressions, RealTemplatesParse)
+{
     auto files = templatesIn(PT_CORPUS_DIR);
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ErrorSink errors;

@@ -31,10 +31,7 @@ inline int setenv(const char* name, const wchar_t* value, int overwrite)
     return _wputenv_s(wideName.c_str(), value);
 }
 
-inline int unsetenv(const char* name)
-{
-    return _putenv_s(name, "");
-}
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
 
 // A fresh folder from a pattern ending in XXXXXX, as POSIX makes it.
 inline char* mkdtemp(char* pattern)

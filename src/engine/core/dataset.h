@@ -52,7 +52,11 @@ public:
 
     const std::vector<FieldInfo>& fields() const override { return fields_; }
     void first() override { row_ = 0; }
-    void next() override { if (row_ < rows_.size()) ++row_; }
+    void next() override
+    {
+        if (row_ < rows_.size())
+            ++row_;
+    }
     bool eof() const override { return row_ >= rows_.size(); }
     std::size_t recNo() const override { return row_; }
     std::size_t recordCount() override { return rows_.size(); }

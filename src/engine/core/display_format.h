@@ -10,9 +10,9 @@ enum class DisplayKind { Text, Numeric, DateTime, Boolean };
 
 struct DisplayFormat {
     DisplayKind kind = DisplayKind::Text;
-    std::string formatStr;         // "%2.2n", "#,##0.00", "dd.mm.yyyy", "No,Yes", ...
-    std::string decimalSeparator;  // empty: the run's FormatSettings one
-    std::string thousandSeparator; // empty: the run's FormatSettings one
+    std::string formatStr;          // "%2.2n", "#,##0.00", "dd.mm.yyyy", "No,Yes", ...
+    std::string decimalSeparator;   // empty: the run's FormatSettings one
+    std::string thousandSeparator;  // empty: the run's FormatSettings one
 };
 
 }  // namespace pt::engine

@@ -57,8 +57,16 @@ public:
     Type type() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return type() == Type::Null; }
 
-    template <class T> bool is() const { return std::holds_alternative<T>(data_); }
-    template <class T> const T& get() const { return std::get<T>(data_); }
+    template <class T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(data_);
+    }
+    template <class T>
+    const T& get() const
+    {
+        return std::get<T>(data_);
+    }
     const VariantData& data() const { return data_; }
 
     friend bool operator==(const Variant&, const Variant&) = default;

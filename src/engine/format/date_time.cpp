@@ -71,10 +71,7 @@ Split split(DateTime value)
 
 }  // namespace
 
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int year, int month)
 {
@@ -94,8 +91,8 @@ bool tryEncodeDate(int year, int month, int day, DateTime& result)
 
 bool tryEncodeTime(int hour, int minute, int second, int millisecond, DateTime& result)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        millisecond < 0 || millisecond > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
+        millisecond > 999)
         return false;
     const std::int64_t ms = ((std::int64_t(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
     result = DateTime{double(ms) / double(kMsPerDay)};
@@ -125,10 +122,7 @@ DateTime encodeDateTime(const CalendarDate& date, const TimeOfDay& time)
     return DateTime{d.days < 0 ? d.days - t.days : d.days + t.days};
 }
 
-CalendarDate decodeDate(DateTime value)
-{
-    return dateOfOrdinal(split(value).days + kEpochOrdinal);
-}
+CalendarDate decodeDate(DateTime value) { return dateOfOrdinal(split(value).days + kEpochOrdinal); }
 
 TimeOfDay decodeTime(DateTime value)
 {
@@ -150,15 +144,9 @@ int dayOfWeek(DateTime value)
     return int(((days + 6) % 7 + 7) % 7) + 1;
 }
 
-DateTime dateOf(DateTime value)
-{
-    return DateTime{double(split(value).days)};
-}
+DateTime dateOf(DateTime value) { return DateTime{double(split(value).days)}; }
 
-DateTime timeOf(DateTime value)
-{
-    return DateTime{double(split(value).ms) / double(kMsPerDay), true};
-}
+DateTime timeOf(DateTime value) { return DateTime{double(split(value).ms) / double(kMsPerDay), true}; }
 
 DateTime incMonth(DateTime value, int months)
 {

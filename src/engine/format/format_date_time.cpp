@@ -8,10 +8,7 @@ namespace pt::engine {
 
 namespace {
 
-char upper(char c)
-{
-    return char(std::toupper(static_cast<unsigned char>(c)));
-}
+char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 std::string twoDigits(int value)
 {
@@ -156,8 +153,7 @@ public:
                 out_ += settings_.timeSeparator;
                 ++i;
                 continue;
-            default:
-                break;
+            default: break;
             }
             out_ += c;
             ++i;

@@ -63,8 +63,8 @@ std::string generalText(double value, int precision, int exponentDigits, const F
 
 // Absolute value with `decimals` decimals, grouped when asked; sets `negative` when the
 // rounded value is below zero.
-std::string fixedMagnitude(double value, int precision, int decimals, bool group,
-                           const FormatSettings& s, bool& negative)
+std::string fixedMagnitude(double value, int precision, int decimals, bool group, const FormatSettings& s,
+                           bool& negative)
 {
     DecimalDigits d = detail::roundToSignificant(detail::meaningfulDigits(value), precision);
     d = detail::roundToDecimals(std::move(d), decimals);
@@ -138,8 +138,8 @@ struct Picture {
     enum class Kind { Literal, Digit, Point, Exponent };
     struct Element {
         Kind kind;
-        std::string text;  // literal text; for Exponent "+" or "-"
-        bool zero = false; // digit placeholder '0' (else '#'); exponent digits count
+        std::string text;   // literal text; for Exponent "+" or "-"
+        bool zero = false;  // digit placeholder '0' (else '#'); exponent digits count
         int exponentDigits = 0;
     };
     std::vector<Element> elements;
@@ -235,8 +235,8 @@ std::string renderPicture(const Picture& p, const DecimalDigits& d, const Format
 
     std::string out;
     const int n = int(whole.size());
-    int placeholder = 0;      // integer placeholders met so far
-    int nextDigit = 0;        // next digit of `whole` to write
+    int placeholder = 0;  // integer placeholders met so far
+    int nextDigit = 0;    // next digit of `whole` to write
     int fractionIndex = 0;
     bool afterPoint = false;
     auto writeDigit = [&](int index) {
@@ -247,9 +247,7 @@ std::string renderPicture(const Picture& p, const DecimalDigits& d, const Format
     };
     for (const auto& e : p.elements) {
         switch (e.kind) {
-        case Picture::Kind::Literal:
-            out += e.text;
-            break;
+        case Picture::Kind::Literal: out += e.text; break;
         case Picture::Kind::Digit:
             if (afterPoint) {
                 if (fractionIndex < int(fraction.size()))
@@ -330,8 +328,7 @@ std::string floatToStrF(double value, FloatFormat format, int precision, int dig
     precision = std::clamp(precision, 1, kMaxPrecision);
     digits = std::clamp(digits, 0, kMaxPrecision);
     switch (format) {
-    case FloatFormat::General:
-        return generalText(value, precision, digits, settings);
+    case FloatFormat::General: return generalText(value, precision, digits, settings);
     case FloatFormat::Exponent: {
         const DecimalDigits d = detail::roundToSignificant(detail::toDecimal(value), precision);
         const std::string sign = d.negative && !d.isZero() ? "-" : "";

@@ -11,8 +11,8 @@ namespace pt::engine {
 
 struct FormatSettings {
     std::string currencyString = "$";
-    int currencyFormat = 0;     // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int negCurrFormat = 0;      // 0..15 as the platform numbers them
+    int currencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int negCurrFormat = 0;   // 0..15 as the platform numbers them
     std::string thousandSeparator = ",";
     std::string decimalSeparator = ".";
     int currencyDecimals = 2;
@@ -27,9 +27,9 @@ struct FormatSettings {
     std::string longTimeFormat = "hh:nn:ss";
     std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> longMonthNames{"January", "February", "March",     "April",
-                                               "May",     "June",     "July",      "August",
-                                               "September", "October", "November", "December"};
+    std::array<std::string, 12> longMonthNames{"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
     std::array<std::string, 7> shortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::array<std::string, 7> longDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};

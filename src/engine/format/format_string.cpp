@@ -171,8 +171,7 @@ private:
             const std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
             return (value < 0 ? "-" : "") + withLeastDigits(std::to_string(magnitude), precision);
         }
-        case 'u':
-            return withLeastDigits(std::to_string(asUnsigned(integerArgument(v))), precision);
+        case 'u': return withLeastDigits(std::to_string(asUnsigned(integerArgument(v))), precision);
         case 'x': {
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "%llX",
@@ -200,8 +199,7 @@ private:
             const std::string& s = v.get<std::string>();
             return precision >= 0 ? firstCharacters(s, std::size_t(precision)) : s;
         }
-        default:
-            invalid();
+        default: invalid();
         }
     }
 

@@ -53,10 +53,16 @@ std::vector<std::string> characters(std::string_view text)
 bool isPlaceholder(char c)
 {
     switch (c) {
-    case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
-        return true;
-    default:
-        return false;
+    case '0':
+    case '9':
+    case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c': return true;
+    default: return false;
     }
 }
 

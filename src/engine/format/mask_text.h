@@ -16,7 +16,6 @@
 
 namespace pt::engine {
 
-std::string formatMaskText(std::string_view editMask, std::string_view value,
-                           const FormatSettings& settings);
+std::string formatMaskText(std::string_view editMask, std::string_view value, const FormatSettings& settings);
 
 }  // namespace pt::engine

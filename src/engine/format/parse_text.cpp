@@ -15,15 +15,9 @@ namespace pt::engine {
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimBlanks(std::string_view text)
 {
@@ -126,9 +120,24 @@ bool scanDate(std::string_view text, std::size_t& pos, const FormatSettings& s, 
         }
     } else {
         switch (order) {
-        case DateOrder::DMY: day = parts[0]; month = parts[1]; year = parts[2]; yearDigits = digits[2]; break;
-        case DateOrder::MDY: month = parts[0]; day = parts[1]; year = parts[2]; yearDigits = digits[2]; break;
-        case DateOrder::YMD: year = parts[0]; month = parts[1]; day = parts[2]; yearDigits = digits[0]; break;
+        case DateOrder::DMY:
+            day = parts[0];
+            month = parts[1];
+            year = parts[2];
+            yearDigits = digits[2];
+            break;
+        case DateOrder::MDY:
+            month = parts[0];
+            day = parts[1];
+            year = parts[2];
+            yearDigits = digits[2];
+            break;
+        case DateOrder::YMD:
+            year = parts[0];
+            month = parts[1];
+            day = parts[2];
+            yearDigits = digits[0];
+            break;
         }
         year = fullYear(year, yearDigits, s, currentYear);
     }
@@ -349,7 +358,8 @@ bool tryStrToDateTime(std::string_view text, DateTime& result, const FormatSetti
             return true;
         }
         DateTime time;
-        if (pos < text.size() && isBlank(text[pos]) && scanTime(text, pos, settings, time) && atEnd(text, pos)) {
+        if (pos < text.size() && isBlank(text[pos]) && scanTime(text, pos, settings, time) &&
+            atEnd(text, pos)) {
             result = DateTime{date.days < 0 ? date.days - time.days : date.days + time.days};
             return true;
         }

@@ -27,8 +27,7 @@ bool tryStrToInt64(std::string_view text, std::int64_t& result);
 // separator. A missing year is the current one; a two-digit year is placed by the
 // century window; currentYear is the run's year.
 DateTime strToDate(std::string_view text, const FormatSettings& settings, int currentYear);
-bool tryStrToDate(std::string_view text, DateTime& result, const FormatSettings& settings,
-                  int currentYear);
+bool tryStrToDate(std::string_view text, DateTime& result, const FormatSettings& settings, int currentYear);
 
 // h[:n[:s[.zzz]]] with the time separator, optionally followed by an AM or PM marker.
 DateTime strToTime(std::string_view text, const FormatSettings& settings);

@@ -35,7 +35,8 @@ std::string fromFormatSpecifier(std::string_view pattern, const FormatSettings& 
     std::size_t i = percent + 1;
     auto digits = [&] {
         std::size_t start = i;
-        while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i]))) ++i;
+        while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])))
+            ++i;
         return pattern.substr(start, i - start);
     };
     std::string_view first = digits();
@@ -43,8 +44,10 @@ std::string fromFormatSpecifier(std::string_view pattern, const FormatSettings& 
         ++i;
         first = {};
     }
-    if (i < pattern.size() && pattern[i] == '-') ++i;
-    if (first.empty()) digits();
+    if (i < pattern.size() && pattern[i] == '-')
+        ++i;
+    if (first.empty())
+        digits();
     int precision = -1;
     if (i < pattern.size() && pattern[i] == '.') {
         ++i;
@@ -92,7 +95,8 @@ std::string fromPicture(std::string_view picture)
         char c = picture[i];
         if (c == '"' || c == '\'') {
             std::size_t end = picture.find(c, i + 1);
-            if (end == std::string_view::npos) end = picture.size();
+            if (end == std::string_view::npos)
+                end = picture.size();
             literal.append(picture.substr(i + 1, end - i - 1));
             i = end;
         } else if (c == '#' || c == '0' || c == ',' || c == '.' || c == ';') {

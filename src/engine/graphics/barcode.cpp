@@ -217,8 +217,7 @@ void applyTwoDimensionalOptions(zint_symbol& symbol, const BarcodeSpec& barcode)
         symbol.option_1 = intProperty(barcode, "SecurityLevel", -1);
         symbol.option_2 = std::max(0, intProperty(barcode, "Columns", 0));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -278,7 +277,8 @@ void placeRetailDigits(zint_symbol& symbol, double unit, Encoded& e)
     std::vector<DigitGroup> groups;
     for (const zint_vector_string* s = v.strings; s; s = s->next)
         groups.push_back(DigitGroup{s->x / unit, s->width / unit, largest > 0 ? s->fsize / largest : 1,
-                                    digitAlign(s->halign), std::string(reinterpret_cast<const char*>(s->text))});
+                                    digitAlign(s->halign),
+                                    std::string(reinterpret_cast<const char*>(s->text))});
     e.bars = std::move(bars);
     e.guardBar = std::move(guard);
     e.digitGroups = std::move(groups);
@@ -334,9 +334,11 @@ Encoded encode(const BarcodeSpec& barcode)
     for (const zint_vector_circle* c = v.circles; c; c = c->next)
         if (c->colour == 0) {
             if (c->width > 0)
-                e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 2 / unit, c->width / unit});
+                e.rings.push_back(
+                    Ring{Point{c->x / unit, c->y / unit}, c->diameter / 2 / unit, c->width / unit});
             else  // a filled disc: a ring as wide as its radius
-                e.rings.push_back(Ring{Point{c->x / unit, c->y / unit}, c->diameter / 4 / unit, c->diameter / 2 / unit});
+                e.rings.push_back(
+                    Ring{Point{c->x / unit, c->y / unit}, c->diameter / 4 / unit, c->diameter / 2 / unit});
         }
     e.guardBar.assign(e.bars.size(), false);
     e.text = reinterpret_cast<const char*>(symbol->text);
@@ -424,9 +426,11 @@ BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const 
         content.bars.push_back(Rect{frame.x + r.x * sx, frame.y + r.y * sy, r.w * sx, r.h * sy + guardExtra});
     }
     for (const Hexagon& h : e.hexagons)
-        content.hexagons.push_back(Hexagon{Point{frame.x + h.center.x * sx, frame.y + h.center.y * sy}, h.diameter * sx});
+        content.hexagons.push_back(
+            Hexagon{Point{frame.x + h.center.x * sx, frame.y + h.center.y * sy}, h.diameter * sx});
     for (const Ring& r : e.rings)
-        content.rings.push_back(Ring{Point{frame.x + r.center.x * sx, frame.y + r.center.y * sy}, r.radius * sx, r.width * sx});
+        content.rings.push_back(
+            Ring{Point{frame.x + r.center.x * sx, frame.y + r.center.y * sy}, r.radius * sx, r.width * sx});
 
     if (!e.digitGroups.empty()) {
         TextStyle style;
@@ -452,7 +456,8 @@ BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const 
         style.wordWrap = false;
         style.clip = false;
         style.gapX = style.gapY = 0;
-        const Rect textBox{frame.x, frame.y + barAreaHeight, e.width * sx, frame.bottom() - (frame.y + barAreaHeight)};
+        const Rect textBox{frame.x, frame.y + barAreaHeight, e.width * sx,
+                           frame.bottom() - (frame.y + barAreaHeight)};
         content.textLines = layouter.layout(e.text, style, textBox).lines;
     }
     return content;

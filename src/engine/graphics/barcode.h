@@ -22,10 +22,10 @@ public:
 struct BarcodeSpec {
     std::string barType = "bcCode39";  // template name: bcCode128, bcCodeEAN13, bcCodeQR, ...
     std::string data;
-    bool calcCheckSum = true;   // add the optional check character where one exists
-    double wideBarRatio = 2;    // wide to narrow element width, two-width symbologies
-    double zoom = 1;            // px per narrow module; 2D symbols fill their box instead
-    double rotation = 0;        // degrees counter-clockwise: 0, 90, 180, 270
+    bool calcCheckSum = true;  // add the optional check character where one exists
+    double wideBarRatio = 2;   // wide to narrow element width, two-width symbologies
+    double zoom = 1;           // px per narrow module; 2D symbols fill their box instead
+    double rotation = 0;       // degrees counter-clockwise: 0, 90, 180, 270
     bool showText = true;
     FontSpec font;
     Color color = Color::rgb(0, 0, 0);
@@ -54,7 +54,6 @@ BarcodeSize naturalBarcodeSize(const BarcodeSpec& barcode);
 // the box allows. A quarter turn lays it out in the box with width and height swapped
 // about its centre (like text); `rotation` tells the exporter to turn it back. Throws
 // BarcodeError.
-BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box,
-                             const TextLayouter& layouter);
+BarcodeContent renderBarcode(const BarcodeSpec& barcode, const Rect& box, const TextLayouter& layouter);
 
 }  // namespace pt::engine

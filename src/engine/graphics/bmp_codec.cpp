@@ -75,8 +75,8 @@ PictureSize bmpSize(std::string_view bytes)
 Raster decodeBmp(std::string_view bytes)
 {
     const Reader file(bytes);
-    std::size_t info = 0;        // offset of the info header
-    std::size_t pixels = 0;      // offset of the pixel array, 0 when it follows the palette
+    std::size_t info = 0;    // offset of the info header
+    std::size_t pixels = 0;  // offset of the pixel array, 0 when it follows the palette
     if (bytes.size() >= 2 && bytes.substr(0, 2) == "BM") {
         info = 14;
         pixels = file.u32(10);
@@ -150,7 +150,8 @@ Raster decodeBmp(std::string_view bytes)
         pixels = afterHeader;
 
     const std::size_t stride = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
-    file.need(pixels, stride * static_cast<std::size_t>(height - 1) + (static_cast<std::size_t>(width) * bitCount + 7) / 8);
+    file.need(pixels, stride * static_cast<std::size_t>(height - 1) +
+                          (static_cast<std::size_t>(width) * bitCount + 7) / 8);
 
     Raster raster;
     raster.width = static_cast<int>(width);
@@ -158,7 +159,8 @@ Raster decodeBmp(std::string_view bytes)
     raster.rgba.resize(static_cast<std::size_t>(width) * height * 4);
     bool anyAlpha = false;
     for (std::int64_t row = 0; row < height; ++row) {
-        const std::size_t source = pixels + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
+        const std::size_t source =
+            pixels + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
         std::uint8_t* out = raster.rgba.data() + static_cast<std::size_t>(row) * width * 4;
         for (std::int64_t x = 0; x < width; ++x, out += 4) {
             std::uint8_t r = 0, g = 0, b = 0, a = 255;

@@ -91,8 +91,8 @@ PictureSize jpegSize(std::string_view bytes)
 {
     PictureSize size;
     char message[JMSG_LENGTH_MAX] = {};
-    if (!readJpeg(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                  size, nullptr, message, sizeof message))
+    if (!readJpeg(reinterpret_cast<const unsigned char*>(bytes.data()),
+                  static_cast<unsigned long>(bytes.size()), size, nullptr, message, sizeof message))
         throw PictureError(std::string("Cannot read JPEG picture: ") + message);
     return size;
 }
@@ -102,8 +102,8 @@ Raster decodeJpeg(std::string_view bytes)
     Raster raster;
     PictureSize header;
     char message[JMSG_LENGTH_MAX] = {};
-    if (!readJpeg(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                  header, &raster, message, sizeof message))
+    if (!readJpeg(reinterpret_cast<const unsigned char*>(bytes.data()),
+                  static_cast<unsigned long>(bytes.size()), header, &raster, message, sizeof message))
         throw PictureError(std::string("Cannot read JPEG picture: ") + message);
     return raster;
 }

@@ -60,9 +60,9 @@ PictureSize checkedSize(Format format, std::string_view image)
     if (size.width <= 0 || size.height <= 0)
         throw PictureError("Cannot read picture: bad dimensions");
     if (size.width > kMaxPicturePixels / size.height)
-        throw PictureTooLargeError("Picture of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                                   " pixels is larger than the limit of " + std::to_string(kMaxPicturePixels) +
-                                   " pixels");
+        throw PictureTooLargeError("Picture of " + std::to_string(size.width) + " x " +
+                                   std::to_string(size.height) + " pixels is larger than the limit of " +
+                                   std::to_string(kMaxPicturePixels) + " pixels");
     return size;
 }
 

@@ -26,8 +26,8 @@ public:
     // a refused one. `owner` names the object in the error line.
     std::shared_ptr<const PictureSource> open(std::string_view bytes, std::string_view owner);
     // `picture` with every pixel of `color` see-through, one object per picture and colour.
-    std::shared_ptr<const PictureSource> withTransparentColor(const std::shared_ptr<const PictureSource>& picture,
-                                                              Color color);
+    std::shared_ptr<const PictureSource> withTransparentColor(
+        const std::shared_ptr<const PictureSource>& picture, Color color);
 
 private:
     ErrorSink& errors_;

@@ -4,17 +4,15 @@
 
 namespace pt::engine::layout {
 
-ActiveDataBands::Scope::Scope(ActiveDataBands& bands, const DataNode& node, DataCursor* cursor) : bands_(bands)
+ActiveDataBands::Scope::Scope(ActiveDataBands& bands, const DataNode& node, DataCursor* cursor)
+    : bands_(bands)
 {
     entry_.node = &node;
     entry_.cursor = cursor;
     bands_.entries_.push_back(&entry_);
 }
 
-ActiveDataBands::Scope::~Scope()
-{
-    bands_.entries_.pop_back();
-}
+ActiveDataBands::Scope::~Scope() { bands_.entries_.pop_back(); }
 
 bool ActiveDataBands::iterates(const DataCursor* cursor) const
 {

@@ -26,7 +26,7 @@ private:
     std::int64_t count_ = 0;  // values added (nulls skipped)
     std::int64_t rows_ = 0;
     bool allIntegers_ = true;
-    Variant extreme_;         // MIN / MAX so far, null before the first value
+    Variant extreme_;  // MIN / MAX so far, null before the first value
 };
 
 }  // namespace pt::engine::layout

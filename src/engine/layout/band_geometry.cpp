@@ -33,16 +33,13 @@ void alignHorizontally(std::vector<PlacedObject>& objects, double bandWidth)
     }
     for (auto& o : objects) {
         switch (o.align) {
-        case BandAlign::Center:
-            o.box.x = (bandWidth - o.box.w) / 2;
-            break;
+        case BandAlign::Center: o.box.x = (bandWidth - o.box.w) / 2; break;
         case BandAlign::Width:
         case BandAlign::Client:
             o.box.x = left;
             o.box.w = std::max(0.0, right - left);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

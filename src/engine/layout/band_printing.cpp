@@ -63,7 +63,8 @@ RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bo
     return out;
 }
 
-void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width)
+void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, double x, double y,
+                             double width)
 {
     if (!band.fill.backColor.isNone() || band.frame.any()) {
         PreparedItem background;
@@ -110,12 +111,12 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
             printChild(band);
         return false;
     }
-    const bool fullWidth = band.kind == model::BandKind::ReportTitle ||
-                           band.kind == model::BandKind::ReportSummary ||
-                           band.kind == model::BandKind::PageHeader || band.kind == model::BandKind::PageFooter;
+    const bool fullWidth =
+        band.kind == model::BandKind::ReportTitle || band.kind == model::BandKind::ReportSummary ||
+        band.kind == model::BandKind::PageHeader || band.kind == model::BandKind::PageFooter;
     const double width = widthOverride > 0 ? widthOverride
-                         : fullWidth        ? cursor_.area().width
-                                            : cursor_.columnWidth();
+                         : fullWidth       ? cursor_.area().width
+                                           : cursor_.columnWidth();
     RenderedBand rendered = renderBand(band, width);
     const bool fits = startingPage_ || cursor_.y() + rendered.height <= cursor_.bottomLimit() + kEpsilon;
     const bool canBreak = cursor_.hasContent() || cursor_.hasNextColumn();

@@ -62,8 +62,8 @@ void BandSplitter::split(RenderedBand& band, double x)
     }
 }
 
-BandSplitter::Placement BandSplitter::placeView(RenderedView& view, double consumed, double pageEnd, double dy,
-                                                bool forced)
+BandSplitter::Placement BandSplitter::placeView(RenderedView& view, double consumed, double pageEnd,
+                                                double dy, bool forced)
 {
     const Rect& box = view.geometry.box;
     const bool fitsHere = box.bottom() <= pageEnd + kEpsilon;
@@ -148,8 +148,8 @@ std::size_t BandSplitter::linesEnd(const SplitText& split, double pageEnd) const
     return end;
 }
 
-void BandSplitter::emitLines(const RenderedView& view, SplitText& split, std::size_t end, double from, double to,
-                             double dy)
+void BandSplitter::emitLines(const RenderedView& view, SplitText& split, std::size_t end, double from,
+                             double to, double dy)
 {
     PreparedItem piece = view.item;
     piece.box = view.geometry.box;
@@ -180,8 +180,9 @@ double BandSplitter::nextCut(const std::vector<RenderedView*>& later, double pag
     for (const RenderedView* view : later) {
         auto split = splits_.find(view);
         // A memo cut between its lines goes on from its next line, its gap above.
-        const double from = split == splits_.end() ? view->geometry.box.y
-                                                   : split->second.tops[split->second.next] - view->style.gapY;
+        const double from = split == splits_.end()
+                                ? view->geometry.box.y
+                                : split->second.tops[split->second.next] - view->style.gapY;
         cut = std::min(cut, from);
     }
     return cut;

@@ -34,7 +34,7 @@ private:
         TextContent full;          // positions relative to the band's top
         std::vector<double> tops;  // of each line's box, band-relative
         std::vector<double> bottoms;
-        std::size_t next = 0;      // first line not printed yet
+        std::size_t next = 0;  // first line not printed yet
     };
     // What became of a view on one page.
     struct Placement {
@@ -48,7 +48,8 @@ private:
     // The end of the lines of a split memo that fit above `pageEnd`.
     std::size_t linesEnd(const SplitText& split, double pageEnd) const;
     // Prints lines [split.next, end) of a memo in the part of its box from `from` to `to`.
-    void emitLines(const RenderedView& view, SplitText& split, std::size_t end, double from, double to, double dy);
+    void emitLines(const RenderedView& view, SplitText& split, std::size_t end, double from, double to,
+                   double dy);
     // Where the next page's part of the band begins, band-relative.
     double nextCut(const std::vector<RenderedView*>& later, double pageEnd) const;
 

@@ -23,12 +23,30 @@ PageBands buildPageBands(const model::Page& page)
 
     for (const model::Band* band : sorted) {
         switch (band->kind) {
-        case BandKind::ReportTitle: if (!out.reportTitle) out.reportTitle = band; break;
-        case BandKind::ReportSummary: if (!out.reportSummary) out.reportSummary = band; break;
-        case BandKind::PageHeader: if (!out.pageHeader) out.pageHeader = band; break;
-        case BandKind::PageFooter: if (!out.pageFooter) out.pageFooter = band; break;
-        case BandKind::ColumnHeader: if (!out.columnHeader) out.columnHeader = band; break;
-        case BandKind::ColumnFooter: if (!out.columnFooter) out.columnFooter = band; break;
+        case BandKind::ReportTitle:
+            if (!out.reportTitle)
+                out.reportTitle = band;
+            break;
+        case BandKind::ReportSummary:
+            if (!out.reportSummary)
+                out.reportSummary = band;
+            break;
+        case BandKind::PageHeader:
+            if (!out.pageHeader)
+                out.pageHeader = band;
+            break;
+        case BandKind::PageFooter:
+            if (!out.pageFooter)
+                out.pageFooter = band;
+            break;
+        case BandKind::ColumnHeader:
+            if (!out.columnHeader)
+                out.columnHeader = band;
+            break;
+        case BandKind::ColumnFooter:
+            if (!out.columnFooter)
+                out.columnFooter = band;
+            break;
         case BandKind::Overlay: out.overlays.push_back(band); break;
         case BandKind::Child: break;  // printed through the band that names it
         case BandKind::Header: pendingHeader = band; break;

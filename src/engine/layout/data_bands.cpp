@@ -34,15 +34,9 @@ Variant ReportBuilder::groupValue(const model::Band& header)
     return trimView(condition).empty() ? Variant() : interpreter_.evaluate(condition);
 }
 
-void ReportBuilder::setLine(int line)
-{
-    state_.line = line;
-}
+void ReportBuilder::setLine(int line) { state_.line = line; }
 
-bool ReportBuilder::printBand(const model::Band& band)
-{
-    return printBand(band, 0);
-}
+bool ReportBuilder::printBand(const model::Band& band) { return printBand(band, 0); }
 
 void ReportBuilder::newGroupPage(bool restartNumbers)
 {

@@ -34,15 +34,26 @@ void offsetItem(PreparedItem& item, double dx, double dy)
             if constexpr (std::is_same_v<T, TextContent>) {
                 offsetTextLines(c.lines, dx, dy);
             } else if constexpr (std::is_same_v<T, LineContent>) {
-                c.from.x += dx; c.from.y += dy;
-                c.to.x += dx; c.to.y += dy;
+                c.from.x += dx;
+                c.from.y += dy;
+                c.to.x += dx;
+                c.to.y += dy;
             } else if constexpr (std::is_same_v<T, PictureContent>) {
                 c.placement.x += dx;
                 c.placement.y += dy;
             } else if constexpr (std::is_same_v<T, BarcodeContent>) {
-                for (auto& r : c.bars) { r.x += dx; r.y += dy; }
-                for (auto& h : c.hexagons) { h.center.x += dx; h.center.y += dy; }
-                for (auto& r : c.rings) { r.center.x += dx; r.center.y += dy; }
+                for (auto& r : c.bars) {
+                    r.x += dx;
+                    r.y += dy;
+                }
+                for (auto& h : c.hexagons) {
+                    h.center.x += dx;
+                    h.center.y += dy;
+                }
+                for (auto& r : c.rings) {
+                    r.center.x += dx;
+                    r.center.y += dy;
+                }
                 offsetTextLines(c.textLines, dx, dy);
             }
         },
@@ -72,10 +83,7 @@ void PageCursor::place(PreparedItem item)
     pages_.back().items.push_back(std::move(item));
 }
 
-std::vector<PreparedPage> PageCursor::takePages()
-{
-    return std::exchange(pages_, {});
-}
+std::vector<PreparedPage> PageCursor::takePages() { return std::exchange(pages_, {}); }
 
 double PageCursor::columnOffset() const
 {

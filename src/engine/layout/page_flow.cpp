@@ -82,10 +82,7 @@ PreparedPage ReportBuilder::blankPage() const
     return prepared;
 }
 
-void ReportBuilder::restartPageNumbers()
-{
-    showNumber(numbering_.restartAt(cursor_.pageIndex()));
-}
+void ReportBuilder::restartPageNumbers() { showNumber(numbering_.restartAt(cursor_.pageIndex())); }
 
 void ReportBuilder::showNumber(PageNumbering::Number number)
 {

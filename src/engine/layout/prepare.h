@@ -35,8 +35,8 @@ struct PrepareEnvironment {
 };
 
 // Builds every page. Preparation errors (a listed data set that does not exist, script
-// and expression errors, a spent step budget, a memo text too long) go to env.errors: after such an error the result holds the
-// pages built before it (none when a data set is missing) and onEndDoc is not raised.
+// and expression errors, a spent step budget, a memo text too long) go to env.errors: after such an error the
+// result holds the pages built before it (none when a data set is missing) and onEndDoc is not raised.
 PreparedReport prepareReport(const model::Report& report, PrepareEnvironment& env);
 
 }  // namespace pt::engine::layout

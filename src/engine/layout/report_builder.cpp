@@ -132,7 +132,8 @@ bool ReportBuilder::bindData()
         for (const auto& band : page->bands)
             for (const auto& view : band->views)
                 if (view->kind == model::ViewKind::Subreport)
-                    if (const model::Page* target = findReportPage(report_, view->as<model::Subreport>().page))
+                    if (const model::Page* target =
+                            findReportPage(report_, view->as<model::Subreport>().page))
                         subreportPages_.push_back(target);
     return true;
 }

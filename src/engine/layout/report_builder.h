@@ -106,7 +106,7 @@ private:
     const model::Page* page_ = nullptr;
     const PageBands* bands_ = nullptr;
     bool firstPage_ = true;  // of the report page: its title still to print
-    double xOffset_ = 0;  // subreports print shifted by their object's left
+    double xOffset_ = 0;     // subreports print shifted by their object's left
     bool startingPage_ = false;
     DataBandWalker dataBands_{*this, cursor_};
     std::string currentObject_;  // named in preparation errors

@@ -25,10 +25,7 @@ ReportContext::ReportContext(const model::Report& report, const FormatSettings& 
 {
 }
 
-void ReportContext::addCursor(std::unique_ptr<DataCursor> cursor)
-{
-    cursors_.push_back(std::move(cursor));
-}
+void ReportContext::addCursor(std::unique_ptr<DataCursor> cursor) { cursors_.push_back(std::move(cursor)); }
 
 DataCursor* ReportContext::cursor(std::string_view userName)
 {
@@ -151,30 +148,43 @@ std::string joinPath(const script::ObjectPath& path, std::size_t from)
 
 }  // namespace
 
-std::optional<Variant> ReportContext::templateProperty(const ObjectRef& ref, const std::string& property) const
+std::optional<Variant> ReportContext::templateProperty(const ObjectRef& ref,
+                                                       const std::string& property) const
 {
     const model::ObjectBase& object = *ref.base;
     if (equalsIgnoreCase(property, "Name"))
         return object.name;
     if (const model::View* view = ref.view) {
-        if (equalsIgnoreCase(property, "Visible")) return view->visible;
-        if (equalsIgnoreCase(property, "Printable")) return view->printable;
-        if (equalsIgnoreCase(property, "Left")) return view->left;
-        if (equalsIgnoreCase(property, "Top")) return view->top;
-        if (equalsIgnoreCase(property, "Width")) return view->width;
-        if (equalsIgnoreCase(property, "Height")) return view->height;
+        if (equalsIgnoreCase(property, "Visible"))
+            return view->visible;
+        if (equalsIgnoreCase(property, "Printable"))
+            return view->printable;
+        if (equalsIgnoreCase(property, "Left"))
+            return view->left;
+        if (equalsIgnoreCase(property, "Top"))
+            return view->top;
+        if (equalsIgnoreCase(property, "Width"))
+            return view->width;
+        if (equalsIgnoreCase(property, "Height"))
+            return view->height;
         if (const model::Memo* memo = view->memo())
             if (equalsIgnoreCase(property, "Text") || equalsIgnoreCase(property, "Memo.Text") ||
                 equalsIgnoreCase(property, "Lines.Text"))
                 return memo->text;
     } else if (const model::Band* band = ref.band) {
-        if (equalsIgnoreCase(property, "Visible")) return band->visible;
-        if (equalsIgnoreCase(property, "Height")) return band->height;
-        if (equalsIgnoreCase(property, "Width")) return band->width;
-        if (equalsIgnoreCase(property, "Left")) return band->left;
-        if (equalsIgnoreCase(property, "Top")) return band->top;
+        if (equalsIgnoreCase(property, "Visible"))
+            return band->visible;
+        if (equalsIgnoreCase(property, "Height"))
+            return band->height;
+        if (equalsIgnoreCase(property, "Width"))
+            return band->width;
+        if (equalsIgnoreCase(property, "Left"))
+            return band->left;
+        if (equalsIgnoreCase(property, "Top"))
+            return band->top;
     } else if (const model::Page* page = ref.page) {
-        if (equalsIgnoreCase(property, "Visible")) return page->visible;
+        if (equalsIgnoreCase(property, "Visible"))
+            return page->visible;
     }
     if (const std::string* raw = object.attribute(property))
         return *raw;
@@ -207,9 +217,12 @@ std::optional<Variant> ReportContext::datasetProperty(DataCursor& cursor, const 
         return std::nullopt;
     const std::string& name = path[from].name;
     if (from + 1 == path.size() && path[from].index.empty()) {
-        if (equalsIgnoreCase(name, "Eof")) return cursor.eof();
-        if (equalsIgnoreCase(name, "RecordCount")) return std::int64_t(cursor.recordCount());
-        if (equalsIgnoreCase(name, "IsEmpty")) return cursor.recordCount() == 0;
+        if (equalsIgnoreCase(name, "Eof"))
+            return cursor.eof();
+        if (equalsIgnoreCase(name, "RecordCount"))
+            return std::int64_t(cursor.recordCount());
+        if (equalsIgnoreCase(name, "IsEmpty"))
+            return cursor.recordCount() == 0;
     }
     if (!equalsIgnoreCase(name, "FieldByName"))
         return std::nullopt;
@@ -223,12 +236,18 @@ std::optional<Variant> ReportContext::datasetProperty(DataCursor& cursor, const 
         throw script::ExpressionError("Field '" + field + "' not found in " + cursor.userName());
     const Variant value = cursor.value(*index);
     const std::string as = from + 1 < path.size() ? joinPath(path, from + 1) : "Value";
-    if (equalsIgnoreCase(as, "Value")) return value;
-    if (equalsIgnoreCase(as, "AsString") || equalsIgnoreCase(as, "DisplayText")) return script::toString(value, rules);
-    if (equalsIgnoreCase(as, "AsInteger")) return script::toInteger(value, rules);
-    if (equalsIgnoreCase(as, "AsFloat")) return script::toDouble(value, rules);
-    if (equalsIgnoreCase(as, "AsBoolean")) return script::toBoolean(value, rules);
-    if (equalsIgnoreCase(as, "IsNull")) return value.isNull();
+    if (equalsIgnoreCase(as, "Value"))
+        return value;
+    if (equalsIgnoreCase(as, "AsString") || equalsIgnoreCase(as, "DisplayText"))
+        return script::toString(value, rules);
+    if (equalsIgnoreCase(as, "AsInteger"))
+        return script::toInteger(value, rules);
+    if (equalsIgnoreCase(as, "AsFloat"))
+        return script::toDouble(value, rules);
+    if (equalsIgnoreCase(as, "AsBoolean"))
+        return script::toBoolean(value, rules);
+    if (equalsIgnoreCase(as, "IsNull"))
+        return value.isNull();
     return std::nullopt;
 }
 
@@ -239,12 +258,18 @@ std::optional<Variant> ReportContext::getProperty(const script::ObjectPath& path
     const std::string& head = path[0].name;
     const std::string property = joinPath(path, 1);
     if (equalsIgnoreCase(head, "Engine")) {
-        if (equalsIgnoreCase(property, "FinalPass")) return state_.finalPass;
-        if (equalsIgnoreCase(property, "CurY")) return state_.curY;
-        if (equalsIgnoreCase(property, "PageNo")) return std::int64_t(state_.page);
-        if (equalsIgnoreCase(property, "TotalPages")) return std::int64_t(state_.totalPages);
-        if (equalsIgnoreCase(property, "PageHeight")) return state_.pageHeight;
-        if (equalsIgnoreCase(property, "FreeSpace")) return state_.pageHeight - state_.curY;
+        if (equalsIgnoreCase(property, "FinalPass"))
+            return state_.finalPass;
+        if (equalsIgnoreCase(property, "CurY"))
+            return state_.curY;
+        if (equalsIgnoreCase(property, "PageNo"))
+            return std::int64_t(state_.page);
+        if (equalsIgnoreCase(property, "TotalPages"))
+            return std::int64_t(state_.totalPages);
+        if (equalsIgnoreCase(property, "PageHeight"))
+            return state_.pageHeight;
+        if (equalsIgnoreCase(property, "FreeSpace"))
+            return state_.pageHeight - state_.curY;
         return std::nullopt;
     }
     if (equalsIgnoreCase(head, "Report") && path.size() == 2 && equalsIgnoreCase(path[1].name, "Variables") &&
@@ -283,7 +308,8 @@ bool ReportContext::setProperty(const script::ObjectPath& path, const Variant& v
     return true;
 }
 
-std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path, const std::vector<Variant>& args)
+std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path,
+                                                 const std::vector<Variant>& args)
 {
     if (path.size() < 2)
         return std::nullopt;
@@ -318,7 +344,8 @@ std::optional<Variant> ReportContext::callMethod(const script::ObjectPath& path,
             text = t->get<std::string>();
         if (!text.empty())
             text += "\r\n";
-        text += script::toString(args[0], script::ValueRules{&settings_, report_.engineOptions.convertNulls, state_.now});
+        text += script::toString(
+            args[0], script::ValueRules{&settings_, report_.engineOptions.convertNulls, state_.now});
         overrides_.set(*object, "Text", text);
         return Variant();
     }

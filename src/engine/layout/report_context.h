@@ -23,7 +23,7 @@ struct RunState {
     int totalPages = 0;  // TotalPages#: known in the final pass of a double-pass report
     int line = 0;        // Line# of the data band printing
     bool finalPass = true;
-    double curY = 0;     // px from the top of the printable area
+    double curY = 0;  // px from the top of the printable area
     double pageHeight = 0;
     DateTime now;
 };
@@ -54,7 +54,8 @@ public:
                   AggregateTable& aggregates, PropertyOverrides& overrides);
 
     // Engine.ShowBand, Engine.NewPage and the like, answered by the band engine.
-    using EngineMethod = std::function<std::optional<Variant>(std::string_view method, const std::vector<Variant>& args)>;
+    using EngineMethod =
+        std::function<std::optional<Variant>(std::string_view method, const std::vector<Variant>& args)>;
     void setEngineMethods(EngineMethod handler) { engineMethods_ = std::move(handler); }
 
     void addCursor(std::unique_ptr<DataCursor> cursor);
@@ -73,15 +74,16 @@ public:
     bool isObject(std::string_view name) override;
     std::optional<Variant> getProperty(const script::ObjectPath& path) override;
     bool setProperty(const script::ObjectPath& path, const Variant& value) override;
-    std::optional<Variant> callMethod(const script::ObjectPath& path, const std::vector<Variant>& args) override;
+    std::optional<Variant> callMethod(const script::ObjectPath& path,
+                                      const std::vector<Variant>& args) override;
 
 private:
     ObjectRef findObject(std::string_view name) const;
     // The data source a path starts with: its user name ("frxDsReport1.Eof") or a data
     // band's DataSet ("MasterData1.DataSet.Eof"); `rest` is where the path goes on.
     DataCursor* cursorOf(const script::ObjectPath& path, std::size_t& rest);
-    std::optional<Variant> datasetProperty(DataCursor& cursor, const script::ObjectPath& path, std::size_t from,
-                                           const std::vector<Variant>& args);
+    std::optional<Variant> datasetProperty(DataCursor& cursor, const script::ObjectPath& path,
+                                           std::size_t from, const std::vector<Variant>& args);
     std::optional<Variant> templateProperty(const ObjectRef& ref, const std::string& property) const;
 
     const model::Report& report_;

@@ -105,9 +105,13 @@ Color colorOfValue(const Variant& v, const script::ValueRules& rules)
 
 }  // namespace
 
-ViewRenderer::ViewRenderer(script::Interpreter& interpreter, ReportContext& context, const TextLayouter& layouter,
-                           const PropertyOverrides& overrides, ErrorSink& errors)
-    : interpreter_(interpreter), context_(context), layouter_(layouter), overrides_(overrides),
+ViewRenderer::ViewRenderer(script::Interpreter& interpreter, ReportContext& context,
+                           const TextLayouter& layouter, const PropertyOverrides& overrides,
+                           ErrorSink& errors)
+    : interpreter_(interpreter),
+      context_(context),
+      layouter_(layouter),
+      overrides_(overrides),
       pictures_(errors)
 {
 }
@@ -180,10 +184,14 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
     RenderedView out;
     out.view = &view;
     Rect box{view.left, view.top, view.width, view.height};
-    if (const Variant* v = overrideOf(view, "Left")) box.x = script::toDouble(*v, rules);
-    if (const Variant* v = overrideOf(view, "Top")) box.y = script::toDouble(*v, rules);
-    if (const Variant* v = overrideOf(view, "Width")) box.w = script::toDouble(*v, rules);
-    if (const Variant* v = overrideOf(view, "Height")) box.h = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Left"))
+        box.x = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Top"))
+        box.y = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Width"))
+        box.w = script::toDouble(*v, rules);
+    if (const Variant* v = overrideOf(view, "Height"))
+        box.h = script::toDouble(*v, rules);
     out.geometry.box = box;
     out.geometry.shift = shiftOf(view.shiftMode);
     out.geometry.align = alignOf(view.align);
@@ -198,12 +206,8 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
     switch (view.kind) {
     case model::ViewKind::Memo:
     case model::ViewKind::SysMemo:
-    case model::ViewKind::DmpMemo:
-        renderMemo(view, view.as<model::Memo>(), out);
-        break;
-    case model::ViewKind::Picture:
-        renderPicture(view, view.as<model::Picture>(), out);
-        break;
+    case model::ViewKind::DmpMemo: renderMemo(view, view.as<model::Memo>(), out); break;
+    case model::ViewKind::Picture: renderPicture(view, view.as<model::Picture>(), out); break;
     case model::ViewKind::Line:
     case model::ViewKind::DmpLine: {
         LineContent line;
@@ -231,16 +235,10 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
         out.item.fill = Color::none();
         break;
     }
-    case model::ViewKind::CheckBox:
-        renderCheckBox(view, view.as<model::CheckBox>(), out);
-        break;
+    case model::ViewKind::CheckBox: renderCheckBox(view, view.as<model::CheckBox>(), out); break;
     case model::ViewKind::Barcode:
-    case model::ViewKind::Barcode2D:
-        renderBarcode(view, out);
-        break;
-    case model::ViewKind::Subreport:
-        out.subreport = &view.as<model::Subreport>();
-        break;
+    case model::ViewKind::Barcode2D: renderBarcode(view, out); break;
+    case model::ViewKind::Subreport: out.subreport = &view.as<model::Subreport>(); break;
     }
     return out;
 }
@@ -262,8 +260,8 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
     Variant value;
     if (auto field = fieldValue(view)) {
         value = *field;
-        text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(), context_.now(),
-                                          memo.hideZeros);
+        text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(),
+                                          context_.now(), memo.hideZeros);
     } else {
         auto result = script::expandMemo(compiledMemo(view, source), formatting, interpreter_);
         text = std::move(result.text);
@@ -356,7 +354,10 @@ void ViewRenderer::renderCheckBox(const model::View& view, const model::CheckBox
     content.checkColor = box.checkColor;
     switch (box.uncheckStyle) {
     case model::UncheckStyle::Empty: content.showUnchecked = false; break;
-    case model::UncheckStyle::Cross: content.showUnchecked = true; content.uncheckStyle = CheckStyle::Cross; break;
+    case model::UncheckStyle::Cross:
+        content.showUnchecked = true;
+        content.uncheckStyle = CheckStyle::Cross;
+        break;
     case model::UncheckStyle::LineCross:
     case model::UncheckStyle::Minus:
         content.showUnchecked = true;

@@ -31,7 +31,7 @@ struct RenderedView {
     std::string text;
     TextStyle style;
     bool suppressRepeated = false;  // shown empty when it equals the last value shown
-    std::optional<double> number;  // a numeric display's value, for spreadsheets
+    std::optional<double> number;   // a numeric display's value, for spreadsheets
     std::string numberFormat;
     // Pictures and barcodes: laid out once the box is final.
     std::shared_ptr<const PictureSource> picture;

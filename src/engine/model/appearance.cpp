@@ -46,7 +46,8 @@ constexpr std::array<std::uint32_t, 31> kSystemColors = {
     0xF0F0F0,  // 30 menu bar
 };
 
-Color fromRgb(std::uint32_t rgb) {
+Color fromRgb(std::uint32_t rgb)
+{
     return Color::rgb(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
 }
 
@@ -57,44 +58,75 @@ struct NamedColor {
 
 // Named TColor constants ($00BBGGRR) and system colours.
 constexpr NamedColor kNamedColors[] = {
-    {"clBlack", 0x000000},     {"clMaroon", 0x000080},   {"clGreen", 0x008000},
-    {"clOlive", 0x008080},     {"clNavy", 0x800000},     {"clPurple", 0x800080},
-    {"clTeal", 0x808000},      {"clGray", 0x808080},     {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},       {"clLime", 0x00FF00},     {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},      {"clFuchsia", 0xFF00FF},  {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},     {"clLtGray", 0xC0C0C0},   {"clDkGray", 0x808080},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},   {"clNone", kColorNone},   {"clDefault", kColorDefault},
-    {"clScrollBar", -0x7FFFFFFF - 1 + 0},  {"clBackground", -0x7FFFFFFF - 1 + 1},
-    {"clActiveCaption", -0x7FFFFFFF - 1 + 2}, {"clInactiveCaption", -0x7FFFFFFF - 1 + 3},
-    {"clMenu", -0x7FFFFFFF - 1 + 4},      {"clWindow", -0x7FFFFFFF - 1 + 5},
-    {"clWindowFrame", -0x7FFFFFFF - 1 + 6}, {"clMenuText", -0x7FFFFFFF - 1 + 7},
-    {"clWindowText", -0x7FFFFFFF - 1 + 8}, {"clCaptionText", -0x7FFFFFFF - 1 + 9},
-    {"clHighlight", -0x7FFFFFFF - 1 + 13}, {"clHighlightText", -0x7FFFFFFF - 1 + 14},
-    {"clBtnFace", -0x7FFFFFFF - 1 + 15},   {"clBtnShadow", -0x7FFFFFFF - 1 + 16},
-    {"clGrayText", -0x7FFFFFFF - 1 + 17},  {"clBtnText", -0x7FFFFFFF - 1 + 18},
-    {"clBtnHighlight", -0x7FFFFFFF - 1 + 20}, {"clInfoText", -0x7FFFFFFF - 1 + 23},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clLtGray", 0xC0C0C0},
+    {"clDkGray", 0x808080},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", kColorNone},
+    {"clDefault", kColorDefault},
+    {"clScrollBar", -0x7FFFFFFF - 1 + 0},
+    {"clBackground", -0x7FFFFFFF - 1 + 1},
+    {"clActiveCaption", -0x7FFFFFFF - 1 + 2},
+    {"clInactiveCaption", -0x7FFFFFFF - 1 + 3},
+    {"clMenu", -0x7FFFFFFF - 1 + 4},
+    {"clWindow", -0x7FFFFFFF - 1 + 5},
+    {"clWindowFrame", -0x7FFFFFFF - 1 + 6},
+    {"clMenuText", -0x7FFFFFFF - 1 + 7},
+    {"clWindowText", -0x7FFFFFFF - 1 + 8},
+    {"clCaptionText", -0x7FFFFFFF - 1 + 9},
+    {"clHighlight", -0x7FFFFFFF - 1 + 13},
+    {"clHighlightText", -0x7FFFFFFF - 1 + 14},
+    {"clBtnFace", -0x7FFFFFFF - 1 + 15},
+    {"clBtnShadow", -0x7FFFFFFF - 1 + 16},
+    {"clGrayText", -0x7FFFFFFF - 1 + 17},
+    {"clBtnText", -0x7FFFFFFF - 1 + 18},
+    {"clBtnHighlight", -0x7FFFFFFF - 1 + 20},
+    {"clInfoText", -0x7FFFFFFF - 1 + 23},
     {"clInfoBk", -0x7FFFFFFF - 1 + 24},
 };
 
 }  // namespace
 
-Color colorFromTColor(std::int64_t value, Color whenDefault) {
-    if (value == kColorNone) return Color::none();
-    if (value == kColorDefault) return whenDefault;
+Color colorFromTColor(std::int64_t value, Color whenDefault)
+{
+    if (value == kColorNone)
+        return Color::none();
+    if (value == kColorDefault)
+        return whenDefault;
     // System colours: $FF0000nn, read as unsigned or as a negative 32-bit number.
     std::uint32_t bits = std::uint32_t(value);
     if ((bits & 0xFF000000u) == 0xFF000000u || (bits & 0xFF000000u) == 0x80000000u) {
         std::uint32_t index = bits & 0xFFu;
         return index < kSystemColors.size() ? fromRgb(kSystemColors[index]) : Color::rgb(0, 0, 0);
     }
-    if ((bits & 0xFF000000u) != 0) return Color::rgb(0, 0, 0);  // palette-relative forms
+    if ((bits & 0xFF000000u) != 0)
+        return Color::rgb(0, 0, 0);  // palette-relative forms
     return Color::rgb(std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16));
 }
 
-bool parseColor(std::string_view text, Color& out) {
+bool parseColor(std::string_view text, Color& out)
+{
     text = trimView(text);
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     for (const auto& named : kNamedColors) {
         if (equalsIgnoreCase(named.name, text)) {
             out = colorFromTColor(named.value, Color::rgb(0, 0, 0));
@@ -112,7 +144,8 @@ bool parseColor(std::string_view text, Color& out) {
     } else {
         result = std::from_chars(begin, end, value, 10);
     }
-    if (result.ec != std::errc() || result.ptr != end) return false;
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
     out = colorFromTColor(value, Color::rgb(0, 0, 0));
     return true;
 }

@@ -2,7 +2,8 @@
 
 namespace pt::engine::model {
 
-std::string_view bandKindName(BandKind kind) {
+std::string_view bandKindName(BandKind kind)
+{
     switch (kind) {
     case BandKind::ReportTitle: return "ReportTitle";
     case BandKind::ReportSummary: return "ReportSummary";
@@ -26,7 +27,8 @@ std::string_view bandKindName(BandKind kind) {
     return "";
 }
 
-int dataBandLevel(BandKind kind) {
+int dataBandLevel(BandKind kind)
+{
     switch (kind) {
     case BandKind::MasterData: return 1;
     case BandKind::DetailData: return 2;

@@ -66,7 +66,7 @@ struct Band : ObjectBase {
     std::string filter;       // expression
     int columns = 0;
     double columnWidth = 0, columnGap = 0;  // px
-    bool keepTogether = false;  // data and group bands
+    bool keepTogether = false;              // data and group bands
     bool keepHeader = false;
     bool keepFooter = false;
     bool printIfDetailEmpty = false;

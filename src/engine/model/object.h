@@ -25,12 +25,14 @@ struct ObjectBase {
     Events events;
 
     // The raw attribute, or nullptr when the template did not write it.
-    const std::string* attribute(std::string_view key) const {
+    const std::string* attribute(std::string_view key) const
+    {
         auto it = attributes.find(key);
         return it == attributes.end() ? nullptr : &it->second;
     }
     // The procedure bound to an event, empty when none.
-    std::string event(std::string_view eventName) const {
+    std::string event(std::string_view eventName) const
+    {
         auto it = events.find(eventName);
         return it == events.end() ? std::string() : it->second;
     }

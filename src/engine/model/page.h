@@ -38,7 +38,7 @@ struct Page : ObjectBase {
 
     Frame frame;  // around the printable area
     Fill fill;
-    FontSpec font;  // default font of bands and objects with ParentFont
+    FontSpec font;                     // default font of bands and objects with ParentFont
     std::string dataSet, dataSetName;  // print the page once per row of this data set
     bool titleBeforeHeader = true;
     bool printOnPreviousPage = false;

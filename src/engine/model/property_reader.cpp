@@ -11,7 +11,8 @@ namespace {
 
 using engine::Color;
 
-void readEvents(const Attributes& attributes, Events& events) {
+void readEvents(const Attributes& attributes, Events& events)
+{
     for (const auto& [name, value] : attributes) {
         if (name.size() > 2 && startsWithIgnoreCase(name, "On") && name.find('.') == std::string::npos &&
             !value.empty())
@@ -20,7 +21,8 @@ void readEvents(const Attributes& attributes, Events& events) {
 }
 
 // What every object reads first: the attributes as written, its events and its name.
-PropertyReader readObject(const Attributes& attributes, ObjectBase& object) {
+PropertyReader readObject(const Attributes& attributes, ObjectBase& object)
+{
     PropertyReader r(attributes);
     object.attributes = attributes;
     readEvents(attributes, object.events);
@@ -30,7 +32,8 @@ PropertyReader readObject(const Attributes& attributes, ObjectBase& object) {
 
 // Left, Top, Width and Height of a view, band or page.
 template <class T>
-void readBounds(const PropertyReader& r, T& object) {
+void readBounds(const PropertyReader& r, T& object)
+{
     r.number("Left", object.left);
     r.number("Top", object.top);
     r.number("Width", object.width);
@@ -39,14 +42,16 @@ void readBounds(const PropertyReader& r, T& object) {
 
 // The data set a view, band or page is bound to.
 template <class T>
-void readDataSet(const PropertyReader& r, T& object) {
+void readDataSet(const PropertyReader& r, T& object)
+{
     r.text("DataSet", object.dataSet);
     r.text("DataSetName", object.dataSetName);
 }
 
 // ApplyFont/ApplyFill/ApplyFrame with the font, fill and frame a style or highlight applies.
 template <class T>
-void readAppearance(const PropertyReader& r, T& target) {
+void readAppearance(const PropertyReader& r, T& target)
+{
     r.boolean("ApplyFont", target.applyFont);
     r.boolean("ApplyFill", target.applyFill);
     r.boolean("ApplyFrame", target.applyFrame);
@@ -57,11 +62,14 @@ void readAppearance(const PropertyReader& r, T& target) {
 
 template <class E>
 void readEnum(const PropertyReader& reader, std::string_view name,
-              std::initializer_list<std::pair<std::string_view, E>> names, E& out) {
-    if (const std::string* value = reader.raw(name)) parseEnum(*value, names, out);
+              std::initializer_list<std::pair<std::string_view, E>> names, E& out)
+{
+    if (const std::string* value = reader.raw(name))
+        parseEnum(*value, names, out);
 }
 
-engine::LineStyle parseLineStyleOr(const std::string& text, engine::LineStyle fallback) {
+engine::LineStyle parseLineStyleOr(const std::string& text, engine::LineStyle fallback)
+{
     engine::LineStyle style = fallback;
     parseEnum<engine::LineStyle>(text,
                                  {{"fsSolid", engine::LineStyle::Solid},
@@ -76,54 +84,74 @@ engine::LineStyle parseLineStyleOr(const std::string& text, engine::LineStyle fa
     return style;
 }
 
-void readStroke(const PropertyReader& reader, engine::Stroke& stroke) {
+void readStroke(const PropertyReader& reader, engine::Stroke& stroke)
+{
     reader.number("Width", stroke.width);
     reader.color("Color", stroke.color, Color::rgb(0, 0, 0));
-    if (const std::string* style = reader.raw("Style")) stroke.style = parseLineStyleOr(*style, stroke.style);
+    if (const std::string* style = reader.raw("Style"))
+        stroke.style = parseLineStyleOr(*style, stroke.style);
 }
 
 // Frame.Typ is a bit set; older files write it as a set of names ("[ftLeft,ftTop]").
-bool parseFrameTyp(std::string_view text, int& out) {
+bool parseFrameTyp(std::string_view text, int& out)
+{
     std::int64_t bits = 0;
     if (parseInteger(text, bits)) {
         out = int(bits & 0xF);
         return true;
     }
     std::string lowered = toLowerAscii(trimView(text));
-    if (lowered.find("ft") == std::string::npos) return false;
+    if (lowered.find("ft") == std::string::npos)
+        return false;
     int result = 0;
-    if (lowered.find("ftleft") != std::string::npos) result |= 1;
-    if (lowered.find("ftright") != std::string::npos) result |= 2;
-    if (lowered.find("fttop") != std::string::npos) result |= 4;
-    if (lowered.find("ftbottom") != std::string::npos) result |= 8;
+    if (lowered.find("ftleft") != std::string::npos)
+        result |= 1;
+    if (lowered.find("ftright") != std::string::npos)
+        result |= 2;
+    if (lowered.find("fttop") != std::string::npos)
+        result |= 4;
+    if (lowered.find("ftbottom") != std::string::npos)
+        result |= 8;
     out = result;
     return true;
 }
 
-void readHAlign(const PropertyReader& r, HAlign& align) {
+void readHAlign(const PropertyReader& r, HAlign& align)
+{
     readEnum<HAlign>(r, "HAlign",
-                     {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center},
+                     {{"haLeft", HAlign::Left},
+                      {"haRight", HAlign::Right},
+                      {"haCenter", HAlign::Center},
                       {"haBlock", HAlign::Justify}},
                      align);
 }
 
-void splitDelimiters(const std::string& text, Memo& memo) {
+void splitDelimiters(const std::string& text, Memo& memo)
+{
     size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return;
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size())
+        return;
     memo.expressionOpen = text.substr(0, comma);
     memo.expressionClose = text.substr(comma + 1);
 }
 
-void readMemo(const PropertyReader& r, const View& view, Memo& memo) {
-    if (const std::string* text = r.raw("Text")) memo.text = *text;
-    else if ((text = r.raw("Memo.UTF8W"))) memo.text = *text;
-    else if ((text = r.raw("Memo.UTF8"))) memo.text = *text;
-    else if ((text = r.raw("Memo.Text"))) memo.text = *text;
+void readMemo(const PropertyReader& r, const View& view, Memo& memo)
+{
+    if (const std::string* text = r.raw("Text"))
+        memo.text = *text;
+    else if ((text = r.raw("Memo.UTF8W")))
+        memo.text = *text;
+    else if ((text = r.raw("Memo.UTF8")))
+        memo.text = *text;
+    else if ((text = r.raw("Memo.Text")))
+        memo.text = *text;
     readDisplayFormat(r.sub("DisplayFormat."), memo.displayFormat);
-    if (const std::string* delimiters = r.raw("ExpressionDelimiters")) splitDelimiters(*delimiters, memo);
+    if (const std::string* delimiters = r.raw("ExpressionDelimiters"))
+        splitDelimiters(*delimiters, memo);
     r.boolean("AllowExpressions", memo.allowExpressions);
     readHAlign(r, memo.hAlign);
-    readEnum<VAlign>(r, "VAlign", {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}},
+    readEnum<VAlign>(r, "VAlign",
+                     {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}},
                      memo.vAlign);
     r.boolean("WordWrap", memo.wordWrap);
     r.boolean("WordBreak", memo.wordBreak);
@@ -149,7 +177,8 @@ void readMemo(const PropertyReader& r, const View& view, Memo& memo) {
     r.boolean("TruncOutboundText", memo.truncOutboundText);
     // The single highlight of older files.
     PropertyReader highlight = r.sub("Highlight.");
-    if (const std::string* condition = highlight.raw("Condition"); condition && !trimView(*condition).empty()) {
+    if (const std::string* condition = highlight.raw("Condition");
+        condition && !trimView(*condition).empty()) {
         Highlight item;
         item.font = view.font;
         item.font.color = Color::rgb(255, 0, 0);
@@ -159,8 +188,10 @@ void readMemo(const PropertyReader& r, const View& view, Memo& memo) {
     }
 }
 
-void readPicture(const PropertyReader& r, Picture& picture) {
-    if (const std::string* data = r.raw("Picture.PropData")) readPicturePropData(*data, picture);
+void readPicture(const PropertyReader& r, Picture& picture)
+{
+    if (const std::string* data = r.raw("Picture.PropData"))
+        readPicturePropData(*data, picture);
     r.boolean("Center", picture.center);
     r.boolean("KeepAspectRatio", picture.keepAspectRatio);
     r.boolean("Stretched", picture.stretched);
@@ -169,7 +200,8 @@ void readPicture(const PropertyReader& r, Picture& picture) {
     r.color("TransparentColor", picture.transparentColor, Color::rgb(255, 255, 255));
 }
 
-void readLine(const PropertyReader& r, Line& line) {
+void readLine(const PropertyReader& r, Line& line)
+{
     r.boolean("Diagonal", line.diagonal);
     r.boolean("ArrowStart", line.arrowStart);
     r.boolean("ArrowEnd", line.arrowEnd);
@@ -178,7 +210,8 @@ void readLine(const PropertyReader& r, Line& line) {
     r.number("ArrowLength", line.arrowLength);
 }
 
-void readShape(const PropertyReader& r, Shape& shape) {
+void readShape(const PropertyReader& r, Shape& shape)
+{
     using engine::ShapeKind;
     readEnum<ShapeKind>(r, "Shape",
                         {{"skRectangle", ShapeKind::Rectangle},
@@ -192,7 +225,8 @@ void readShape(const PropertyReader& r, Shape& shape) {
     r.number("Curve", shape.curve);
 }
 
-void readCheckBox(const PropertyReader& r, CheckBox& box) {
+void readCheckBox(const PropertyReader& r, CheckBox& box)
+{
     using engine::CheckStyle;
     r.boolean("Checked", box.checked);
     r.text("Expression", box.expression);
@@ -213,7 +247,8 @@ void readCheckBox(const PropertyReader& r, CheckBox& box) {
 
 // What linear and 2D barcodes both have.
 template <class T>
-void readBarcodeCommon(const PropertyReader& r, T& code) {
+void readBarcodeCommon(const PropertyReader& r, T& code)
+{
     r.text("BarType", code.barType);
     r.text("Expression", code.expression);
     r.text("Text", code.text);
@@ -224,52 +259,69 @@ void readBarcodeCommon(const PropertyReader& r, T& code) {
     readHAlign(r, code.hAlign);
 }
 
-void readBarcode(const PropertyReader& r, Barcode& code) {
+void readBarcode(const PropertyReader& r, Barcode& code)
+{
     readBarcodeCommon(r, code);
     r.boolean("CalcCheckSum", code.calcCheckSum);
     r.number("WideBarRatio", code.wideBarRatio);
 }
 
-void readBarcode2D(const PropertyReader& r, const Attributes& attributes, Barcode2D& code) {
+void readBarcode2D(const PropertyReader& r, const Attributes& attributes, Barcode2D& code)
+{
     readBarcodeCommon(r, code);
     constexpr std::string_view prefix = "BarProperties.";
     for (const auto& [name, value] : attributes)
-        if (startsWithIgnoreCase(name, prefix)) code.properties[name.substr(prefix.size())] = value;
+        if (startsWithIgnoreCase(name, prefix))
+            code.properties[name.substr(prefix.size())] = value;
 }
 
 }  // namespace
 
-const std::string* PropertyReader::raw(std::string_view name) const {
+const std::string* PropertyReader::raw(std::string_view name) const
+{
     auto it = attributes_.find(prefix_.empty() ? std::string(name) : prefix_ + std::string(name));
     return it == attributes_.end() ? nullptr : &it->second;
 }
 
-void PropertyReader::text(std::string_view name, std::string& out) const {
-    if (const std::string* value = raw(name)) out = *value;
+void PropertyReader::text(std::string_view name, std::string& out) const
+{
+    if (const std::string* value = raw(name))
+        out = *value;
 }
 
-void PropertyReader::number(std::string_view name, double& out) const {
-    if (const std::string* value = raw(name)) parseNumber(*value, out);
+void PropertyReader::number(std::string_view name, double& out) const
+{
+    if (const std::string* value = raw(name))
+        parseNumber(*value, out);
 }
 
-void PropertyReader::integer(std::string_view name, int& out) const {
+void PropertyReader::integer(std::string_view name, int& out) const
+{
     std::int64_t value = 0;
-    if (const std::string* text = raw(name); text && parseInteger(*text, value)) out = int(value);
+    if (const std::string* text = raw(name); text && parseInteger(*text, value))
+        out = int(value);
 }
 
-void PropertyReader::boolean(std::string_view name, bool& out) const {
-    if (const std::string* value = raw(name)) parseBoolean(*value, out);
+void PropertyReader::boolean(std::string_view name, bool& out) const
+{
+    if (const std::string* value = raw(name))
+        parseBoolean(*value, out);
 }
 
-void PropertyReader::color(std::string_view name, Color& out, Color whenDefault) const {
+void PropertyReader::color(std::string_view name, Color& out, Color whenDefault) const
+{
     const std::string* value = raw(name);
-    if (!value) return;
+    if (!value)
+        return;
     std::int64_t number = 0;
-    if (parseInteger(*value, number)) out = colorFromTColor(number, whenDefault);
-    else parseColor(*value, out);
+    if (parseInteger(*value, number))
+        out = colorFromTColor(number, whenDefault);
+    else
+        parseColor(*value, out);
 }
 
-bool readFont(const PropertyReader& reader, FontSpec& font) {
+bool readFont(const PropertyReader& reader, FontSpec& font)
+{
     PropertyReader r = reader.sub("Font.");
     bool any = false;
     if (const std::string* name = r.raw("Name"); name && !trimView(*name).empty()) {
@@ -305,7 +357,8 @@ bool readFont(const PropertyReader& reader, FontSpec& font) {
     }
     if (r.has("Color")) {
         r.color("Color", font.color, Color::rgb(0, 0, 0));
-        if (font.color.isNone()) font.color = Color::rgb(0, 0, 0);
+        if (font.color.isNone())
+            font.color = Color::rgb(0, 0, 0);
         any = true;
     }
     if (r.has("Charset")) {
@@ -315,7 +368,8 @@ bool readFont(const PropertyReader& reader, FontSpec& font) {
     return any;
 }
 
-void readFrame(const PropertyReader& reader, Frame& frame) {
+void readFrame(const PropertyReader& reader, Frame& frame)
+{
     PropertyReader r = reader.sub("Frame.");
     if (const std::string* typ = r.raw("Typ")) {
         int bits = 0;
@@ -344,11 +398,13 @@ void readFrame(const PropertyReader& reader, Frame& frame) {
     r.color("ShadowColor", frame.shadowColor, Color::rgb(0, 0, 0));
 }
 
-void readFill(const PropertyReader& r, Fill& fill) {
+void readFill(const PropertyReader& r, Fill& fill)
+{
     r.color("Color", fill.backColor, Color::none());
-    readEnum<FillType>(r, "FillType",
-                       {{"ftBrush", FillType::Brush}, {"ftGradient", FillType::Gradient}, {"ftGlass", FillType::Glass}},
-                       fill.type);
+    readEnum<FillType>(
+        r, "FillType",
+        {{"ftBrush", FillType::Brush}, {"ftGradient", FillType::Gradient}, {"ftGlass", FillType::Glass}},
+        fill.type);
     PropertyReader f = r.sub("Fill.");
     f.color("BackColor", fill.backColor, Color::none());
     f.color("ForeColor", fill.foreColor, Color::rgb(0, 0, 0));
@@ -362,10 +418,12 @@ void readFill(const PropertyReader& r, Fill& fill) {
                              {"gsVertCenter", GradientStyle::VertCenter},
                              {"gsHorizCenter", GradientStyle::HorizCenter}},
                             fill.gradientStyle);
-    if (fill.type == FillType::Glass) f.color("Color", fill.backColor, Color::none());
+    if (fill.type == FillType::Glass)
+        f.color("Color", fill.backColor, Color::none());
 }
 
-void readDisplayFormat(const PropertyReader& r, engine::DisplayFormat& format) {
+void readDisplayFormat(const PropertyReader& r, engine::DisplayFormat& format)
+{
     using engine::DisplayKind;
     readEnum<DisplayKind>(r, "Kind",
                           {{"fkText", DisplayKind::Text},
@@ -378,14 +436,16 @@ void readDisplayFormat(const PropertyReader& r, engine::DisplayFormat& format) {
     r.text("ThousandSeparator", format.thousandSeparator);
 }
 
-void readHighlight(const PropertyReader& r, Highlight& highlight) {
+void readHighlight(const PropertyReader& r, Highlight& highlight)
+{
     r.text("Condition", highlight.condition);
     r.boolean("Visible", highlight.visible);
     readAppearance(r, highlight);
 }
 
-void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const Style* style, bool& parentFontFlag,
-                 FontSpec& font) {
+void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const Style* style,
+                 bool& parentFontFlag, FontSpec& font)
+{
     font = parentFont;
     bool ownFont = false;
     if (style && style->applyFont) {
@@ -395,10 +455,13 @@ void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const
     ownFont = readFont(reader, font) || ownFont;
     parentFontFlag = !ownFont;
     reader.boolean("ParentFont", parentFontFlag);
-    if (parentFontFlag) font = parentFont;
+    if (parentFontFlag)
+        font = parentFont;
 }
 
-void readViewProperties(const Attributes& attributes, const FontSpec& parentFont, const Style* style, View& view) {
+void readViewProperties(const Attributes& attributes, const FontSpec& parentFont, const Style* style,
+                        View& view)
+{
     const PropertyReader r = readObject(attributes, view);
     readBounds(r, view);
     readEnum<Align>(r, "Align",
@@ -419,8 +482,10 @@ void readViewProperties(const Attributes& attributes, const FontSpec& parentFont
                         view.shiftMode);
     r.text("Style", view.style);
     if (style) {
-        if (style->applyFill) view.fill = style->fill;
-        if (style->applyFrame) view.frame = style->frame;
+        if (style->applyFill)
+            view.fill = style->fill;
+        if (style->applyFrame)
+            view.frame = style->frame;
     }
     readFill(r, view.fill);
     readFrame(r, view.frame);
@@ -486,7 +551,8 @@ void readViewProperties(const Attributes& attributes, const FontSpec& parentFont
     }
 }
 
-void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, Band& band) {
+void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, Band& band)
+{
     const PropertyReader r = readObject(attributes, band);
     readBounds(r, band);
     r.boolean("Visible", band.visible);
@@ -522,7 +588,8 @@ void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, 
     r.boolean("PrintOnTop", band.printOnTop);
 }
 
-void readPageProperties(const Attributes& attributes, Page& page) {
+void readPageProperties(const Attributes& attributes, Page& page)
+{
     const PropertyReader r = readObject(attributes, page);
     r.integer("PaperSize", page.paperSize);
     r.number("PaperWidth", page.paperWidth);
@@ -540,7 +607,8 @@ void readPageProperties(const Attributes& attributes, Page& page) {
     if (const std::string* positions = r.raw("ColumnPositions.Text")) {
         for (const std::string& line : splitLines(*positions)) {
             double value = 0;
-            if (parseNumber(line, value)) page.columnPositions.push_back(value);
+            if (parseNumber(line, value))
+                page.columnPositions.push_back(value);
         }
     }
     readFrame(r, page.frame);
@@ -553,12 +621,14 @@ void readPageProperties(const Attributes& attributes, Page& page) {
     r.boolean("EndlessWidth", page.endlessWidth);
     r.boolean("EndlessHeight", page.endlessHeight);
     r.boolean("Visible", page.visible);
-    if (const std::string* data = r.raw("BackPicture.PropData")) readPicturePropData(*data, page.backPicture);
+    if (const std::string* data = r.raw("BackPicture.PropData"))
+        readPicturePropData(*data, page.backPicture);
     readBounds(r, page);
     r.text("Caption", page.caption);
 }
 
-void readReportProperties(const Attributes& attributes, Report& report) {
+void readReportProperties(const Attributes& attributes, Report& report)
+{
     const PropertyReader r = readObject(attributes, report);
     r.text("Version", report.version);
     if (const std::string* language = r.raw("ScriptLanguage"); language && !trimView(*language).empty())
@@ -573,7 +643,8 @@ void readReportProperties(const Attributes& attributes, Report& report) {
     r.text("ParentReport", report.parentReport);
 }
 
-void readStyleProperties(const Attributes& attributes, Style& style) {
+void readStyleProperties(const Attributes& attributes, Style& style)
+{
     PropertyReader r(attributes);
     style.attributes = attributes;
     r.text("Name", style.name);

@@ -20,9 +20,14 @@ namespace pt::engine::model {
 class PropertyReader {
 public:
     explicit PropertyReader(const Attributes& attributes, std::string prefix = {})
-        : attributes_(attributes), prefix_(std::move(prefix)) {}
+        : attributes_(attributes), prefix_(std::move(prefix))
+    {
+    }
 
-    PropertyReader sub(std::string_view prefix) const { return PropertyReader(attributes_, prefix_ + std::string(prefix)); }
+    PropertyReader sub(std::string_view prefix) const
+    {
+        return PropertyReader(attributes_, prefix_ + std::string(prefix));
+    }
 
     const std::string* raw(std::string_view name) const;
     bool has(std::string_view name) const { return raw(name) != nullptr; }
@@ -57,7 +62,8 @@ void readHighlight(const PropertyReader& reader, Highlight& highlight);
 void resolveFont(const PropertyReader& reader, const FontSpec& parentFont, const Style* style,
                  bool& parentFontFlag, FontSpec& font);
 
-void readViewProperties(const Attributes& attributes, const FontSpec& parentFont, const Style* style, View& view);
+void readViewProperties(const Attributes& attributes, const FontSpec& parentFont, const Style* style,
+                        View& view);
 void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, Band& band);
 void readPageProperties(const Attributes& attributes, Page& page);
 void readReportProperties(const Attributes& attributes, Report& report);

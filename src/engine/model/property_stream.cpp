@@ -20,10 +20,28 @@ namespace {
 
 // Value type tags of the stream.
 enum Tag : unsigned char {
-    kNull = 0, kList = 1, kInt8 = 2, kInt16 = 3, kInt32 = 4, kExtended = 5, kString = 6,
-    kIdent = 7, kFalse = 8, kTrue = 9, kBinary = 10, kSet = 11, kLString = 12, kNil = 13,
-    kCollection = 14, kSingle = 15, kCurrency = 16, kDate = 17, kWString = 18, kInt64 = 19,
-    kUtf8String = 20, kDouble = 21,
+    kNull = 0,
+    kList = 1,
+    kInt8 = 2,
+    kInt16 = 3,
+    kInt32 = 4,
+    kExtended = 5,
+    kString = 6,
+    kIdent = 7,
+    kFalse = 8,
+    kTrue = 9,
+    kBinary = 10,
+    kSet = 11,
+    kLString = 12,
+    kNil = 13,
+    kCollection = 14,
+    kSingle = 15,
+    kCurrency = 16,
+    kDate = 17,
+    kWString = 18,
+    kInt64 = 19,
+    kUtf8String = 20,
+    kDouble = 21,
 };
 
 constexpr int kMaxDepth = 32;
@@ -35,33 +53,43 @@ public:
     bool atEnd() const { return pos_ >= bytes_.size(); }
     bool peekEndMarker() const { return !atEnd() && bytes_[pos_] == 0; }
 
-    bool readByte(unsigned char& out) {
-        if (atEnd()) return false;
+    bool readByte(unsigned char& out)
+    {
+        if (atEnd())
+            return false;
         out = static_cast<unsigned char>(bytes_[pos_++]);
         return true;
     }
-    bool readBytes(size_t count, std::string& out) {
-        if (count > bytes_.size() - pos_) return false;
+    bool readBytes(size_t count, std::string& out)
+    {
+        if (count > bytes_.size() - pos_)
+            return false;
         out.assign(bytes_.substr(pos_, count));
         pos_ += count;
         return true;
     }
-    template <class T> bool readLittle(T& out) {
-        if (sizeof(T) > bytes_.size() - pos_) return false;
+    template <class T>
+    bool readLittle(T& out)
+    {
+        if (sizeof(T) > bytes_.size() - pos_)
+            return false;
         unsigned char raw[sizeof(T)];
         std::memcpy(raw, bytes_.data() + pos_, sizeof(T));
         pos_ += sizeof(T);
         // Assemble in an unsigned integer of the same size so that the bytes land in
         // place whatever the host's byte order.
-        using Bits = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-                     std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                     std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+        using Bits = std::conditional_t<
+            sizeof(T) == 1, std::uint8_t,
+            std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
         Bits value = 0;
-        for (size_t i = sizeof(T); i-- > 0;) value = Bits((std::uint64_t(value) << 8) | raw[i]);
+        for (size_t i = sizeof(T); i-- > 0;)
+            value = Bits((std::uint64_t(value) << 8) | raw[i]);
         std::memcpy(&out, &value, sizeof(T));
         return true;
     }
-    bool readShortString(std::string& out) {
+    bool readShortString(std::string& out)
+    {
         unsigned char length = 0;
         return readByte(length) && readBytes(length, out);
     }
@@ -76,72 +104,81 @@ private:
     size_t pos_ = 0;
 };
 
-bool StreamReader::readExtended(double& out) {
+bool StreamReader::readExtended(double& out)
+{
     // 80-bit extended: 64-bit mantissa with explicit integer bit, 15-bit exponent, sign.
     std::uint64_t mantissa = 0;
     std::uint16_t signExponent = 0;
-    if (!readLittle(mantissa) || !readLittle(signExponent)) return false;
+    if (!readLittle(mantissa) || !readLittle(signExponent))
+        return false;
     int exponent = signExponent & 0x7FFF;
     bool negative = signExponent & 0x8000;
     double value = 0;
-    if (exponent != 0 || mantissa != 0) value = std::ldexp(double(mantissa), exponent - 16383 - 63);
+    if (exponent != 0 || mantissa != 0)
+        value = std::ldexp(double(mantissa), exponent - 16383 - 63);
     out = negative ? -value : value;
     return true;
 }
 
-bool StreamReader::readValue(StreamValue& value, int depth) {
-    if (depth > kMaxDepth) return false;
+bool StreamReader::readValue(StreamValue& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
     unsigned char tag = 0;
-    if (!readByte(tag)) return false;
+    if (!readByte(tag))
+        return false;
     switch (tag) {
     case kNull:
-    case kNil:
-        value.kind = StreamValue::Kind::Null;
-        return true;
+    case kNil: value.kind = StreamValue::Kind::Null; return true;
     case kList:
         value.kind = StreamValue::Kind::List;
         while (!peekEndMarker()) {
-            if (atEnd()) return false;
+            if (atEnd())
+                return false;
             StreamValue item;
-            if (!readValue(item, depth + 1)) return false;
+            if (!readValue(item, depth + 1))
+                return false;
             value.items.push_back(std::move(item));
         }
         ++pos_;
         return true;
     case kInt8: {
         std::int8_t v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Integer;
         value.integer = v;
         return true;
     }
     case kInt16: {
         std::int16_t v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Integer;
         value.integer = v;
         return true;
     }
     case kInt32: {
         std::int32_t v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Integer;
         value.integer = v;
         return true;
     }
     case kInt64: {
         std::int64_t v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Integer;
         value.integer = v;
         return true;
     }
-    case kExtended:
-        value.kind = StreamValue::Kind::Float;
-        return readExtended(value.number);
+    case kExtended: value.kind = StreamValue::Kind::Float; return readExtended(value.number);
     case kSingle: {
         float v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Float;
         value.number = v;
         return true;
@@ -149,24 +186,22 @@ bool StreamReader::readValue(StreamValue& value, int depth) {
     case kDouble:
     case kDate: {
         double v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Float;
         value.number = v;
         return true;
     }
     case kCurrency: {
         std::int64_t v = 0;
-        if (!readLittle(v)) return false;
+        if (!readLittle(v))
+            return false;
         value.kind = StreamValue::Kind::Float;
         value.number = double(v) / double(kCurrencyScale);
         return true;
     }
-    case kString:
-        value.kind = StreamValue::Kind::String;
-        return readShortString(value.text);
-    case kIdent:
-        value.kind = StreamValue::Kind::Ident;
-        return readShortString(value.text);
+    case kString: value.kind = StreamValue::Kind::String; return readShortString(value.text);
+    case kIdent: value.kind = StreamValue::Kind::Ident; return readShortString(value.text);
     case kFalse:
     case kTrue:
         value.kind = StreamValue::Kind::Boolean;
@@ -176,7 +211,8 @@ bool StreamReader::readValue(StreamValue& value, int depth) {
     case kLString:
     case kUtf8String: {
         std::uint32_t length = 0;
-        if (!readLittle(length) || !readBytes(length, value.text)) return false;
+        if (!readLittle(length) || !readBytes(length, value.text))
+            return false;
         value.kind = tag == kBinary ? StreamValue::Kind::Binary : StreamValue::Kind::String;
         return true;
     }
@@ -193,64 +229,80 @@ bool StreamReader::readValue(StreamValue& value, int depth) {
         value.kind = StreamValue::Kind::Set;
         for (;;) {
             std::string name;
-            if (!readShortString(name)) return false;
-            if (name.empty()) return true;
+            if (!readShortString(name))
+                return false;
+            if (name.empty())
+                return true;
             value.setNames.push_back(std::move(name));
         }
     case kCollection:
         value.kind = StreamValue::Kind::Collection;
         while (!peekEndMarker()) {
-            if (atEnd()) return false;
+            if (atEnd())
+                return false;
             unsigned char next = static_cast<unsigned char>(bytes_[pos_]);
             if (next == kInt8 || next == kInt16 || next == kInt32) {  // item order, unused
                 StreamValue order;
-                if (!readValue(order, depth + 1)) return false;
+                if (!readValue(order, depth + 1))
+                    return false;
             }
             unsigned char listTag = 0;
-            if (!readByte(listTag) || listTag != kList) return false;
+            if (!readByte(listTag) || listTag != kList)
+                return false;
             StreamProperties item;
-            if (!readProperties(item, depth + 1, true)) return false;
+            if (!readProperties(item, depth + 1, true))
+                return false;
             value.collection.push_back(std::move(item));
         }
         ++pos_;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool StreamReader::readProperties(StreamProperties& out, int depth, bool untilMarker) {
+bool StreamReader::readProperties(StreamProperties& out, int depth, bool untilMarker)
+{
     for (;;) {
-        if (atEnd()) return !untilMarker;
+        if (atEnd())
+            return !untilMarker;
         if (peekEndMarker()) {
             ++pos_;
             return true;
         }
         std::string name;
-        if (!readShortString(name)) return false;
+        if (!readShortString(name))
+            return false;
         StreamValue value;
-        if (!readValue(value, depth)) return false;
+        if (!readValue(value, depth))
+            return false;
         out.emplace_back(std::move(name), std::move(value));
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 }  // namespace
 
-std::optional<std::string> decodeHex(std::string_view hex) {
+std::optional<std::string> decodeHex(std::string_view hex)
+{
     std::string out;
     out.reserve(hex.size() / 2);
     int high = -1;
     for (char c : hex) {
-        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+            continue;
         int digit = hexDigit(c);
-        if (digit < 0) return std::nullopt;
+        if (digit < 0)
+            return std::nullopt;
         if (high < 0) {
             high = digit;
         } else {
@@ -258,14 +310,17 @@ std::optional<std::string> decodeHex(std::string_view hex) {
             high = -1;
         }
     }
-    if (high >= 0) return std::nullopt;
+    if (high >= 0)
+        return std::nullopt;
     return out;
 }
 
-std::optional<StreamProperties> readPropertyStream(std::string_view bytes) {
+std::optional<StreamProperties> readPropertyStream(std::string_view bytes)
+{
     StreamReader reader(bytes);
     StreamProperties properties;
-    if (!reader.readProperties(properties, 0, false)) return std::nullopt;
+    if (!reader.readProperties(properties, 0, false))
+        return std::nullopt;
     return properties;
 }
 

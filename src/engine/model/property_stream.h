@@ -33,8 +33,8 @@ struct StreamValue {
     double number = 0;
     bool boolean = false;
     std::string text;  // String: raw bytes (UTF-8 for wide and UTF-8 forms); Ident; Binary bytes
-    std::vector<StreamValue> items;          // List
-    std::vector<std::string> setNames;       // Set
+    std::vector<StreamValue> items;            // List
+    std::vector<std::string> setNames;         // Set
     std::vector<StreamProperties> collection;  // Collection: the properties of each item
 };
 

@@ -24,7 +24,8 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxInheritance = 8;
 
-template <class K> struct ClassName {
+template <class K>
+struct ClassName {
     std::string_view name;
     K kind;
 };
@@ -37,15 +38,24 @@ constexpr ClassName<PageKind> kPageClasses[] = {
 };
 
 constexpr ClassName<BandKind> kBandClasses[] = {
-    {"TfrxReportTitle", BandKind::ReportTitle},   {"TfrxReportSummary", BandKind::ReportSummary},
-    {"TfrxPageHeader", BandKind::PageHeader},     {"TfrxPageFooter", BandKind::PageFooter},
-    {"TfrxColumnHeader", BandKind::ColumnHeader}, {"TfrxColumnFooter", BandKind::ColumnFooter},
-    {"TfrxHeader", BandKind::Header},             {"TfrxFooter", BandKind::Footer},
-    {"TfrxMasterData", BandKind::MasterData},     {"TfrxDetailData", BandKind::DetailData},
-    {"TfrxSubdetailData", BandKind::SubdetailData}, {"TfrxDataBand4", BandKind::DataBand4},
-    {"TfrxDataBand5", BandKind::DataBand5},       {"TfrxDataBand6", BandKind::DataBand6},
-    {"TfrxGroupHeader", BandKind::GroupHeader},   {"TfrxGroupFooter", BandKind::GroupFooter},
-    {"TfrxChild", BandKind::Child},               {"TfrxOverlay", BandKind::Overlay},
+    {"TfrxReportTitle", BandKind::ReportTitle},
+    {"TfrxReportSummary", BandKind::ReportSummary},
+    {"TfrxPageHeader", BandKind::PageHeader},
+    {"TfrxPageFooter", BandKind::PageFooter},
+    {"TfrxColumnHeader", BandKind::ColumnHeader},
+    {"TfrxColumnFooter", BandKind::ColumnFooter},
+    {"TfrxHeader", BandKind::Header},
+    {"TfrxFooter", BandKind::Footer},
+    {"TfrxMasterData", BandKind::MasterData},
+    {"TfrxDetailData", BandKind::DetailData},
+    {"TfrxSubdetailData", BandKind::SubdetailData},
+    {"TfrxDataBand4", BandKind::DataBand4},
+    {"TfrxDataBand5", BandKind::DataBand5},
+    {"TfrxDataBand6", BandKind::DataBand6},
+    {"TfrxGroupHeader", BandKind::GroupHeader},
+    {"TfrxGroupFooter", BandKind::GroupFooter},
+    {"TfrxChild", BandKind::Child},
+    {"TfrxOverlay", BandKind::Overlay},
 };
 
 constexpr ClassName<ViewKind> kViewClasses[] = {
@@ -58,25 +68,34 @@ constexpr ClassName<ViewKind> kViewClasses[] = {
 };
 
 template <class K, size_t N>
-std::optional<K> lookupClass(const ClassName<K> (&table)[N], std::string_view name) {
+std::optional<K> lookupClass(const ClassName<K> (&table)[N], std::string_view name)
+{
     for (const auto& entry : table)
-        if (equalsIgnoreCase(entry.name, name)) return entry.kind;
+        if (equalsIgnoreCase(entry.name, name))
+            return entry.kind;
     return std::nullopt;
 }
 
-bool isNamed(const pugi::xml_node& node, std::string_view name) { return equalsIgnoreCase(node.name(), name); }
+bool isNamed(const pugi::xml_node& node, std::string_view name)
+{
+    return equalsIgnoreCase(node.name(), name);
+}
 
 // Elements of a template, skipping text and comments.
-template <class F> void forEachElement(const pugi::xml_node& node, F&& visit) {
+template <class F>
+void forEachElement(const pugi::xml_node& node, F&& visit)
+{
     for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element) visit(child);
+        if (child.type() == pugi::node_element)
+            visit(child);
 }
 
 std::string cannotFindClass(std::string_view name) { return "Cannot find class " + std::string(name); }
 
 // Parses the attribute text a property stream keeps per collection item
 // (` DataSet="x" DataSetName="y"`).
-Attributes attributesOfItemText(std::string_view text, int codePage) {
+Attributes attributesOfItemText(std::string_view text, int codePage)
+{
     Attributes attributes;
     std::string wrapped = "<i " + std::string(text) + "/>";
     pugi::xml_document doc;
@@ -86,11 +105,14 @@ Attributes attributesOfItemText(std::string_view text, int codePage) {
     return attributes;
 }
 
-std::string streamText(const StreamValue& value, int codePage) {
+std::string streamText(const StreamValue& value, int codePage)
+{
     if (value.kind == StreamValue::Kind::String || value.kind == StreamValue::Kind::Ident)
         return decodeAttributeValue(value.text, codePage);
-    if (value.kind == StreamValue::Kind::Integer) return std::to_string(value.integer);
-    if (value.kind == StreamValue::Kind::Boolean) return value.boolean ? "True" : "False";
+    if (value.kind == StreamValue::Kind::Integer)
+        return std::to_string(value.integer);
+    if (value.kind == StreamValue::Kind::Boolean)
+        return value.boolean ? "True" : "False";
     if (value.kind == StreamValue::Kind::Float) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.15g", value.number);
@@ -98,7 +120,8 @@ std::string streamText(const StreamValue& value, int codePage) {
     }
     if (value.kind == StreamValue::Kind::Set) {
         std::string names;
-        for (const std::string& name : value.setNames) names += (names.empty() ? "" : ",") + name;
+        for (const std::string& name : value.setNames)
+            names += (names.empty() ? "" : ",") + name;
         return "[" + names + "]";
     }
     return {};
@@ -106,21 +129,25 @@ std::string streamText(const StreamValue& value, int codePage) {
 
 // The items of a stream collection property, as attribute maps. Lists hold one
 // attribute text per item; collections hold properties.
-std::vector<Attributes> streamItems(const StreamValue& value, int codePage) {
+std::vector<Attributes> streamItems(const StreamValue& value, int codePage)
+{
     std::vector<Attributes> items;
     if (value.kind == StreamValue::Kind::List) {
         for (const StreamValue& item : value.items) {
             const StreamValue* text = &item;
             if (item.kind == StreamValue::Kind::List) {
-                if (item.items.empty()) continue;
+                if (item.items.empty())
+                    continue;
                 text = &item.items.front();
             }
-            if (text->kind == StreamValue::Kind::String) items.push_back(attributesOfItemText(text->text, codePage));
+            if (text->kind == StreamValue::Kind::String)
+                items.push_back(attributesOfItemText(text->text, codePage));
         }
     } else if (value.kind == StreamValue::Kind::Collection) {
         for (const StreamProperties& properties : value.collection) {
             Attributes attributes;
-            for (const auto& [name, property] : properties) attributes[name] = streamText(property, codePage);
+            for (const auto& [name, property] : properties)
+                attributes[name] = streamText(property, codePage);
             items.push_back(std::move(attributes));
         }
     }
@@ -131,31 +158,42 @@ class TemplateReader {
 public:
     TemplateReader(ErrorSink& errors, int fileCodePage) : errors_(errors), fileCodePage_(fileCodePage) {}
 
-    Report read(const pugi::xml_node& root) {
+    Report read(const pugi::xml_node& root)
+    {
         Report report;
         report.className = root.name();
         std::optional<StreamProperties> propData = reportPropData(root);
-        if (fileCodePage_ == 0 && propData) fileCodePage_ = guessFileCodePage(rawStrings(*propData));
-        if (fileCodePage_ == 0) fileCodePage_ = 1252;
+        if (fileCodePage_ == 0 && propData)
+            fileCodePage_ = guessFileCodePage(rawStrings(*propData));
+        if (fileCodePage_ == 0)
+            fileCodePage_ = 1252;
         Attributes attributes = decodeAttributes(root, fileCodePage_);
         readReportProperties(attributes, report);
         // Collections first: views apply styles by name.
-        if (propData) readReportPropData(*propData, report);
+        if (propData)
+            readReportPropData(*propData, report);
         forEachElement(root, [&](const pugi::xml_node& child) {
-            if (isNamed(child, "Datasets")) readDatasets(child, report);
-            else if (isNamed(child, "Variables")) readVariables(child, report);
-            else if (isNamed(child, "Styles")) readStyles(child, report);
+            if (isNamed(child, "Datasets"))
+                readDatasets(child, report);
+            else if (isNamed(child, "Variables"))
+                readVariables(child, report);
+            else if (isNamed(child, "Styles"))
+                readStyles(child, report);
         });
         forEachElement(root, [&](const pugi::xml_node& child) {
-            if (isNamed(child, "Datasets") || isNamed(child, "Variables") || isNamed(child, "Styles")) return;
-            if (auto kind = lookupClass(kPageClasses, child.name())) readPage(child, *kind, report);
-            else errors_.add(cannotFindClass(child.name()));
+            if (isNamed(child, "Datasets") || isNamed(child, "Variables") || isNamed(child, "Styles"))
+                return;
+            if (auto kind = lookupClass(kPageClasses, child.name()))
+                readPage(child, *kind, report);
+            else
+                errors_.add(cannotFindClass(child.name()));
         });
         return report;
     }
 
 private:
-    static const std::string* attributeValue(const Attributes& attributes, std::string_view name) {
+    static const std::string* attributeValue(const Attributes& attributes, std::string_view name)
+    {
         auto it = attributes.find(name);
         return it == attributes.end() ? nullptr : &it->second;
     }
@@ -163,31 +201,39 @@ private:
     // The code page of an element's non-UTF-8 values: the one its font charset names;
     // the file's when the charset names none; the parent element's when no charset is
     // written.
-    int codePageOf(const pugi::xml_node& node, int inherited) const {
+    int codePageOf(const pugi::xml_node& node, int inherited) const
+    {
         for (pugi::xml_attribute attribute : node.attributes()) {
-            if (!equalsIgnoreCase(attribute.name(), "Font.Charset")) continue;
+            if (!equalsIgnoreCase(attribute.name(), "Font.Charset"))
+                continue;
             std::int64_t charset = 0;
-            if (!parseInteger(attribute.value(), charset)) return inherited;
+            if (!parseInteger(attribute.value(), charset))
+                return inherited;
             int codePage = codePageOfCharset(int(charset));
             return codePage ? codePage : fileCodePage_;
         }
         return inherited;
     }
 
-    Attributes decodeAttributes(const pugi::xml_node& node, int codePage) const {
+    Attributes decodeAttributes(const pugi::xml_node& node, int codePage) const
+    {
         Attributes attributes;
         for (pugi::xml_attribute attribute : node.attributes())
-            attributes.insert_or_assign(std::string(attribute.name()), decodeAttributeValue(attribute.value(), codePage));
+            attributes.insert_or_assign(std::string(attribute.name()),
+                                        decodeAttributeValue(attribute.value(), codePage));
         return attributes;
     }
 
     // The report's property stream (its older form of the collections), when present.
-    std::optional<StreamProperties> reportPropData(const pugi::xml_node& root) {
+    std::optional<StreamProperties> reportPropData(const pugi::xml_node& root)
+    {
         for (pugi::xml_attribute attribute : root.attributes()) {
-            if (!equalsIgnoreCase(attribute.name(), "PropData")) continue;
+            if (!equalsIgnoreCase(attribute.name(), "PropData"))
+                continue;
             auto bytes = decodeHex(attribute.value());
             auto properties = bytes ? readPropertyStream(*bytes) : std::nullopt;
-            if (!properties) errors_.add("Cannot read the report's property data");
+            if (!properties)
+                errors_.add("Cannot read the report's property data");
             return properties;
         }
         return std::nullopt;
@@ -195,68 +241,92 @@ private:
 
     // Every string of a property stream, raw, one per line: what the code page guess
     // looks at when the file itself shows no ANSI bytes.
-    static std::string rawStrings(const StreamProperties& properties) {
+    static std::string rawStrings(const StreamProperties& properties)
+    {
         std::string out;
         auto visit = [&](const StreamValue& value, auto& self) -> void {
-            if (value.kind == StreamValue::Kind::String) out += value.text + "\n";
-            for (const StreamValue& item : value.items) self(item, self);
+            if (value.kind == StreamValue::Kind::String)
+                out += value.text + "\n";
+            for (const StreamValue& item : value.items)
+                self(item, self);
             for (const StreamProperties& item : value.collection)
-                for (const auto& entry : item) self(entry.second, self);
+                for (const auto& entry : item)
+                    self(entry.second, self);
         };
-        for (const auto& entry : properties) visit(entry.second, visit);
+        for (const auto& entry : properties)
+            visit(entry.second, visit);
         return out;
     }
 
-    void readReportPropData(const StreamProperties& properties, Report& report) {
+    void readReportPropData(const StreamProperties& properties, Report& report)
+    {
         for (const auto& [name, value] : properties) {
             if (equalsIgnoreCase(name, "Datasets")) {
-                for (const Attributes& item : streamItems(value, fileCodePage_)) addDataset(item, report);
+                for (const Attributes& item : streamItems(value, fileCodePage_))
+                    addDataset(item, report);
             } else if (equalsIgnoreCase(name, "Variables")) {
-                for (const Attributes& item : streamItems(value, fileCodePage_)) addVariable(item, report);
+                for (const Attributes& item : streamItems(value, fileCodePage_))
+                    addVariable(item, report);
             } else if (equalsIgnoreCase(name, "Style") || equalsIgnoreCase(name, "Styles")) {
-                for (const Attributes& item : streamItems(value, fileCodePage_)) addStyle(item, report);
+                for (const Attributes& item : streamItems(value, fileCodePage_))
+                    addStyle(item, report);
             }
         }
     }
 
-    static void addDataset(const Attributes& item, Report& report) {
+    static void addDataset(const Attributes& item, Report& report)
+    {
         DatasetRef entry;
         PropertyReader r(item);
         r.text("DataSet", entry.dataSet);
         r.text("DataSetName", entry.dataSetName);
-        if (entry.dataSetName.empty()) entry.dataSetName = entry.dataSet;
-        if (!entry.dataSetName.empty()) report.datasets.push_back(std::move(entry));
+        if (entry.dataSetName.empty())
+            entry.dataSetName = entry.dataSet;
+        if (!entry.dataSetName.empty())
+            report.datasets.push_back(std::move(entry));
     }
 
-    static void addVariable(const Attributes& item, Report& report) {
+    static void addVariable(const Attributes& item, Report& report)
+    {
         Variable variable;
         PropertyReader r(item);
         r.text("Name", variable.name);
         r.text("Value", variable.value);
-        if (variable.name.empty()) return;
+        if (variable.name.empty())
+            return;
         variable.isCategory = variable.name.front() == ' ';
         report.variables.push_back(std::move(variable));
     }
 
-    static void addStyle(const Attributes& item, Report& report) {
+    static void addStyle(const Attributes& item, Report& report)
+    {
         Style style;
         readStyleProperties(item, style);
-        if (!style.name.empty()) report.styles.push_back(std::move(style));
+        if (!style.name.empty())
+            report.styles.push_back(std::move(style));
     }
 
-    void readDatasets(const pugi::xml_node& node, Report& report) {
-        forEachElement(node, [&](const pugi::xml_node& item) { addDataset(decodeAttributes(item, fileCodePage_), report); });
+    void readDatasets(const pugi::xml_node& node, Report& report)
+    {
+        forEachElement(node, [&](const pugi::xml_node& item) {
+            addDataset(decodeAttributes(item, fileCodePage_), report);
+        });
     }
-    void readVariables(const pugi::xml_node& node, Report& report) {
-        forEachElement(node, [&](const pugi::xml_node& item) { addVariable(decodeAttributes(item, fileCodePage_), report); });
+    void readVariables(const pugi::xml_node& node, Report& report)
+    {
+        forEachElement(node, [&](const pugi::xml_node& item) {
+            addVariable(decodeAttributes(item, fileCodePage_), report);
+        });
     }
-    void readStyles(const pugi::xml_node& node, Report& report) {
+    void readStyles(const pugi::xml_node& node, Report& report)
+    {
         forEachElement(node, [&](const pugi::xml_node& item) {
             addStyle(decodeAttributes(item, codePageOf(item, fileCodePage_)), report);
         });
     }
 
-    void readPage(const pugi::xml_node& node, PageKind kind, Report& report) {
+    void readPage(const pugi::xml_node& node, PageKind kind, Report& report)
+    {
         auto page = std::make_unique<Page>();
         page->kind = kind;
         page->className = node.name();
@@ -266,8 +336,11 @@ private:
         report.pages.push_back(std::move(page));
     }
 
-    void readPageChildren(const pugi::xml_node& node, Page& page, const Report& report, int codePage, int depth) {
-        if (depth > kMaxDepth) return;
+    void readPageChildren(const pugi::xml_node& node, Page& page, const Report& report, int codePage,
+                          int depth)
+    {
+        if (depth > kMaxDepth)
+            return;
         bool printable = page.printable();
         forEachElement(node, [&](const pugi::xml_node& child) {
             auto bandKind = printable ? lookupClass(kBandClasses, child.name()) : std::nullopt;
@@ -282,9 +355,11 @@ private:
         });
     }
 
-    void readBandChildren(const pugi::xml_node& node, Band& band, Page& page, const Report& report, int codePage,
-                          int depth) {
-        if (depth > kMaxDepth) return;
+    void readBandChildren(const pugi::xml_node& node, Band& band, Page& page, const Report& report,
+                          int codePage, int depth)
+    {
+        if (depth > kMaxDepth)
+            return;
         forEachElement(node, [&](const pugi::xml_node& child) {
             if (auto viewKind = lookupClass(kViewClasses, child.name())) {
                 band.views.push_back(readView(child, *viewKind, band.font, report, codePage));
@@ -298,7 +373,8 @@ private:
     }
 
     void readBand(const pugi::xml_node& child, BandKind kind, Page& page, const Report& report, int codePage,
-                  int depth) {
+                  int depth)
+    {
         auto band = std::make_unique<Band>();
         band->kind = kind;
         band->className = child.name();
@@ -310,7 +386,8 @@ private:
     }
 
     std::unique_ptr<View> readView(const pugi::xml_node& node, ViewKind kind, const FontSpec& parentFont,
-                                   const Report& report, int inheritedCodePage) {
+                                   const Report& report, int inheritedCodePage)
+    {
         auto view = std::make_unique<View>();
         view->kind = kind;
         view->className = node.name();
@@ -324,10 +401,12 @@ private:
         return view;
     }
 
-    void readViewChild(const pugi::xml_node& child, View& view, int codePage) {
+    void readViewChild(const pugi::xml_node& child, View& view, int codePage)
+    {
         Memo* memo = view.memo();
         if (isNamed(child, "Formats")) {
-            if (!memo) return;
+            if (!memo)
+                return;
             forEachElement(child, [&](const pugi::xml_node& item) {
                 engine::DisplayFormat format;
                 Attributes attributes = decodeAttributes(item, codePage);
@@ -335,17 +414,21 @@ private:
                 memo->formats.push_back(std::move(format));
             });
         } else if (isNamed(child, "Highlights") || isNamed(child, "TfrxHighlight")) {
-            if (!memo) return;
+            if (!memo)
+                return;
             auto addHighlight = [&](const pugi::xml_node& item) {
                 Highlight highlight;
                 highlight.font = view.font;
                 highlight.font.color = engine::Color::rgb(255, 0, 0);
                 Attributes attributes = decodeAttributes(item, codePageOf(item, codePage));
                 readHighlight(PropertyReader(attributes), highlight);
-                if (!trimView(highlight.condition).empty()) memo->highlights.push_back(std::move(highlight));
+                if (!trimView(highlight.condition).empty())
+                    memo->highlights.push_back(std::move(highlight));
             };
-            if (isNamed(child, "TfrxHighlight")) addHighlight(child);
-            else forEachElement(child, addHighlight);
+            if (isNamed(child, "TfrxHighlight"))
+                addHighlight(child);
+            else
+                forEachElement(child, addHighlight);
         } else {
             errors_.add(cannotFindClass(child.name()));
         }
@@ -357,17 +440,23 @@ private:
 
 // The file's bytes as a UTF-8 XML text: a UTF-16 file (by its byte-order mark) is
 // converted, a UTF-8 mark dropped, anything else kept byte for byte.
-std::string xmlBytes(std::string_view bytes) {
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16leToUtf8(bytes.substr(2));
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return utf16beToUtf8(bytes.substr(2));
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+std::string xmlBytes(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return utf16leToUtf8(bytes.substr(2));
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        return utf16beToUtf8(bytes.substr(2));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return std::string(bytes.substr(3));
     return std::string(bytes);
 }
 
 // Parses a template; a broken text becomes a load error and whatever was parsed stays.
-bool parseTemplate(std::string_view bytes, pugi::xml_document& doc, ErrorSink& errors) {
+bool parseTemplate(std::string_view bytes, pugi::xml_document& doc, ErrorSink& errors)
+{
     std::string text = xmlBytes(bytes);
-    pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
     if (!result) {
         errors.add(std::string("Invalid template: ") + result.description() + " at offset " +
                    std::to_string(result.offset));
@@ -380,25 +469,31 @@ constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{64} << 20;
 
 // Reads a whole template; nullopt when it does not exist, EFOpenError when it cannot be
 // read (not a regular file, larger than kMaxTemplateBytes, unreadable).
-std::optional<std::string> readFileBytes(const std::string& path) {
+std::optional<std::string> readFileBytes(const std::string& path)
+{
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), ec))
         return std::nullopt;
     return readWholeFile(path, kMaxTemplateBytes);
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
     char last = folder.back();
     return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
 }
 
 // Reads the document of a template with all its parents merged into it.
 bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::string& folder, int depth,
-                        pugi::xml_document& doc) {
-    if (!parseTemplate(bytes, doc, errors)) return false;
+                        pugi::xml_document& doc)
+{
+    if (!parseTemplate(bytes, doc, errors))
+        return false;
     pugi::xml_node root = doc.document_element();
-    if (!isInheritedRoot(root)) return true;
+    if (!isInheritedRoot(root))
+        return true;
     std::string parentName = parentFileName(root);
     if (parentName.empty() || folder.empty() || depth >= kMaxInheritance) {
         errors.add("Cannot load the parent report \"" + parentName + "\"");
@@ -410,7 +505,8 @@ bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::st
         return false;
     }
     pugi::xml_document parent;
-    if (!loadMergedDocument(*parentBytes, errors, folder, depth + 1, parent)) return false;
+    if (!loadMergedDocument(*parentBytes, errors, folder, depth + 1, parent))
+        return false;
     mergeInherited(parent, root, errors);
     doc.reset(parent);
     return true;
@@ -418,9 +514,11 @@ bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::st
 
 }  // namespace
 
-Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std::string& folder) {
+Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std::string& folder)
+{
     pugi::xml_document doc;
-    if (!loadMergedDocument(bytes, errors, folder, 0, doc)) return Report{};
+    if (!loadMergedDocument(bytes, errors, folder, 0, doc))
+        return Report{};
     pugi::xml_node root = doc.document_element();
     if (!isNamed(root, "TfrxReport")) {
         errors.add(cannotFindClass(root.name()));
@@ -430,16 +528,21 @@ Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std:
     return reader.read(root);
 }
 
-Report loadReportFromFile(const std::string& path, ErrorSink& errors) {
+Report loadReportFromFile(const std::string& path, ErrorSink& errors)
+{
     std::optional<std::string> bytes = readFileBytes(path);
-    if (!bytes) return Report{};
-    const std::u8string parent = std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
+    if (!bytes)
+        return Report{};
+    const std::u8string parent =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
     std::string folder(parent.begin(), parent.end());
-    if (folder.empty()) folder = ".";
+    if (folder.empty())
+        folder = ".";
     return loadReportFromBytes(*bytes, errors, folder);
 }
 
-void setVariable(Report& report, std::string_view name, std::string value) {
+void setVariable(Report& report, std::string_view name, std::string value)
+{
     for (Variable& variable : report.variables) {
         if (!variable.isCategory && equalsIgnoreCase(variable.name, name)) {
             variable.value = std::move(value);

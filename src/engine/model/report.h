@@ -48,9 +48,9 @@ struct Style {
 };
 
 struct Report : ObjectBase {
-    std::string version;                          // "6.9.3", empty in some old files
-    std::string scriptLanguage = "PascalScript";  // or C++Script, BasicScript, JScript
-    std::string scriptText;                       // the whole script, CR LF lines
+    std::string version;                           // "6.9.3", empty in some old files
+    std::string scriptLanguage = "PascalScript";   // or C++Script, BasicScript, JScript
+    std::string scriptText;                        // the whole script, CR LF lines
     std::vector<std::string> scriptLines() const;  // scriptText split into lines
     EngineOptions engineOptions;
     std::vector<DatasetRef> datasets;

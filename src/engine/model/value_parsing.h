@@ -10,9 +10,9 @@
 
 namespace pt::engine::model {
 
-bool parseNumber(std::string_view text, double& out);      // "18,89765", "18.89765", "-1e3"
+bool parseNumber(std::string_view text, double& out);         // "18,89765", "18.89765", "-1e3"
 bool parseInteger(std::string_view text, std::int64_t& out);  // decimal, "$FF" or "0xFF"
-bool parseBoolean(std::string_view text, bool& out);       // True/False in any case, 1/0
+bool parseBoolean(std::string_view text, bool& out);          // True/False in any case, 1/0
 
 // An enumeration value by name, compared without regard to letter case.
 template <class E>
@@ -21,7 +21,8 @@ bool parseEnum(std::string_view text, std::initializer_list<std::pair<std::strin
 bool equalsName(std::string_view a, std::string_view b);  // case-free, for parseEnum
 
 template <class E>
-bool parseEnum(std::string_view text, std::initializer_list<std::pair<std::string_view, E>> names, E& out) {
+bool parseEnum(std::string_view text, std::initializer_list<std::pair<std::string_view, E>> names, E& out)
+{
     for (const auto& [name, value] : names) {
         if (equalsName(name, text)) {
             out = value;

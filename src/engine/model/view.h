@@ -63,11 +63,11 @@ struct Memo {
     bool wordBreak = false;
     bool autoWidth = false;
     StretchMode stretchMode = StretchMode::DontStretch;
-    double gapX = 2, gapY = 2;   // px
-    double lineSpacing = 2;      // px between lines
-    double charSpacing = 0;      // px
-    double paragraphGap = 0;     // px, first-line indent
-    double rotation = 0;         // degrees
+    double gapX = 2, gapY = 2;  // px
+    double lineSpacing = 2;     // px between lines
+    double charSpacing = 0;     // px
+    double paragraphGap = 0;    // px, first-line indent
+    double rotation = 0;        // degrees
     bool clipped = true;
     bool underlines = false;
     bool hideZeros = false;
@@ -170,9 +170,21 @@ struct View : ObjectBase {
     int groupIndex = 0;
     ViewContent content;
 
-    template <class T> bool is() const { return std::holds_alternative<T>(content); }
-    template <class T> const T& as() const { return std::get<T>(content); }
-    template <class T> T& as() { return std::get<T>(content); }
+    template <class T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(content);
+    }
+    template <class T>
+    const T& as() const
+    {
+        return std::get<T>(content);
+    }
+    template <class T>
+    T& as()
+    {
+        return std::get<T>(content);
+    }
     Memo* memo() { return std::get_if<Memo>(&content); }
     const Memo* memo() const { return std::get_if<Memo>(&content); }
 };

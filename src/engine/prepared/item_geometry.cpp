@@ -141,8 +141,8 @@ std::vector<PathPaint> frameGeometry(const PreparedItem& item)
         const Path lines = strokeLines(side.from, side.to, side.stroke);
         if (lines.empty())
             continue;
-        const bool sameAsOpen = open && open->width == side.stroke.width && open->color == side.stroke.color &&
-                                open->style == side.stroke.style;
+        const bool sameAsOpen = open && open->width == side.stroke.width &&
+                                open->color == side.stroke.color && open->style == side.stroke.style;
         if (!sameAsOpen)
             out.push_back(stroked({}, penFor(side.stroke)));
         out.back().path.append(lines);
@@ -181,7 +181,8 @@ std::optional<PathPaint> shapeGeometry(const Rect& box, const ShapeContent& shap
     if (!stroke && !fill)
         return std::nullopt;
     const double inset = stroke ? shape.stroke.width / 2 : 0;
-    const Rect r{box.x + inset, box.y + inset, std::max(0.0, box.w - 2 * inset), std::max(0.0, box.h - 2 * inset)};
+    const Rect r{box.x + inset, box.y + inset, std::max(0.0, box.w - 2 * inset),
+                 std::max(0.0, box.h - 2 * inset)};
     PathPaint paint;
     bool closed = true;
     switch (shape.kind) {
@@ -191,9 +192,13 @@ std::optional<PathPaint> shapeGeometry(const Rect& box, const ShapeContent& shap
         paint.path.addRoundRect(r, shape.curve > 0 ? shape.curve : std::min(r.w, r.h) / 4);
         break;
     case ShapeKind::Ellipse: paint.path.addEllipse(r); break;
-    case ShapeKind::Triangle: paint.path.addPolygon({{r.x + r.w / 2, r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}}); break;
+    case ShapeKind::Triangle:
+        paint.path.addPolygon({{r.x + r.w / 2, r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}});
+        break;
     case ShapeKind::Diamond:
-        paint.path.addPolygon({{r.x + r.w / 2, r.y}, {r.right(), r.y + r.h / 2}, {r.x + r.w / 2, r.bottom()},
+        paint.path.addPolygon({{r.x + r.w / 2, r.y},
+                               {r.right(), r.y + r.h / 2},
+                               {r.x + r.w / 2, r.bottom()},
                                {r.x, r.y + r.h / 2}});
         break;
     case ShapeKind::Diagonal1:
@@ -281,7 +286,8 @@ std::vector<PathPaint> barcodeGeometry(const BarcodeContent& code)
         std::vector<Point> corners;
         for (int k = 0; k < 6; ++k) {
             const double a = (90 + 60 * k) * std::numbers::pi / 180;
-            corners.push_back({hex.center.x + hex.diameter / 2 * std::cos(a), hex.center.y + hex.diameter / 2 * std::sin(a)});
+            corners.push_back({hex.center.x + hex.diameter / 2 * std::cos(a),
+                               hex.center.y + hex.diameter / 2 * std::sin(a)});
         }
         modules.addPolygon(corners);
     }
@@ -289,7 +295,8 @@ std::vector<PathPaint> barcodeGeometry(const BarcodeContent& code)
         out.push_back(filled(std::move(modules), code.barColor));
     for (const Ring& ring : code.rings) {
         Path circle;
-        circle.addEllipse({ring.center.x - ring.radius, ring.center.y - ring.radius, 2 * ring.radius, 2 * ring.radius});
+        circle.addEllipse(
+            {ring.center.x - ring.radius, ring.center.y - ring.radius, 2 * ring.radius, 2 * ring.radius});
         Pen pen;
         pen.color = code.barColor;
         pen.width = ring.width;

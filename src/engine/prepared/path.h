@@ -12,15 +12,18 @@ namespace pt::engine {
 struct PathSegment {
     enum class Kind { Move, Line, Curve, Close };
     Kind kind = Kind::Move;
-    Point to;        // Move, Line, Curve: the end point
-    Point c1, c2;    // Curve: the control points
+    Point to;      // Move, Line, Curve: the end point
+    Point c1, c2;  // Curve: the control points
 };
 
 class Path {
 public:
     void moveTo(Point p) { segments_.push_back({PathSegment::Kind::Move, p, {}, {}}); }
     void lineTo(Point p) { segments_.push_back({PathSegment::Kind::Line, p, {}, {}}); }
-    void curveTo(Point c1, Point c2, Point to) { segments_.push_back({PathSegment::Kind::Curve, to, c1, c2}); }
+    void curveTo(Point c1, Point c2, Point to)
+    {
+        segments_.push_back({PathSegment::Kind::Curve, to, c1, c2});
+    }
     void close() { segments_.push_back({PathSegment::Kind::Close, {}, {}, {}}); }
 
     void addRect(const Rect& r);

@@ -35,7 +35,7 @@ struct Glyph {
     std::uint32_t id = 0;  // glyph index in the face
     double x = 0;          // pen position of the glyph origin on the baseline, page px
     double y = 0;
-    double advance = 0;    // px
+    double advance = 0;  // px
     // The characters this glyph stands for (its cluster), as bytes of the run's
     // clusterText; none for the second and later glyphs of a cluster. Exporters build
     // text extraction maps from them (GlyphRun::textOf).
@@ -69,9 +69,9 @@ struct GlyphRun {
 };
 
 struct TextLine {
-    std::string text;  // the line's characters, for exporters that write text (HTML, XLSX)
-    double baseline = 0;        // page px
-    double left = 0, width = 0; // horizontal extent of the line's ink box, page px
+    std::string text;            // the line's characters, for exporters that write text (HTML, XLSX)
+    double baseline = 0;         // page px
+    double left = 0, width = 0;  // horizontal extent of the line's ink box, page px
     std::vector<GlyphRun> runs;
 };
 
@@ -167,8 +167,8 @@ struct CheckBoxContent {
     Color checkColor = Color::rgb(0, 0, 0);
 };
 
-using ItemContent = std::variant<TextContent, LineContent, ShapeContent, PictureContent,
-                                 BarcodeContent, CheckBoxContent>;
+using ItemContent =
+    std::variant<TextContent, LineContent, ShapeContent, PictureContent, BarcodeContent, CheckBoxContent>;
 
 // The kind of band that printed an item, as far as the document structure cares:
 // running page furniture, the column headings of a listing, a listing's row, the rest.
@@ -190,17 +190,29 @@ struct PreparedItem {
     // Numbers each printing of a band: the items of one row of a listing share it.
     std::uint32_t bandPrint = 0;
 
-    template <class T> bool is() const { return std::holds_alternative<T>(content); }
-    template <class T> const T& as() const { return std::get<T>(content); }
-    template <class T> T& as() { return std::get<T>(content); }
+    template <class T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(content);
+    }
+    template <class T>
+    const T& as() const
+    {
+        return std::get<T>(content);
+    }
+    template <class T>
+    T& as()
+    {
+        return std::get<T>(content);
+    }
 };
 
 struct PreparedPage {
-    double paperWidth = 210, paperHeight = 297;  // mm
+    double paperWidth = 210, paperHeight = 297;                                   // mm
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;  // mm
     bool landscape = false;
     Color background = Color::none();
-    FontSpec font;  // the page's default font
+    FontSpec font;                    // the page's default font
     std::vector<PreparedItem> items;  // drawn in this order, after the background
 
     double widthPx() const { return paperWidth * kPxPerMm; }

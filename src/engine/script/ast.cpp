@@ -83,8 +83,6 @@ void collectDataFields(const Expr& root, std::vector<const Expr*>& out)
     });
 }
 
-
-
 }  // namespace pt::engine::script
 
 // ---- shared parser rules ----

@@ -34,18 +34,18 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 struct Expr {
     ExprKind kind = ExprKind::Literal;
-    Variant value;              // Literal
-    std::string name;           // Identifier, Variable, SystemVariable, Call, Aggregate, Member
-    std::string dataset;        // DataField
-    std::string field;          // DataField
+    Variant value;        // Literal
+    std::string name;     // Identifier, Variable, SystemVariable, Call, Aggregate, Member
+    std::string dataset;  // DataField
+    std::string field;    // DataField
     UnaryOp unaryOp = UnaryOp::Negate;
     BinaryOp binaryOp = BinaryOp::Add;
-    bool isIn = false;          // Binary: left in right (right is a Set or a value)
-    bool isRange = false;       // Binary inside a Set: args[0]..args[1]
+    bool isIn = false;            // Binary: left in right (right is a Set or a value)
+    bool isRange = false;         // Binary inside a Set: args[0]..args[1]
     bool hadParentheses = false;  // Call/Identifier: written with "()"
-    ExprPtr object;             // Member, Index, method Call
-    std::vector<ExprPtr> args;  // operands, arguments, indices, set elements
-    int line = 1;               // where the node starts in its source text
+    ExprPtr object;               // Member, Index, method Call
+    std::vector<ExprPtr> args;    // operands, arguments, indices, set elements
+    int line = 1;                 // where the node starts in its source text
     int column = 1;
 };
 
@@ -80,8 +80,10 @@ enum class StmtKind {
                  // continue (the step of a C for loop)
     Repeat,      // repeat body until condition
     With,        // with targets[] do body
-    Exit, Break, Continue,
-    Try,         // try body except/finally handler
+    Exit,
+    Break,
+    Continue,
+    Try,  // try body except/finally handler
 };
 
 struct Stmt;
@@ -94,28 +96,28 @@ struct CaseBranch {
 
 struct Stmt {
     StmtKind kind = StmtKind::Empty;
-    ExprPtr target;                 // Assign target
-    ExprPtr expr;                   // Expression, Assign value, For start, Exit result
-    ExprPtr condition;              // If, Case selector, While, Repeat
-    ExprPtr limit;                  // For
-    std::string name;               // For loop variable
-    bool downTo = false;            // For
-    bool isFinally = false;         // Try
+    ExprPtr target;          // Assign target
+    ExprPtr expr;            // Expression, Assign value, For start, Exit result
+    ExprPtr condition;       // If, Case selector, While, Repeat
+    ExprPtr limit;           // For
+    std::string name;        // For loop variable
+    bool downTo = false;     // For
+    bool isFinally = false;  // Try
     // While and Repeat: the condition's truth counts the other way round (Do Until ...,
     // do ... while). Not an inverting operator: Not 1 is -2, still true.
     bool conditionInverted = false;
     std::vector<StmtPtr> body;      // Block, Repeat, Try, If-then (one), loops (one)
     std::vector<StmtPtr> elseBody;  // If else, Case else, Try handler
     std::vector<CaseBranch> branches;
-    std::vector<ExprPtr> targets;   // With
+    std::vector<ExprPtr> targets;  // With
     int line = 1;
     int column = 1;
 };
 
 struct VarDecl {
     std::string name;
-    std::string typeName;  // as written; empty when untyped
-    ExprPtr initialValue;  // "var x: Integer = 5;" or a const; may be null
+    std::string typeName;      // as written; empty when untyped
+    ExprPtr initialValue;      // "var x: Integer = 5;" or a const; may be null
     bool byReference = false;  // var parameter
 };
 

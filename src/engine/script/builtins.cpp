@@ -24,10 +24,7 @@ const FormatSettings& settingsOf(const ValueRules& rules)
 }
 
 // The year a date text without one is placed in: the run's.
-int yearOf(const ValueRules& rules)
-{
-    return decodeDate(rules.now).year;
-}
+int yearOf(const ValueRules& rules) { return decodeDate(rules.now).year; }
 
 using Args = std::vector<Variant>;
 using ValueCall = std::function<Variant(const Args&, const ValueRules&)>;
@@ -99,7 +96,8 @@ std::string nameCase(const std::string& s)
     return encodeUtf8(codes);
 }
 
-std::string replaceText(const std::string& s, const std::string& from, const std::string& to, std::int64_t flags)
+std::string replaceText(const std::string& s, const std::string& from, const std::string& to,
+                        std::int64_t flags)
 {
     if (from.empty())
         return s;
@@ -339,42 +337,76 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
 }
 
 // TColor values, $00BBGGRR; system colours as the platform's negative codes.
-constexpr std::int64_t systemColor(int index) { return std::int64_t(std::int32_t(0xFF000000u | unsigned(index))); }
+constexpr std::int64_t systemColor(int index)
+{
+    return std::int64_t(std::int32_t(0xFF000000u | unsigned(index)));
+}
 
 const std::map<std::string, Variant, LessIgnoreCase>& constants()
 {
     static const std::map<std::string, Variant, LessIgnoreCase> entries = {
-        {"True", true}, {"False", false}, {"Null", Variant{}}, {"nil", Variant{}}, {"Unassigned", Variant{}},
-        {"clBlack", std::int64_t(0x000000)}, {"clMaroon", std::int64_t(0x000080)},
-        {"clGreen", std::int64_t(0x008000)}, {"clOlive", std::int64_t(0x008080)},
-        {"clNavy", std::int64_t(0x800000)}, {"clPurple", std::int64_t(0x800080)},
-        {"clTeal", std::int64_t(0x808000)}, {"clGray", std::int64_t(0x808080)},
-        {"clSilver", std::int64_t(0xC0C0C0)}, {"clRed", std::int64_t(0x0000FF)},
-        {"clLime", std::int64_t(0x00FF00)}, {"clYellow", std::int64_t(0x00FFFF)},
-        {"clBlue", std::int64_t(0xFF0000)}, {"clFuchsia", std::int64_t(0xFF00FF)},
-        {"clAqua", std::int64_t(0xFFFF00)}, {"clWhite", std::int64_t(0xFFFFFF)},
-        {"clLtGray", std::int64_t(0xC0C0C0)}, {"clDkGray", std::int64_t(0x808080)},
-        {"clMoneyGreen", std::int64_t(0xC0DCC0)}, {"clSkyBlue", std::int64_t(0xF0CAA6)},
-        {"clCream", std::int64_t(0xF0FBFF)}, {"clMedGray", std::int64_t(0xA4A0A0)},
-        {"clNone", std::int64_t(0x1FFFFFFF)}, {"clDefault", std::int64_t(0x20000000)},
+        {"True", true},
+        {"False", false},
+        {"Null", Variant{}},
+        {"nil", Variant{}},
+        {"Unassigned", Variant{}},
+        {"clBlack", std::int64_t(0x000000)},
+        {"clMaroon", std::int64_t(0x000080)},
+        {"clGreen", std::int64_t(0x008000)},
+        {"clOlive", std::int64_t(0x008080)},
+        {"clNavy", std::int64_t(0x800000)},
+        {"clPurple", std::int64_t(0x800080)},
+        {"clTeal", std::int64_t(0x808000)},
+        {"clGray", std::int64_t(0x808080)},
+        {"clSilver", std::int64_t(0xC0C0C0)},
+        {"clRed", std::int64_t(0x0000FF)},
+        {"clLime", std::int64_t(0x00FF00)},
+        {"clYellow", std::int64_t(0x00FFFF)},
+        {"clBlue", std::int64_t(0xFF0000)},
+        {"clFuchsia", std::int64_t(0xFF00FF)},
+        {"clAqua", std::int64_t(0xFFFF00)},
+        {"clWhite", std::int64_t(0xFFFFFF)},
+        {"clLtGray", std::int64_t(0xC0C0C0)},
+        {"clDkGray", std::int64_t(0x808080)},
+        {"clMoneyGreen", std::int64_t(0xC0DCC0)},
+        {"clSkyBlue", std::int64_t(0xF0CAA6)},
+        {"clCream", std::int64_t(0xF0FBFF)},
+        {"clMedGray", std::int64_t(0xA4A0A0)},
+        {"clNone", std::int64_t(0x1FFFFFFF)},
+        {"clDefault", std::int64_t(0x20000000)},
         {"clTransparent", std::int64_t(0x1FFFFFFF)},
-        {"clScrollBar", systemColor(0)}, {"clBackground", systemColor(1)},
-        {"clWindow", systemColor(5)}, {"clWindowText", systemColor(8)},
-        {"clBtnFace", systemColor(15)}, {"clBtnShadow", systemColor(16)},
-        {"clGrayText", systemColor(17)}, {"clBtnText", systemColor(18)},
-        {"clHighlight", systemColor(13)}, {"clHighlightText", systemColor(14)},
+        {"clScrollBar", systemColor(0)},
+        {"clBackground", systemColor(1)},
+        {"clWindow", systemColor(5)},
+        {"clWindowText", systemColor(8)},
+        {"clBtnFace", systemColor(15)},
+        {"clBtnShadow", systemColor(16)},
+        {"clGrayText", systemColor(17)},
+        {"clBtnText", systemColor(18)},
+        {"clHighlight", systemColor(13)},
+        {"clHighlightText", systemColor(14)},
         {"clInfoBk", systemColor(24)},
         // set members carry their bit, so [fsBold, fsItalic] is the style's bit set
-        {"fsBold", std::int64_t(1)}, {"fsItalic", std::int64_t(2)},
-        {"fsUnderline", std::int64_t(4)}, {"fsStrikeOut", std::int64_t(8)},
-        {"ftLeft", std::int64_t(1)}, {"ftRight", std::int64_t(2)},
-        {"ftTop", std::int64_t(4)}, {"ftBottom", std::int64_t(8)},
-        {"rfReplaceAll", std::int64_t(1)}, {"rfIgnoreCase", std::int64_t(2)},
-        {"haLeft", std::int64_t(0)}, {"haRight", std::int64_t(1)},
-        {"haCenter", std::int64_t(2)}, {"haBlock", std::int64_t(3)},
-        {"vaTop", std::int64_t(0)}, {"vaBottom", std::int64_t(1)}, {"vaCenter", std::int64_t(2)},
+        {"fsBold", std::int64_t(1)},
+        {"fsItalic", std::int64_t(2)},
+        {"fsUnderline", std::int64_t(4)},
+        {"fsStrikeOut", std::int64_t(8)},
+        {"ftLeft", std::int64_t(1)},
+        {"ftRight", std::int64_t(2)},
+        {"ftTop", std::int64_t(4)},
+        {"ftBottom", std::int64_t(8)},
+        {"rfReplaceAll", std::int64_t(1)},
+        {"rfIgnoreCase", std::int64_t(2)},
+        {"haLeft", std::int64_t(0)},
+        {"haRight", std::int64_t(1)},
+        {"haCenter", std::int64_t(2)},
+        {"haBlock", std::int64_t(3)},
+        {"vaTop", std::int64_t(0)},
+        {"vaBottom", std::int64_t(1)},
+        {"vaCenter", std::int64_t(2)},
         {"crLf", std::string("\r\n")},
-        {"MaxInt", std::int64_t(2147483647)}, {"Pi", 3.141592653589793},
+        {"MaxInt", std::int64_t(2147483647)},
+        {"Pi", 3.141592653589793},
     };
     return entries;
 }
@@ -391,8 +423,7 @@ void requireCount(const Entry& entry, std::size_t count, std::string_view name)
 
 }  // namespace
 
-std::optional<Variant> callBuiltin(std::string_view name, const std::vector<ExprPtr>& args,
-                                   CallSite& site)
+std::optional<Variant> callBuiltin(std::string_view name, const std::vector<ExprPtr>& args, CallSite& site)
 {
     const auto& entries = table();
     const auto it = entries.find(name);
@@ -423,10 +454,7 @@ std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Vari
     return it->second.onValues(args, rules);
 }
 
-bool isBuiltin(std::string_view name)
-{
-    return table().contains(name);
-}
+bool isBuiltin(std::string_view name) { return table().contains(name); }
 
 std::optional<Variant> builtinConstant(std::string_view name)
 {

@@ -31,8 +31,7 @@ public:
 // Calls built-in `name` (any letter case) as written in an expression, with its argument
 // nodes. nullopt: no such built-in. Raises ExpressionError for a wrong argument count and
 // EConvertError for values that do not convert.
-std::optional<Variant> callBuiltin(std::string_view name, const std::vector<ExprPtr>& args,
-                                   CallSite& site);
+std::optional<Variant> callBuiltin(std::string_view name, const std::vector<ExprPtr>& args, CallSite& site);
 // Calls built-in `name` on values (a bare name, Date and Time, Min and Max of two values).
 // nullopt: no such built-in, or one that needs its argument nodes.
 std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Variant>& args,

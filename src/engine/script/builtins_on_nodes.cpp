@@ -39,10 +39,7 @@ Variant stepVariable(BinaryOp op, const ArgumentNodes& a, CallSite& s)
 
 }  // namespace
 
-Variant incrementVariable(const ArgumentNodes& a, CallSite& s)
-{
-    return stepVariable(BinaryOp::Add, a, s);
-}
+Variant incrementVariable(const ArgumentNodes& a, CallSite& s) { return stepVariable(BinaryOp::Add, a, s); }
 
 Variant decrementVariable(const ArgumentNodes& a, CallSite& s)
 {
@@ -115,22 +112,14 @@ Variant getByName(const ArgumentNodes& a, CallSite& s)
 
 Variant raiseException(const ArgumentNodes& a, CallSite& s)
 {
-    throw ExpressionError(a.empty() ? std::string("Exception raised") : toString(s.evaluate(*a[0]), s.rules()));
+    throw ExpressionError(a.empty() ? std::string("Exception raised")
+                                    : toString(s.evaluate(*a[0]), s.rules()));
 }
 
-Variant isAssigned(const ArgumentNodes& a, CallSite& s)
-{
-    return !s.evaluate(*a[0]).isNull();
-}
+Variant isAssigned(const ArgumentNodes& a, CallSite& s) { return !s.evaluate(*a[0]).isNull(); }
 
-Variant showMessage(const ArgumentNodes&, CallSite&)
-{
-    return Variant{};
-}
+Variant showMessage(const ArgumentNodes&, CallSite&) { return Variant{}; }
 
-Variant inputBox(const ArgumentNodes& a, CallSite& s)
-{
-    return s.evaluate(*a[2]);
-}
+Variant inputBox(const ArgumentNodes& a, CallSite& s) { return s.evaluate(*a[2]); }
 
 }  // namespace pt::engine::script

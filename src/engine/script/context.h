@@ -20,8 +20,8 @@ struct Expr;
 // The report's engine options that change evaluation.
 struct EvalOptions {
     bool convertNulls = true;
-    bool ignoreDivByZero = false;   // division by zero gives 0 (and no error)
-    bool ignoreExprError = false;   // a faulty expression gives null (and no error)
+    bool ignoreDivByZero = false;  // division by zero gives 0 (and no error)
+    bool ignoreExprError = false;  // a faulty expression gives null (and no error)
 };
 
 // One step of a dotted path, with its index when written: Report.Variables['x'] is
@@ -45,7 +45,8 @@ public:
     // data set or field (an error).
     virtual std::optional<Variant> dataField(std::string_view dataset, std::string_view field)
     {
-        (void)dataset; (void)field;
+        (void)dataset;
+        (void)field;
         return std::nullopt;
     }
     // The field's type, which decides what a null becomes under ConvertNulls (0 for
@@ -53,7 +54,8 @@ public:
     // take it as 0 or '' by the other operand, and a memo shows it as ''.
     virtual FieldType dataFieldType(std::string_view dataset, std::string_view field)
     {
-        (void)dataset; (void)field;
+        (void)dataset;
+        (void)field;
         return FieldType::Unknown;
     }
 
@@ -66,7 +68,8 @@ public:
     }
     virtual bool setReportVariable(std::string_view name, const Variant& value)
     {
-        (void)name; (void)value;
+        (void)name;
+        (void)value;
         return false;
     }
 
@@ -103,14 +106,16 @@ public:
     }
     virtual bool setProperty(const ObjectPath& path, const Variant& value)
     {
-        (void)path; (void)value;
+        (void)path;
+        (void)value;
         return false;
     }
     // Methods by dotted path (Engine.ShowBand(Band1), Memo1.Lines.Add('x'),
     // frxDsReport1.First). An argument naming an object arrives as its name (a string).
     virtual std::optional<Variant> callMethod(const ObjectPath& path, const std::vector<Variant>& args)
     {
-        (void)path; (void)args;
+        (void)path;
+        (void)args;
         return std::nullopt;
     }
     // A name nothing else knows. nullopt makes it an error ("Unknown identifier").

@@ -17,12 +17,12 @@ bool isObjectType(std::string_view type)
 Variant defaultForType(std::string_view type)
 {
     static const std::pair<const char*, int> names[] = {
-        {"integer", 0}, {"longint", 0}, {"cardinal", 0}, {"byte", 0}, {"word", 0},
-        {"smallint", 0}, {"shortint", 0}, {"int64", 0}, {"longword", 0},
-        {"string", 1}, {"ansistring", 1}, {"widestring", 1}, {"unicodestring", 1},
-        {"shortstring", 1}, {"char", 1}, {"widechar", 1}, {"ansichar", 1},
-        {"boolean", 2}, {"real", 3}, {"double", 3}, {"extended", 3}, {"single", 3},
-        {"float", 3}, {"currency", 4}, {"tdatetime", 5}, {"tdate", 5}, {"ttime", 5},
+        {"integer", 0},    {"longint", 0},    {"cardinal", 0},      {"byte", 0},        {"word", 0},
+        {"smallint", 0},   {"shortint", 0},   {"int64", 0},         {"longword", 0},    {"string", 1},
+        {"ansistring", 1}, {"widestring", 1}, {"unicodestring", 1}, {"shortstring", 1}, {"char", 1},
+        {"widechar", 1},   {"ansichar", 1},   {"boolean", 2},       {"real", 3},        {"double", 3},
+        {"extended", 3},   {"single", 3},     {"float", 3},         {"currency", 4},    {"tdatetime", 5},
+        {"tdate", 5},      {"ttime", 5},
     };
     const auto first = type.substr(0, type.find(' '));
     const auto base = first.substr(0, first.find('['));

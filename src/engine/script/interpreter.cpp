@@ -20,7 +20,9 @@ Interpreter::Interpreter(EvalContext& context, StepBudget& budget)
 }
 
 Interpreter::Interpreter(EvalContext& context)
-    : context_(context), ownBudget_(std::make_unique<StepBudget>()), budget_(*ownBudget_),
+    : context_(context),
+      ownBudget_(std::make_unique<StepBudget>()),
+      budget_(*ownBudget_),
       state_(std::make_unique<State>())
 {
 }
@@ -83,10 +85,7 @@ void Interpreter::runMain()
     m.exec(*state_->program.main);
 }
 
-bool Interpreter::hasRoutine(std::string_view name) const
-{
-    return state_->routines.contains(name);
-}
+bool Interpreter::hasRoutine(std::string_view name) const { return state_->routines.contains(name); }
 
 void Interpreter::callEvent(std::string_view routineName, std::string_view senderName)
 {

@@ -18,10 +18,7 @@ bool isIdentStart(char c)
 }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 class Lexer {
 public:
@@ -53,10 +50,7 @@ private:
     std::size_t lineStart_ = 0;
 
     int column() const { return int(pos_ - lineStart_) + 1; }
-    char peek(std::size_t ahead = 0) const
-    {
-        return pos_ + ahead < src_.size() ? src_[pos_ + ahead] : '\0';
-    }
+    char peek(std::size_t ahead = 0) const { return pos_ + ahead < src_.size() ? src_[pos_ + ahead] : '\0'; }
     void advance()
     {
         if (src_[pos_] == '\n') {
@@ -66,10 +60,7 @@ private:
         ++pos_;
     }
 
-    [[noreturn]] void fail(const std::string& message) const
-    {
-        throw SyntaxError(message, line_, column());
-    }
+    [[noreturn]] void fail(const std::string& message) const { throw SyntaxError(message, line_, column()); }
 
     void skipBlanksAndComments()
     {
@@ -257,7 +248,8 @@ private:
             while (isHexDigit(peek()))
                 advance();
             t.kind = TokenKind::Integer;
-            t.integer = std::int64_t(std::strtoull(std::string(src_.substr(start + 1, pos_ - start - 1)).c_str(), nullptr, 16));
+            t.integer = std::int64_t(
+                std::strtoull(std::string(src_.substr(start + 1, pos_ - start - 1)).c_str(), nullptr, 16));
             return;
         }
         while (isDigit(peek()))
@@ -400,8 +392,8 @@ private:
         if (p >= src_.size() || !isIdentStart(src_[p]))
             return false;
         const std::size_t nameStart = p;
-        while (p < src_.size() && (isIdentChar(src_[p]) || src_[p] == ' ' || src_[p] == '.' ||
-                                   src_[p] == '#'))
+        while (p < src_.size() &&
+               (isIdentChar(src_[p]) || src_[p] == ' ' || src_[p] == '.' || src_[p] == '#'))
             ++p;
         if (p >= src_.size())
             return false;
@@ -445,8 +437,8 @@ private:
     void lexSymbol(Token& t)
     {
         static const char* const pascalPairs[] = {":=", "<>", "<=", ">=", ".."};
-        static const char* const cPairs[] = {"==", "!=", "<=", ">=", "&&", "||", "++", "--", "+=",
-                                             "-=", "*=", "/=", "<<", ">>"};
+        static const char* const cPairs[] = {"==", "!=", "<=", ">=", "&&", "||", "++",
+                                             "--", "+=", "-=", "*=", "/=", "<<", ">>"};
         t.kind = TokenKind::Symbol;
         if (dialect_ == Dialect::CFamily) {
             for (const char* s : cPairs) {
@@ -485,13 +477,11 @@ private:
 
 SyntaxError::SyntaxError(const std::string& message, int line, int column)
     : pt::Exception(message + " at line " + std::to_string(line) + ", column " + std::to_string(column)),
-      line_(line), column_(column)
+      line_(line),
+      column_(column)
 {
 }
 
-std::vector<Token> tokenize(std::string_view source, Dialect dialect)
-{
-    return Lexer(source, dialect).run();
-}
+std::vector<Token> tokenize(std::string_view source, Dialect dialect) { return Lexer(source, dialect).run(); }
 
 }  // namespace pt::engine::script

@@ -32,7 +32,11 @@ private:
 class Machine final : public CallSite {
 public:
     Machine(Interpreter& owner, Interpreter::State& state, EvalContext& context)
-        : owner_(owner), s_(state), ctx_(context), budget_(owner.budget()), rules_(owner.rules()),
+        : owner_(owner),
+          s_(state),
+          ctx_(context),
+          budget_(owner.budget()),
+          rules_(owner.rules()),
           options_(context.options())
     {
     }

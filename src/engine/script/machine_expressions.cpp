@@ -44,10 +44,7 @@ Variant Machine::evaluateVariableValue(std::string_view name, const Variant& sto
     return eval(owner_.parsed(text));
 }
 
-Variant Machine::evaluateText(std::string_view expressionText)
-{
-    return eval(owner_.parsed(expressionText));
-}
+Variant Machine::evaluateText(std::string_view expressionText) { return eval(owner_.parsed(expressionText)); }
 
 Variant Machine::evalDataField(const std::string& dataset, const std::string& field)
 {
@@ -71,8 +68,8 @@ Variant Machine::evalDataField(const std::string& dataset, const std::string& fi
 
 Variant Machine::evalVariableRef(const std::string& name)
 {
-    static const char* const systemNames[] = {"Page", "Page#", "TotalPages", "TotalPages#",
-                                              "Line", "Line#", "CopyName#", "Date", "Time"};
+    static const char* const systemNames[] = {"Page",  "Page#",     "TotalPages", "TotalPages#", "Line",
+                                              "Line#", "CopyName#", "Date",       "Time"};
     for (const char* sys : systemNames)
         if (equalsIgnoreCase(name, sys))
             return evalSystemVariable(sys);

@@ -64,10 +64,7 @@ const Routine* Machine::findRoutine(std::string_view name) const
     return it == s_.routines.end() ? nullptr : it->second;
 }
 
-bool Machine::isObjectName(std::string_view name)
-{
-    return alwaysObject(name) || ctx_.isObject(name);
-}
+bool Machine::isObjectName(std::string_view name) { return alwaysObject(name) || ctx_.isObject(name); }
 
 void Machine::undeclared(std::string_view name)
 {
@@ -155,8 +152,7 @@ std::optional<ObjectPath> Machine::resolvePath(const Expr& e)
         base->back().index = evalArgs(e.args);
         return base;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -218,8 +214,7 @@ void Machine::assignTo(const Expr& target, const Variant& value)
         }
         throw ExpressionError("Cannot assign to '" + target.name + "'");
     }
-    default:
-        throw ExpressionError("Left side cannot be assigned to");
+    default: throw ExpressionError("Left side cannot be assigned to");
     }
 }
 

@@ -210,18 +210,19 @@ MemoResult expandMemo(const CompiledMemo& memo, const MemoFormatting& formatting
             continue;
         }
         Variant value = interpreter.evaluate(*part.expr);
-        const DisplayFormat& format = part.inlineFormat  ? *part.inlineFormat
-                                    : index < formatting.formats.size() ? formatting.formats[index]
-                                                                        : formatting.format;
-        result.text += formatDisplayValue(value, format, settings, interpreter.context().now(), formatting.hideZeros);
+        const DisplayFormat& format = part.inlineFormat                   ? *part.inlineFormat
+                                      : index < formatting.formats.size() ? formatting.formats[index]
+                                                                          : formatting.format;
+        result.text +=
+            formatDisplayValue(value, format, settings, interpreter.context().now(), formatting.hideZeros);
         result.value = std::move(value);
         ++index;
     }
     return result;
 }
 
-std::optional<std::size_t> matchHighlight(const std::vector<std::string>& conditions,
-                                          const Variant& value, Interpreter& interpreter)
+std::optional<std::size_t> matchHighlight(const std::vector<std::string>& conditions, const Variant& value,
+                                          Interpreter& interpreter)
 {
     struct Binding {
         Interpreter& in;

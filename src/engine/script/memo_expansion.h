@@ -18,8 +18,8 @@ namespace pt::engine::script {
 class Interpreter;
 
 struct MemoPart {
-    std::string text;           // literal text, or the expression's source
-    ExprPtr expr;               // null for literal text
+    std::string text;                           // literal text, or the expression's source
+    ExprPtr expr;                               // null for literal text
     std::optional<DisplayFormat> inlineFormat;  // "[expr #n%2.2n]"
 };
 
@@ -35,8 +35,8 @@ struct CompiledMemo {
 CompiledMemo compileMemo(std::string_view text, std::string_view delimiters = "[,]");
 
 struct MemoFormatting {
-    DisplayFormat format;                 // the memo's DisplayFormat
-    std::vector<DisplayFormat> formats;   // the memo's Formats collection, one per expression
+    DisplayFormat format;                // the memo's DisplayFormat
+    std::vector<DisplayFormat> formats;  // the memo's Formats collection, one per expression
     bool hideZeros = false;
 };
 
@@ -58,7 +58,7 @@ std::string formatDisplayValue(const Variant& value, const DisplayFormat& format
 
 // Index of the first highlight condition that holds with Value bound to `value`;
 // nullopt when none holds. Empty conditions never hold.
-std::optional<std::size_t> matchHighlight(const std::vector<std::string>& conditions,
-                                          const Variant& value, Interpreter& interpreter);
+std::optional<std::size_t> matchHighlight(const std::vector<std::string>& conditions, const Variant& value,
+                                          Interpreter& interpreter);
 
 }  // namespace pt::engine::script

@@ -13,10 +13,11 @@ namespace pt::engine::script {
 namespace {
 
 constexpr std::array kKeywords = {
-    "and", "array", "as", "begin", "case", "const", "div", "do", "downto", "else", "end",
-    "except", "finally", "for", "function", "if", "in", "is", "mod", "not", "of", "or",
-    "procedure", "program", "record", "repeat", "shl", "shr", "then", "to", "try", "type",
-    "until", "uses", "var", "while", "with", "xor", "label", "forward", "on",
+    "and",  "array", "as",     "begin",   "case",      "const",    "div",    "do",     "downto",
+    "else", "end",   "except", "finally", "for",       "function", "if",     "in",     "is",
+    "mod",  "not",   "of",     "or",      "procedure", "program",  "record", "repeat", "shl",
+    "shr",  "then",  "to",     "try",     "type",      "until",    "uses",   "var",    "while",
+    "with", "xor",   "label",  "forward", "on",
 };
 
 class Parser : public ParserBase {
@@ -104,9 +105,10 @@ private:
 
     ExprPtr term()
     {
-        static constexpr OperatorSpelling multiplying[] = {
-            {"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"div", BinaryOp::IntDiv}, {"mod", BinaryOp::Mod},
-            {"and", BinaryOp::And},    {"shl", BinaryOp::Shl},  {"shr", BinaryOp::Shr}};
+        static constexpr OperatorSpelling multiplying[] = {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide},
+                                                           {"div", BinaryOp::IntDiv}, {"mod", BinaryOp::Mod},
+                                                           {"and", BinaryOp::And},    {"shl", BinaryOp::Shl},
+                                                           {"shr", BinaryOp::Shr}};
         return operatorChain([&] { return factor(); }, multiplying);
     }
 
@@ -166,7 +168,6 @@ private:
             }
         }
     }
-
 
     // ---- declarations ----
 
@@ -365,8 +366,8 @@ private:
     {
         NestingGuard guard(*this);
         const Token& at = current();
-        if (isSymbol(";") || isWord("end") || isWord("until") || isWord("except") ||
-            isWord("finally") || isWord("else"))
+        if (isSymbol(";") || isWord("end") || isWord("until") || isWord("except") || isWord("finally") ||
+            isWord("else"))
             return stmtNode(StmtKind::Empty, at);
         if (isWord("begin"))
             return block();
@@ -463,10 +464,7 @@ private:
         return assignmentOrCall(expression(), ":=", at);
     }
 
-    bool isAssignmentAhead() const
-    {
-        return ahead(1).kind == TokenKind::Symbol && ahead(1).text == ":=";
-    }
+    bool isAssignmentAhead() const { return ahead(1).kind == TokenKind::Symbol && ahead(1).text == ":="; }
 
     // except [on E: Exception do stmt; ...] [else stmts] | stmts
     std::vector<StmtPtr> exceptHandlers()
@@ -516,15 +514,9 @@ private:
 
 }  // namespace
 
-ExprPtr parseExpression(std::string_view text)
-{
-    return Parser(text).expressionOnly();
-}
+ExprPtr parseExpression(std::string_view text) { return Parser(text).expressionOnly(); }
 
-Program parseProgram(std::string_view text)
-{
-    return Parser(text).program();
-}
+Program parseProgram(std::string_view text) { return Parser(text).program(); }
 
 ScriptLanguage scriptLanguageFromName(std::string_view name)
 {

@@ -6,7 +6,9 @@
 
 namespace pt::engine::script {
 
-ParserBase::ParserBase(std::vector<Token> tokens, WordRules words) : tokens_(std::move(tokens)), words_(words) {}
+ParserBase::ParserBase(std::vector<Token> tokens, WordRules words) : tokens_(std::move(tokens)), words_(words)
+{
+}
 
 ParserBase::NestingGuard::NestingGuard(ParserBase& p) : p_(p)
 {
@@ -17,7 +19,8 @@ ParserBase::NestingGuard::NestingGuard(ParserBase& p) : p_(p)
 void ParserBase::fail(const std::string& message) const
 {
     const Token& t = current();
-    throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line, t.column);
+    throw SyntaxError(t.kind == TokenKind::End ? message + " (unexpected end of text)" : message, t.line,
+                      t.column);
 }
 
 bool ParserBase::isKeyword(std::string_view word) const
@@ -194,8 +197,7 @@ ExprPtr ParserBase::primary()
             return e;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     fail(atExpressionEnd() ? "Expression expected" : "Unexpected '" + at.text + "'");
 }

@@ -71,7 +71,10 @@ protected:
 
     [[noreturn]] void fail(const std::string& message) const;
 
-    bool isSymbol(std::string_view s) const { return current().kind == TokenKind::Symbol && current().text == s; }
+    bool isSymbol(std::string_view s) const
+    {
+        return current().kind == TokenKind::Symbol && current().text == s;
+    }
     bool isWord(std::string_view w) const;
     bool isKeyword(std::string_view word) const;
     bool isName(const Token& t) const { return t.kind == TokenKind::Identifier && !isKeyword(t.text); }

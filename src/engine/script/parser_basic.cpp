@@ -14,9 +14,10 @@ namespace pt::engine::script {
 namespace {
 
 constexpr std::array kBasicKeywords = {
-    "and", "as", "call", "case", "dim", "do", "each", "else", "elseif", "end", "exit", "for",
-    "function", "if", "is", "loop", "mod", "next", "not", "or", "rem", "return", "select",
-    "step", "sub", "then", "to", "until", "wend", "while", "xor", "try", "catch", "finally",
+    "and",   "as",   "call",  "case",     "dim",    "do",    "each",    "else", "elseif",
+    "end",   "exit", "for",   "function", "if",     "is",    "loop",    "mod",  "next",
+    "not",   "or",   "rem",   "return",   "select", "step",  "sub",     "then", "to",
+    "until", "wend", "while", "xor",      "try",    "catch", "finally",
 };
 
 class BasicParser : public DeclaringParser {
@@ -164,7 +165,8 @@ private:
             return s;
         }
         // "Engine.ShowBand Child1": a call without parentheses
-        if (!isLineEnd() && !isWord("else") && (target->kind == ExprKind::Identifier || target->kind == ExprKind::Member)) {
+        if (!isLineEnd() && !isWord("else") &&
+            (target->kind == ExprKind::Identifier || target->kind == ExprKind::Member)) {
             auto call = node(ExprKind::Call, at);
             call->name = target->name;
             if (target->kind == ExprKind::Member)
@@ -452,9 +454,6 @@ private:
 
 }  // namespace
 
-Program parseBasicProgram(std::string_view text)
-{
-    return BasicParser(text).program();
-}
+Program parseBasicProgram(std::string_view text) { return BasicParser(text).program(); }
 
 }  // namespace pt::engine::script

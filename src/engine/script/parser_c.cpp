@@ -15,8 +15,8 @@ namespace pt::engine::script {
 namespace {
 
 constexpr std::array kCKeywords = {
-    "if", "else", "while", "do", "for", "switch", "case", "default", "return", "break",
-    "continue", "try", "catch", "finally", "var", "function", "void", "new", "delete",
+    "if",       "else", "while", "do",      "for", "switch",   "case", "default", "return", "break",
+    "continue", "try",  "catch", "finally", "var", "function", "void", "new",     "delete",
 };
 
 class CParser : public DeclaringParser {
@@ -54,8 +54,8 @@ private:
     // "int F(" or "void F(" at the top level.
     bool startsCFunction() const
     {
-        return (isName(current()) || isWord("void")) && isName(ahead(1)) && ahead(2).kind == TokenKind::Symbol &&
-               ahead(2).text == "(";
+        return (isName(current()) || isWord("void")) && isName(ahead(1)) &&
+               ahead(2).kind == TokenKind::Symbol && ahead(2).text == "(";
     }
 
     // "int F(int a, string &b) { }" when typed, else JScript's "function F(a, b) { }".
@@ -218,8 +218,10 @@ private:
             return stepAssign(std::move(target), inc ? BinaryOp::Add : BinaryOp::Subtract, nullptr, at);
         }
         auto target = expression();
-        static constexpr OperatorSpelling compound[] = {
-            {"+=", BinaryOp::Add}, {"-=", BinaryOp::Subtract}, {"*=", BinaryOp::Multiply}, {"/=", BinaryOp::Divide}};
+        static constexpr OperatorSpelling compound[] = {{"+=", BinaryOp::Add},
+                                                        {"-=", BinaryOp::Subtract},
+                                                        {"*=", BinaryOp::Multiply},
+                                                        {"/=", BinaryOp::Divide}};
         if (const auto op = operatorAhead(compound)) {
             next();
             return stepAssign(std::move(target), *op, expression(), at);
@@ -398,11 +400,31 @@ private:
         return operatorChain([&] { return (this->*operand)(); }, operators);
     }
 
-    ExprPtr logicalOr() { static constexpr OperatorSpelling ops[] = {{"||", BinaryOp::Or}}; return leftAssoc(&CParser::logicalAnd, ops); }
-    ExprPtr logicalAnd() { static constexpr OperatorSpelling ops[] = {{"&&", BinaryOp::And}}; return leftAssoc(&CParser::bitOr, ops); }
-    ExprPtr bitOr() { static constexpr OperatorSpelling ops[] = {{"|", BinaryOp::Or}}; return leftAssoc(&CParser::bitXor, ops); }
-    ExprPtr bitXor() { static constexpr OperatorSpelling ops[] = {{"^", BinaryOp::Xor}}; return leftAssoc(&CParser::bitAnd, ops); }
-    ExprPtr bitAnd() { static constexpr OperatorSpelling ops[] = {{"&", BinaryOp::And}}; return leftAssoc(&CParser::equality, ops); }
+    ExprPtr logicalOr()
+    {
+        static constexpr OperatorSpelling ops[] = {{"||", BinaryOp::Or}};
+        return leftAssoc(&CParser::logicalAnd, ops);
+    }
+    ExprPtr logicalAnd()
+    {
+        static constexpr OperatorSpelling ops[] = {{"&&", BinaryOp::And}};
+        return leftAssoc(&CParser::bitOr, ops);
+    }
+    ExprPtr bitOr()
+    {
+        static constexpr OperatorSpelling ops[] = {{"|", BinaryOp::Or}};
+        return leftAssoc(&CParser::bitXor, ops);
+    }
+    ExprPtr bitXor()
+    {
+        static constexpr OperatorSpelling ops[] = {{"^", BinaryOp::Xor}};
+        return leftAssoc(&CParser::bitAnd, ops);
+    }
+    ExprPtr bitAnd()
+    {
+        static constexpr OperatorSpelling ops[] = {{"&", BinaryOp::And}};
+        return leftAssoc(&CParser::equality, ops);
+    }
     ExprPtr equality()
     {
         static constexpr OperatorSpelling ops[] = {{"==", BinaryOp::Equal}, {"!=", BinaryOp::NotEqual}};
@@ -410,8 +432,10 @@ private:
     }
     ExprPtr relational()
     {
-        static constexpr OperatorSpelling ops[] = {{"<", BinaryOp::Less}, {">", BinaryOp::Greater},
-                                      {"<=", BinaryOp::LessEqual}, {">=", BinaryOp::GreaterEqual}};
+        static constexpr OperatorSpelling ops[] = {{"<", BinaryOp::Less},
+                                                   {">", BinaryOp::Greater},
+                                                   {"<=", BinaryOp::LessEqual},
+                                                   {">=", BinaryOp::GreaterEqual}};
         return leftAssoc(&CParser::shift, ops);
     }
     ExprPtr shift()
@@ -426,7 +450,8 @@ private:
     }
     ExprPtr multiplicative()
     {
-        static constexpr OperatorSpelling ops[] = {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"%", BinaryOp::Mod}};
+        static constexpr OperatorSpelling ops[] = {
+            {"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}, {"%", BinaryOp::Mod}};
         return leftAssoc(&CParser::unary, ops);
     }
 
@@ -453,9 +478,6 @@ private:
 
 }  // namespace
 
-Program parseCFamilyProgram(std::string_view text)
-{
-    return CParser(text).program();
-}
+Program parseCFamilyProgram(std::string_view text) { return CParser(text).program(); }
 
 }  // namespace pt::engine::script

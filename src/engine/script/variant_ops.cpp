@@ -36,8 +36,8 @@ const char* typeName(const Variant& v)
 
 [[noreturn]] void castError(const Variant& v, const char* target)
 {
-    throw EConvertError(std::string("Could not convert variant of type (") + typeName(v) +
-                        ") into type (" + target + ")");
+    throw EConvertError(std::string("Could not convert variant of type (") + typeName(v) + ") into type (" +
+                        target + ")");
 }
 
 double currencyToDouble(Currency c) { return double(c.scaled) / double(kCurrencyScale); }
@@ -180,10 +180,7 @@ int compareText(const std::string& a, const std::string& b)
     return a.compare(b) > 0 ? -1 : 1;
 }
 
-bool tryParseInteger(const std::string& text, std::int64_t& out)
-{
-    return tryStrToInt64(text, out);
-}
+bool tryParseInteger(const std::string& text, std::int64_t& out) { return tryStrToInt64(text, out); }
 
 bool tryParseNumber(const std::string& text, const ValueRules& rules, double& out)
 {
@@ -386,14 +383,12 @@ Variant applyBinary(BinaryOp op, const Variant& left, const Variant& right, cons
     case BinaryOp::Multiply:
     case BinaryOp::Divide:
     case BinaryOp::IntDiv:
-    case BinaryOp::Mod:
-        return arithmetic(op, left, right, rules);
+    case BinaryOp::Mod: return arithmetic(op, left, right, rules);
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor:
     case BinaryOp::Shl:
-    case BinaryOp::Shr:
-        return logical(op, left, right, rules);
+    case BinaryOp::Shr: return logical(op, left, right, rules);
     case BinaryOp::Equal: return compareValues(left, right, rules) == 0;
     case BinaryOp::NotEqual: return compareValues(left, right, rules) != 0;
     case BinaryOp::Less: return compareValues(left, right, rules) < 0;
@@ -413,8 +408,7 @@ Variant applyUnary(UnaryOp op, const Variant& operand, const ValueRules& rules)
         if (operand.is<bool>())
             return !operand.get<bool>();
         return ~toInteger(operand, rules);
-    case UnaryOp::Plus:
-        return numericOperand(operand, rules);
+    case UnaryOp::Plus: return numericOperand(operand, rules);
     case UnaryOp::Negate: {
         const Variant v = numericOperand(operand, rules);
         switch (v.type()) {

@@ -22,8 +22,23 @@ struct ValueRules {
 };
 
 enum class BinaryOp {
-    Add, Subtract, Multiply, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr,
-    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    IntDiv,
+    Mod,
+    And,
+    Or,
+    Xor,
+    Shl,
+    Shr,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
 };
 enum class UnaryOp { Negate, Not, Plus };
 

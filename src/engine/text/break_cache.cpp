@@ -12,21 +12,21 @@ void combine(std::size_t& seed, std::size_t value)
 }
 
 // Equal numbers, NaN included, so that every request can find its own entry again.
-bool same(double a, double b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-std::size_t hashNumber(double v)
-{
-    return std::isnan(v) ? 0x7ff8 : std::hash<double>{}(v);
-}
+std::size_t hashNumber(double v) { return std::isnan(v) ? 0x7ff8 : std::hash<double>{}(v); }
 
 }  // namespace
 
 BreakRequest::BreakRequest(std::string_view text, const TextStyle& style, double available, bool wrap)
-    : text(text), font(style.font), allowHtml(style.allowHtml), wordBreak(style.wordBreak),
-      charSpacing(style.charSpacing), paragraphGap(style.paragraphGap), available(available), wrap(wrap)
+    : text(text),
+      font(style.font),
+      allowHtml(style.allowHtml),
+      wordBreak(style.wordBreak),
+      charSpacing(style.charSpacing),
+      paragraphGap(style.paragraphGap),
+      available(available),
+      wrap(wrap)
 {
 }
 
@@ -49,9 +49,9 @@ std::size_t BreakRequestHash::operator()(const BreakRequest& r) const
     combine(seed, hashNumber(r.available));
     combine(seed, hashNumber(r.charSpacing));
     combine(seed, hashNumber(r.paragraphGap));
-    const unsigned flags = (r.font.bold ? 1u : 0u) | (r.font.italic ? 2u : 0u) | (r.font.underline ? 4u : 0u) |
-                           (r.font.strikeout ? 8u : 0u) | (r.allowHtml ? 16u : 0u) | (r.wordBreak ? 32u : 0u) |
-                           (r.wrap ? 64u : 0u);
+    const unsigned flags = (r.font.bold ? 1u : 0u) | (r.font.italic ? 2u : 0u) |
+                           (r.font.underline ? 4u : 0u) | (r.font.strikeout ? 8u : 0u) |
+                           (r.allowHtml ? 16u : 0u) | (r.wordBreak ? 32u : 0u) | (r.wrap ? 64u : 0u);
     combine(seed, flags);
     combine(seed, (std::size_t{r.font.color.r} << 24) | (std::size_t{r.font.color.g} << 16) |
                       (std::size_t{r.font.color.b} << 8) | r.font.color.a);

@@ -115,7 +115,8 @@ FontFolderSource::FontFolderSource(const std::vector<std::string>& folders)
         std::error_code error;
         const std::filesystem::path root(std::u8string(folder.begin(), folder.end()));
         std::vector<std::filesystem::path> files;
-        for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+        for (std::filesystem::directory_iterator it(root, error), end; !error && it != end;
+             it.increment(error))
             if (it->is_regular_file(error) && isFontFileName(it->path()))
                 files.push_back(it->path());
         std::sort(files.begin(), files.end());
@@ -135,8 +136,8 @@ FontFolderSource::FontFolderSource(const std::vector<std::string>& folders)
                 Face entry;
                 entry.font = {file, static_cast<int>(index)};
                 entry.names = familyNames(face.get());
-                entry.bold = (face->style_flags & FT_STYLE_FLAG_BOLD)
-                             || (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+                entry.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) ||
+                             (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
                 entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
                 if (!entry.names.empty())
                     faces_.push_back(std::move(entry));
@@ -157,7 +158,8 @@ const FontFolderSource::Face* FontFolderSource::bestOfFamily(std::string_view fa
             continue;
         // A face listed under the name as its Windows family beats one that only
         // shares its typographic family (Arial over Arial Narrow for "Arial").
-        const int score = (at == face.names.begin() ? 0 : 10) + styleDistance(face.bold, face.italic, bold, italic);
+        const int score =
+            (at == face.names.begin() ? 0 : 10) + styleDistance(face.bold, face.italic, bold, italic);
         if (!best || score < bestScore) {
             best = &face;
             bestScore = score;

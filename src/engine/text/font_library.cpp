@@ -46,10 +46,7 @@ FontFace::~FontFace()
     FT_Done_Face(ftFace_);
 }
 
-int FontFace::unitsPerEm() const
-{
-    return ftFace_->units_per_EM ? ftFace_->units_per_EM : 1000;
-}
+int FontFace::unitsPerEm() const { return ftFace_->units_per_EM ? ftFace_->units_per_EM : 1000; }
 
 bool FontFace::hasCodePoint(char32_t cp) const
 {
@@ -207,9 +204,6 @@ const FontFace& FontLibrary::faceFor(const FontFace& primary, char32_t cp, bool 
     return *chosen;
 }
 
-std::vector<char32_t> FontLibrary::takeUncovered()
-{
-    return std::exchange(uncovered_, {});
-}
+std::vector<char32_t> FontLibrary::takeUncovered() { return std::exchange(uncovered_, {}); }
 
 }  // namespace pt::engine

@@ -21,11 +21,11 @@ namespace pt::engine {
 
 // Vertical metrics of a face at one pixel size, in px (positive numbers).
 struct FaceMetrics {
-    double ascent = 0;               // baseline to the top of the line box
-    double descent = 0;              // baseline to the bottom of the line box
-    double underlinePosition = 0;    // below the baseline
+    double ascent = 0;             // baseline to the top of the line box
+    double descent = 0;            // baseline to the bottom of the line box
+    double underlinePosition = 0;  // below the baseline
     double underlineThickness = 0;
-    double strikeoutPosition = 0;    // above the baseline
+    double strikeoutPosition = 0;  // above the baseline
     double strikeoutThickness = 0;
     double height() const { return ascent + descent; }
 };
@@ -91,9 +91,9 @@ private:
     struct FreeTypeHandle;
     std::unique_ptr<FreeTypeHandle> freetype_;
     std::unique_ptr<FontSource> source_;
-    std::map<std::string, std::unique_ptr<FontFace>> faces_;       // by file|index|flags
-    std::map<std::string, const FontFace*> byRequest_;             // by family|bold|italic
-    std::map<std::string, const FontFace*> fallbackByRequest_;     // by primary|style|cp
+    std::map<std::string, std::unique_ptr<FontFace>> faces_;             // by file|index|flags
+    std::map<std::string, const FontFace*> byRequest_;                   // by family|bold|italic
+    std::map<std::string, const FontFace*> fallbackByRequest_;           // by primary|style|cp
     std::map<std::string, std::vector<const FontFace*>> fallbacksUsed_;  // by primary|style
     std::vector<char32_t> uncovered_;
     std::set<char32_t> uncoveredSeen_;

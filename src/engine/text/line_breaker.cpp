@@ -55,8 +55,8 @@ void markBreakOpportunities(ShapedParagraph& para, const TextBoundaries& bounds)
     }
 }
 
-void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextStyle& style,
-                    double available, bool wrap, std::vector<LineSpan>& lines)
+void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextStyle& style, double available,
+                    bool wrap, std::vector<LineSpan>& lines)
 {
     const auto& clusters = para.clusters;
     auto finish = [&](std::size_t begin, std::size_t end, bool first) {

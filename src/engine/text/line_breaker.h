@@ -32,7 +32,7 @@ void markBreakOpportunities(ShapedParagraph& para, const TextBoundaries& bounds)
 // Greedy line breaking of paragraph number `index` into lines at most `available` px
 // wide (the first line less the style's paragraph gap), appended to `lines`. Without
 // `wrap` a paragraph is one line. A line holds at least one cluster.
-void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextStyle& style,
-                    double available, bool wrap, std::vector<LineSpan>& lines);
+void breakParagraph(const ShapedParagraph& para, std::size_t index, const TextStyle& style, double available,
+                    bool wrap, std::vector<LineSpan>& lines);
 
 }  // namespace pt::engine

@@ -12,14 +12,9 @@ LinePosition alignLine(const ShapedParagraph& para, const LineSpan& span, const 
     LinePosition position;
     position.x = frame.x + style.gapX + indent;
     switch (style.hAlign) {
-    case HAlign::Left:
-        break;
-    case HAlign::Right:
-        position.x = frame.right() - style.gapX - span.inkWidth;
-        break;
-    case HAlign::Center:
-        position.x += (inner - span.inkWidth) / 2;
-        break;
+    case HAlign::Left: break;
+    case HAlign::Right: position.x = frame.right() - style.gapX - span.inkWidth; break;
+    case HAlign::Center: position.x += (inner - span.inkWidth) / 2; break;
     case HAlign::Justify: {
         if (span.last)
             break;
@@ -76,8 +71,9 @@ TextLine placeLine(const ShapedParagraph& para, const LineSpan& span, double cha
             if (gi + 1 == c.glyphEnd)
                 g.advance += charSpacing + extra;
             pen += g.advance;
-            line.runs.back().add(g, gi == c.glyphBegin ? std::string_view(para.text).substr(c.begin, c.end - c.begin)
-                                                       : std::string_view());
+            line.runs.back().add(g, gi == c.glyphBegin
+                                        ? std::string_view(para.text).substr(c.begin, c.end - c.begin)
+                                        : std::string_view());
         }
     }
     line.width = pen - x;

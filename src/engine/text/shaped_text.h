@@ -32,9 +32,9 @@ struct ShapedGlyph {
 };
 
 struct Cluster {
-    std::uint32_t begin = 0, end = 0;        // bytes in the paragraph text
+    std::uint32_t begin = 0, end = 0;  // bytes in the paragraph text
     std::uint32_t glyphBegin = 0, glyphEnd = 0;
-    double width = 0;                        // advances plus character spacing
+    double width = 0;  // advances plus character spacing
     bool space = false;
     bool breakBefore = false, breakAfter = false;
 };

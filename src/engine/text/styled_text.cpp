@@ -17,22 +17,25 @@ struct NamedColor {
 
 // The sixteen basic colours, by their HTML names.
 constexpr std::array kNamedColors{
-    NamedColor{"black", 0, 0, 0},        NamedColor{"maroon", 128, 0, 0},
-    NamedColor{"green", 0, 128, 0},      NamedColor{"olive", 128, 128, 0},
-    NamedColor{"navy", 0, 0, 128},       NamedColor{"purple", 128, 0, 128},
-    NamedColor{"teal", 0, 128, 128},     NamedColor{"gray", 128, 128, 128},
-    NamedColor{"grey", 128, 128, 128},   NamedColor{"silver", 192, 192, 192},
-    NamedColor{"red", 255, 0, 0},        NamedColor{"lime", 0, 255, 0},
-    NamedColor{"yellow", 255, 255, 0},   NamedColor{"blue", 0, 0, 255},
-    NamedColor{"fuchsia", 255, 0, 255},  NamedColor{"aqua", 0, 255, 255},
+    NamedColor{"black", 0, 0, 0},       NamedColor{"maroon", 128, 0, 0},
+    NamedColor{"green", 0, 128, 0},     NamedColor{"olive", 128, 128, 0},
+    NamedColor{"navy", 0, 0, 128},      NamedColor{"purple", 128, 0, 128},
+    NamedColor{"teal", 0, 128, 128},    NamedColor{"gray", 128, 128, 128},
+    NamedColor{"grey", 128, 128, 128},  NamedColor{"silver", 192, 192, 192},
+    NamedColor{"red", 255, 0, 0},       NamedColor{"lime", 0, 255, 0},
+    NamedColor{"yellow", 255, 255, 0},  NamedColor{"blue", 0, 0, 255},
+    NamedColor{"fuchsia", 255, 0, 255}, NamedColor{"aqua", 0, 255, 255},
     NamedColor{"white", 255, 255, 255},
 };
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -121,7 +124,7 @@ bool readEntity(std::string_view text, std::size_t pos, std::string& chars, std:
         const char* chars;
     };
     static constexpr std::array kEntities{
-        Entity{"&lt;", "<"}, Entity{"&gt;", ">"}, Entity{"&amp;", "&"},
+        Entity{"&lt;", "<"},    Entity{"&gt;", ">"},          Entity{"&amp;", "&"},
         Entity{"&quot;", "\""}, Entity{"&nbsp;", "\xC2\xA0"},
     };
     for (const auto& e : kEntities) {
@@ -237,13 +240,20 @@ StyledText parseHtmlTags(std::string_view text, const FontSpec& font)
         std::size_t length = 0;
         if (c == '<' && readTag(text, pos, tag)) {
             flush(pos);
-            if (tag.name == "b") adjust(bold, tag.closing);
-            else if (tag.name == "i") adjust(italic, tag.closing);
-            else if (tag.name == "u") adjust(underline, tag.closing);
-            else if (tag.name == "s") adjust(strike, tag.closing);
-            else if (tag.name == "sub") adjust(sub, tag.closing);
-            else if (tag.name == "sup") adjust(sup, tag.closing);
-            else if (tag.name == "br") builder.append("\n", current());
+            if (tag.name == "b")
+                adjust(bold, tag.closing);
+            else if (tag.name == "i")
+                adjust(italic, tag.closing);
+            else if (tag.name == "u")
+                adjust(underline, tag.closing);
+            else if (tag.name == "s")
+                adjust(strike, tag.closing);
+            else if (tag.name == "sub")
+                adjust(sub, tag.closing);
+            else if (tag.name == "sup")
+                adjust(sup, tag.closing);
+            else if (tag.name == "br")
+                builder.append("\n", current());
             else if (tag.name == "font") {
                 if (tag.closing) {
                     if (!colors.empty())

@@ -30,8 +30,7 @@ PatternPtr stylePattern(const std::string& family, bool bold, bool italic)
 {
     PatternPtr pattern(FcPatternCreate());
     if (!family.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
@@ -70,8 +69,7 @@ public:
         return found ? describeMatch(found.get()) : FontFile{};
     }
 
-    std::vector<FontFile> candidatesFor(char32_t cp, std::string_view family, bool bold,
-                                        bool italic) override
+    std::vector<FontFile> candidatesFor(char32_t cp, std::string_view family, bool bold, bool italic) override
     {
         std::vector<FontFile> candidates;
         CharSetPtr charset(FcCharSetCreate());
@@ -86,8 +84,8 @@ public:
             return candidates;
         for (int i = 0; i < sorted->nfont; ++i) {
             FcCharSet* fontChars = nullptr;
-            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fontChars) != FcResultMatch
-                || !FcCharSetHasChar(fontChars, cp))
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fontChars) != FcResultMatch ||
+                !FcCharSetHasChar(fontChars, cp))
                 continue;
             FontFile font = describeMatch(sorted->fonts[i]);
             if (!font.file.empty())
@@ -102,9 +100,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FontSource> makeSystemFontSource()
-{
-    return std::make_unique<FontconfigSource>();
-}
+std::unique_ptr<FontSource> makeSystemFontSource() { return std::make_unique<FontconfigSource>(); }
 
 }  // namespace pt::engine

@@ -53,11 +53,11 @@ void forEachBoundary(UBreakIterator* it, std::string_view text, Visit visit)
 // a line may break between them.
 bool writtenWithoutSpaces(char32_t cp)
 {
-    return (cp >= 0x0E00 && cp <= 0x0EFF) ||   // Thai, Lao
-           (cp >= 0x1000 && cp <= 0x109F) ||   // Myanmar
-           (cp >= 0x1780 && cp <= 0x17FF) ||   // Khmer
-           (cp >= 0x19E0 && cp <= 0x19FF) ||   // Khmer symbols
-           (cp >= 0xAA60 && cp <= 0xAA7F);     // Myanmar extended
+    return (cp >= 0x0E00 && cp <= 0x0EFF) ||  // Thai, Lao
+           (cp >= 0x1000 && cp <= 0x109F) ||  // Myanmar
+           (cp >= 0x1780 && cp <= 0x17FF) ||  // Khmer
+           (cp >= 0x19E0 && cp <= 0x19FF) ||  // Khmer symbols
+           (cp >= 0xAA60 && cp <= 0xAA7F);    // Myanmar extended
 }
 
 bool isAscii(std::string_view text)
@@ -92,7 +92,8 @@ TextBoundaries BoundaryFinder::find(std::string_view text)
     found.graphemeStart.assign(text.size() + 1, false);
     if (!iterators_->graphemes)
         iterators_->graphemes = openIterator(UBRK_CHARACTER);
-    forEachBoundary(iterators_->graphemes.get(), text, [&](std::size_t pos) { found.graphemeStart[pos] = true; });
+    forEachBoundary(iterators_->graphemes.get(), text,
+                    [&](std::size_t pos) { found.graphemeStart[pos] = true; });
     found.graphemeStart[0] = found.graphemeStart[text.size()] = true;
 
     // Word starts between two letters of a script without spaces.

@@ -119,7 +119,8 @@ TextLayout TextLayouter::layout(std::string_view text, const TextStyle& style, c
 std::size_t TextLayouter::lineCount(std::string_view text, const TextStyle& style, const Rect& box) const
 {
     const Rect frame = layoutFrame(box, style.rotation);
-    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, frame.w - 2 * style.gapX, style.wordWrap);
+    const std::shared_ptr<const BrokenText> broken =
+        this->broken(text, style, frame.w - 2 * style.gapX, style.wordWrap);
     if (!style.clip)
         return broken->lines.size();
     const double top = firstLineTop(frame, style, textBlockHeight(*broken, style));
@@ -131,8 +132,7 @@ std::size_t TextLayouter::lineCount(std::string_view text, const TextStyle& styl
     return kept;
 }
 
-TextContent TextLayouter::layoutContent(std::string_view text, const TextStyle& style,
-                                        const Rect& box) const
+TextContent TextLayouter::layoutContent(std::string_view text, const TextStyle& style, const Rect& box) const
 {
     TextLayout laid = layout(text, style, box);
     TextContent content;
@@ -149,15 +149,15 @@ TextContent TextLayouter::layoutContent(std::string_view text, const TextStyle& 
     return content;
 }
 
-double TextLayouter::requiredHeight(std::string_view text, const TextStyle& style,
-                                    double boxWidth) const
+double TextLayouter::requiredHeight(std::string_view text, const TextStyle& style, double boxWidth) const
 {
     if (isQuarterTurn(style.rotation)) {
         // Lines run along the box's height: it must hold the longest line.
         const std::shared_ptr<const BrokenText> broken = this->broken(text, style, 0, false);
         return widestLine(*broken, style) + 2 * style.gapX;
     }
-    const std::shared_ptr<const BrokenText> broken = this->broken(text, style, boxWidth - 2 * style.gapX, style.wordWrap);
+    const std::shared_ptr<const BrokenText> broken =
+        this->broken(text, style, boxWidth - 2 * style.gapX, style.wordWrap);
     return textBlockHeight(*broken, style) + 2 * style.gapY;
 }
 
@@ -170,11 +170,10 @@ double TextLayouter::requiredWidth(std::string_view text, const TextStyle& style
 }
 
 std::shared_ptr<const BrokenText> TextLayouter::broken(std::string_view text, const TextStyle& style,
-                                                      double available, bool wrap) const
+                                                       double available, bool wrap) const
 {
-    return cache_->get(BreakRequest(text, style, available, wrap), [&] {
-        return breakIntoLines(fonts_, *boundaries_, text, style, available, wrap);
-    });
+    return cache_->get(BreakRequest(text, style, available, wrap),
+                       [&] { return breakIntoLines(fonts_, *boundaries_, text, style, available, wrap); });
 }
 
 double TextLayouter::lineHeight(const FontSpec& font) const

@@ -18,13 +18,13 @@
 namespace pt::engine {
 
 struct TextLayout {
-    std::string text;               // the displayed text (tags removed), lines joined by "\n"
+    std::string text;  // the displayed text (tags removed), lines joined by "\n"
     // In page px. When clipped, only lines and glyphs at least half inside the box are
     // here; what still sticks out is cut by the exporter's clip.
     std::vector<TextLine> lines;
-    double textWidth = 0;           // widest line, px
-    double textHeight = 0;          // all lines with the spacing between them, px
-    bool overflowed = false;        // some text reaches outside the box
+    double textWidth = 0;     // widest line, px
+    double textHeight = 0;    // all lines with the spacing between them, px
+    bool overflowed = false;  // some text reaches outside the box
 };
 
 class TextLayouter {
@@ -33,7 +33,8 @@ public:
     static constexpr std::size_t kCachedBreaks = 256;
 
     explicit TextLayouter(FontLibrary& fonts, std::size_t cachedBreaks = kCachedBreaks)
-        : fonts_(fonts), cache_(std::make_shared<BreakCache>(cachedBreaks)),
+        : fonts_(fonts),
+          cache_(std::make_shared<BreakCache>(cachedBreaks)),
           boundaries_(std::make_shared<BoundaryFinder>())
     {
     }
@@ -45,8 +46,7 @@ public:
     TextLayout layout(std::string_view text, const TextStyle& style, const Rect& box) const;
 
     // The same, as an item's content with the style's fields copied over.
-    TextContent layoutContent(std::string_view text, const TextStyle& style,
-                              const Rect& box) const;
+    TextContent layoutContent(std::string_view text, const TextStyle& style, const Rect& box) const;
 
     // How many lines `layout` gives, without placing their glyphs.
     std::size_t lineCount(std::string_view text, const TextStyle& style, const Rect& box) const;

@@ -30,13 +30,13 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 }  // namespace
 
-void TextShaper::BufferDeleter::operator()(hb_buffer_t* buffer) const
-{
-    hb_buffer_destroy(buffer);
-}
+void TextShaper::BufferDeleter::operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
 
 TextShaper::TextShaper(FontLibrary& fonts, const TextStyle& style)
-    : fonts_(fonts), style_(style), pixelSize_(pixelSizeOfPoints(style.font.size)), buffer_(hb_buffer_create())
+    : fonts_(fonts),
+      style_(style),
+      pixelSize_(pixelSizeOfPoints(style.font.size)),
+      buffer_(hb_buffer_create())
 {
     ascent_ = fonts_.face(style.font.family, style.font.bold, style.font.italic).metrics(pixelSize_).ascent;
 }
@@ -71,8 +71,9 @@ ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, s
             face = para.runs[items.back().run].face;
         } else {
             const FontFace& primary = primaryFace(cs.bold, cs.italic);
-            face = primary.hasCodePoint(cp) || invisible(cp) ? &primary
-                                                              : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
+            face = primary.hasCodePoint(cp) || invisible(cp)
+                       ? &primary
+                       : &fonts_.faceFor(primary, cp, cs.bold, cs.italic);
             if (!face->hasCodePoint(cp) && !invisible(cp)) {
                 // No installed face has it: a visible mark instead of nothing (the
                 // .notdef box is not to be shown), and the character stays in the text.
@@ -192,7 +193,7 @@ void TextShaper::buildClusters(ShapedParagraph& para, const TextBoundaries& boun
     for (std::size_t k = 0; k < para.clusters.size(); ++k) {
         Cluster& c = para.clusters[k];
         c.end = k + 1 < para.clusters.size() ? para.clusters[k + 1].begin
-                                              : static_cast<std::uint32_t>(para.text.size());
+                                             : static_cast<std::uint32_t>(para.text.size());
         std::size_t p = c.begin;
         c.space = isBreakingSpace(nextCodePoint(para.text, p));
         while (p < c.end)

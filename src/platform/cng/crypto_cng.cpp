@@ -8,7 +8,6 @@
 #include <array>
 #include <stdexcept>
 
-
 namespace pt::crypto {
 
 namespace {
@@ -51,7 +50,8 @@ public:
     Hash& operator=(const Hash&) = delete;
     void update(const void* data, std::size_t size)
     {
-        check(BCryptHashData(handle_, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size), 0),
+        check(BCryptHashData(handle_, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size),
+                             0),
               what_);
     }
     void finish(std::uint8_t* out, std::size_t size)
@@ -93,7 +93,8 @@ void aes256Cbc(Direction direction, std::span<const std::uint8_t, kAesKeySize> k
     if (in.size() % kAesBlockSize != 0 || out.size() < in.size())
         throw std::runtime_error("AES-256-CBC failed");
     const Algorithm aes(BCRYPT_AES_ALGORITHM, 0, "AES-256-CBC failed");
-    check(BCryptSetProperty(aes.get(), BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
+    check(BCryptSetProperty(aes.get(), BCRYPT_CHAINING_MODE,
+                            reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
                             sizeof(BCRYPT_CHAIN_MODE_CBC), 0),
           "AES-256-CBC failed");
     BCRYPT_KEY_HANDLE handle = nullptr;
@@ -120,8 +121,9 @@ void aes256Cbc(Direction direction, std::span<const std::uint8_t, kAesKeySize> k
 
 void randomBytes(std::span<std::uint8_t> out)
 {
-    check(BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG),
-          "no random bytes");
+    check(
+        BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG),
+        "no random bytes");
 }
 
 bool equalInConstantTime(const void* a, const void* b, std::size_t size)
@@ -134,10 +136,7 @@ bool equalInConstantTime(const void* a, const void* b, std::size_t size)
     return difference == 0;
 }
 
-void wipe(void* data, std::size_t size)
-{
-    SecureZeroMemory(data, size);
-}
+void wipe(void* data, std::size_t size) { SecureZeroMemory(data, size); }
 
 struct Sha256::State {
     Algorithm algorithm{BCRYPT_SHA256_ALGORITHM, 0, "SHA-256 failed"};
@@ -148,10 +147,7 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {}
 
 Sha256::~Sha256() = default;
 
-void Sha256::update(std::string_view bytes)
-{
-    state_->hash.update(bytes.data(), bytes.size());
-}
+void Sha256::update(std::string_view bytes) { state_->hash.update(bytes.data(), bytes.size()); }
 
 std::array<std::uint8_t, kSha256Size> Sha256::finish()
 {

@@ -23,13 +23,10 @@ TEST_P(KnownDays, EncodeDecodeAndWeekday)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calendar, KnownDays,
-                         ::testing::Values(KnownDay{{1899, 12, 30}, 0, 7},
-                                           KnownDay{{1899, 12, 29}, -1, 6},
-                                           KnownDay{{1900, 1, 1}, 2, 2},
-                                           KnownDay{{1900, 3, 1}, 61, 5},
+                         ::testing::Values(KnownDay{{1899, 12, 30}, 0, 7}, KnownDay{{1899, 12, 29}, -1, 6},
+                                           KnownDay{{1900, 1, 1}, 2, 2}, KnownDay{{1900, 3, 1}, 61, 5},
                                            KnownDay{{2000, 2, 29}, 36585, 3},
-                                           KnownDay{{2025, 8, 17}, 45886, 1},
-                                           KnownDay{{1, 1, 1}, -693593, 2},
+                                           KnownDay{{2025, 8, 17}, 45886, 1}, KnownDay{{1, 1, 1}, -693593, 2},
                                            KnownDay{{9999, 12, 31}, 2958465, 6}));
 
 TEST(DateTime, NegativeValuesKeepAPositiveTime)

@@ -13,10 +13,7 @@ struct DateCase {
 };
 
 // Sunday 17 August 2025, 09:05:03.007 in the afternoon's mirror: 21:05:03.007
-DateTime afternoon()
-{
-    return encodeDateTime({2025, 8, 17}, {21, 5, 3, 7});
-}
+DateTime afternoon() { return encodeDateTime({2025, 8, 17}, {21, 5, 3, 7}); }
 
 class FormatDateTimeIndonesian : public ::testing::TestWithParam<DateCase> {};
 
@@ -29,42 +26,29 @@ TEST_P(FormatDateTimeIndonesian, RendersCodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, FormatDateTimeIndonesian,
-    ::testing::Values(
-        DateCase{"dddd, dd mmmm yyyy", "Minggu, 17 Agustus 2025"},
-        DateCase{"ddd dd mmm yyyy", "Min 17 Agus 2025"},
-        DateCase{"d/m/yy", "17/8/25"},
-        DateCase{"dd.mm.yyyy", "17.08.2025"},
-        DateCase{"ddddd", "17/08/2025"},
-        DateCase{"dddddd", "Minggu, 17 Agustus 2025"},
-        DateCase{"DD-MM-YYYY", "17-08-2025"},
-        DateCase{"h:n:s", "21:5:3"},
-        DateCase{"hh:nn:ss.zzz", "21:05:03.007"},
-        DateCase{"z", "7"},
-        // m right after h or hh means minutes
-        DateCase{"hh:mm", "21:05"},
-        DateCase{"dd/mm/yyyy hh:mm", "17/08/2025 21:05"},
-        DateCase{"h m", "21 5"},
-        DateCase{"mm hh", "08 21"},
-        // 12-hour clock
-        DateCase{"hh:nn am/pm", "09:05 pm"},
-        DateCase{"h:nn AM/PM", "9:05 PM"},
-        DateCase{"h:nn Am/Pm", "9:05 Pm"},
-        DateCase{"h a/p", "9 p"},
-        DateCase{"h ampm", "9 PM"},
-        // the settings' formats and separators
-        DateCase{"t", "21:05"},
-        DateCase{"tt", "21:05:03"},
-        DateCase{"c", "17/08/2025 21:05:03"},
-        DateCase{"", "17/08/2025 21:05:03"},
-        // literals
-        DateCase{"'Tanggal' d mmmm", "Tanggal 17 Agustus"},
-        DateCase{"\"dd\" dd", "dd 17"},
-        DateCase{"yyyy 'ke' q", "2025 ke q"}));
+    ::testing::Values(DateCase{"dddd, dd mmmm yyyy", "Minggu, 17 Agustus 2025"},
+                      DateCase{"ddd dd mmm yyyy", "Min 17 Agus 2025"}, DateCase{"d/m/yy", "17/8/25"},
+                      DateCase{"dd.mm.yyyy", "17.08.2025"}, DateCase{"ddddd", "17/08/2025"},
+                      DateCase{"dddddd", "Minggu, 17 Agustus 2025"}, DateCase{"DD-MM-YYYY", "17-08-2025"},
+                      DateCase{"h:n:s", "21:5:3"}, DateCase{"hh:nn:ss.zzz", "21:05:03.007"},
+                      DateCase{"z", "7"},
+                      // m right after h or hh means minutes
+                      DateCase{"hh:mm", "21:05"}, DateCase{"dd/mm/yyyy hh:mm", "17/08/2025 21:05"},
+                      DateCase{"h m", "21 5"}, DateCase{"mm hh", "08 21"},
+                      // 12-hour clock
+                      DateCase{"hh:nn am/pm", "09:05 pm"}, DateCase{"h:nn AM/PM", "9:05 PM"},
+                      DateCase{"h:nn Am/Pm", "9:05 Pm"}, DateCase{"h a/p", "9 p"}, DateCase{"h ampm", "9 PM"},
+                      // the settings' formats and separators
+                      DateCase{"t", "21:05"}, DateCase{"tt", "21:05:03"},
+                      DateCase{"c", "17/08/2025 21:05:03"}, DateCase{"", "17/08/2025 21:05:03"},
+                      // literals
+                      DateCase{"'Tanggal' d mmmm", "Tanggal 17 Agustus"}, DateCase{"\"dd\" dd", "dd 17"},
+                      DateCase{"yyyy 'ke' q", "2025 ke q"}));
 
 TEST(FormatDateTime, MonthAndDayNamesFromTheRecord)
 {
     const FormatSettings s = testing::indonesianSettings();
-    const char* shortNames[12] = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun",
+    const char* shortNames[12] = {"Jan", "Feb",  "Mar", "Apr", "Mei", "Jun",
                                   "Jul", "Agus", "Sep", "Okt", "Nov", "Des"};
     const char* longNames[12] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
                                  "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};

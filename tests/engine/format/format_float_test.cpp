@@ -28,61 +28,38 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, FormatFloatIndonesian,
     ::testing::Values(
         // the conventions a report shows
-        PictureCase{"#,##0.00", 1234567.5, "1.234.567,50"},
-        PictureCase{"#,##0", 1500, "1.500"},
-        PictureCase{"#,##0", 999, "999"},
-        PictureCase{"#,##0", 1000000, "1.000.000"},
-        PictureCase{"#,##0.00", -1234.5, "-1.234,50"},
-        PictureCase{"0.00", 0.5, "0,50"},
-        PictureCase{"#.##", 0.5, ",5"},
-        PictureCase{"#", 0, ""},
-        PictureCase{"000", 7, "007"},
-        PictureCase{"0", 123456, "123456"},
-        PictureCase{"##0.0#", 3.1, "3,1"},
+        PictureCase{"#,##0.00", 1234567.5, "1.234.567,50"}, PictureCase{"#,##0", 1500, "1.500"},
+        PictureCase{"#,##0", 999, "999"}, PictureCase{"#,##0", 1000000, "1.000.000"},
+        PictureCase{"#,##0.00", -1234.5, "-1.234,50"}, PictureCase{"0.00", 0.5, "0,50"},
+        PictureCase{"#.##", 0.5, ",5"}, PictureCase{"#", 0, ""}, PictureCase{"000", 7, "007"},
+        PictureCase{"0", 123456, "123456"}, PictureCase{"##0.0#", 3.1, "3,1"},
         PictureCase{"##0.0#", 3.14159, "3,14"},
         // rounding half away from zero on the digits shown
-        PictureCase{"0.00", 0.125, "0,13"},
-        PictureCase{"0.00", -0.125, "-0,13"},
-        PictureCase{"0", 2.5, "3"},
-        PictureCase{"0", -2.5, "-3"},
-        PictureCase{"0", 0.49999, "0"},
-        PictureCase{"#,##0", 999.5, "1.000"},
+        PictureCase{"0.00", 0.125, "0,13"}, PictureCase{"0.00", -0.125, "-0,13"}, PictureCase{"0", 2.5, "3"},
+        PictureCase{"0", -2.5, "-3"}, PictureCase{"0", 0.49999, "0"}, PictureCase{"#,##0", 999.5, "1.000"},
         PictureCase{"0.0", 9.96, "10,0"},
         // binary noise below the 15th digit does not decide a rounding
-        PictureCase{"0.00", 1.005, "1,01"},
-        PictureCase{"0.00", 2.675, "2,68"},
-        PictureCase{"0.00", -1.005, "-1,01"},
-        PictureCase{"#,##0.00", 1234567.005, "1.234.567,01"},
-        PictureCase{"0.00", 0.1 + 0.2, "0,30"},
-        PictureCase{"0.00", 1.0049, "1,00"},
+        PictureCase{"0.00", 1.005, "1,01"}, PictureCase{"0.00", 2.675, "2,68"},
+        PictureCase{"0.00", -1.005, "-1,01"}, PictureCase{"#,##0.00", 1234567.005, "1.234.567,01"},
+        PictureCase{"0.00", 0.1 + 0.2, "0,30"}, PictureCase{"0.00", 1.0049, "1,00"},
         // a whole part longer than 15 digits keeps every digit
         PictureCase{"#,##0", 3612345678901234.0, "3.612.345.678.901.234"},
         // sections positive;negative;zero
-        PictureCase{"#,##0;(#,##0);-", 1500, "1.500"},
-        PictureCase{"#,##0;(#,##0);-", -1500, "(1.500)"},
-        PictureCase{"#,##0;(#,##0);-", 0, "-"},
-        PictureCase{"#,##0;(#,##0);nol", 0.3, "nol"},
-        PictureCase{"0.00;;\"kosong\"", -2, "-2,00"},
-        PictureCase{"0.00;;\"kosong\"", 0, "kosong"},
+        PictureCase{"#,##0;(#,##0);-", 1500, "1.500"}, PictureCase{"#,##0;(#,##0);-", -1500, "(1.500)"},
+        PictureCase{"#,##0;(#,##0);-", 0, "-"}, PictureCase{"#,##0;(#,##0);nol", 0.3, "nol"},
+        PictureCase{"0.00;;\"kosong\"", -2, "-2,00"}, PictureCase{"0.00;;\"kosong\"", 0, "kosong"},
         PictureCase{"0;\"minus \"0", -4, "minus 4"},
         // negative zero and values that round to zero show no sign
-        PictureCase{"0.00", -0.0, "0,00"},
-        PictureCase{"0", -0.3, "0"},
+        PictureCase{"0.00", -0.0, "0,00"}, PictureCase{"0", -0.3, "0"},
         PictureCase{"#,##0.00", -0.004, "0,00"},
         // literals, quoted and plain, and a semicolon inside quotes
-        PictureCase{"\"Rp\" #,##0", 25000, "Rp 25.000"},
-        PictureCase{"#,##0 'unit'", 3, "3 unit"},
-        PictureCase{"#%", 50, "50%"},
-        PictureCase{"'a;b' 0", 1, "a;b 1"},
-        PictureCase{"\"Rp\" #,##0", -25000, "-Rp 25.000"},
-        PictureCase{"00-00", 1234, "12-34"},
+        PictureCase{"\"Rp\" #,##0", 25000, "Rp 25.000"}, PictureCase{"#,##0 'unit'", 3, "3 unit"},
+        PictureCase{"#%", 50, "50%"}, PictureCase{"'a;b' 0", 1, "a;b 1"},
+        PictureCase{"\"Rp\" #,##0", -25000, "-Rp 25.000"}, PictureCase{"00-00", 1234, "12-34"},
         // exponent forms
-        PictureCase{"0.00E+00", 1234.5, "1,23E+03"},
-        PictureCase{"0.00E+00", 0.00012345, "1,23E-04"},
-        PictureCase{"0.00E-00", 1234.5, "1,23E03"},
-        PictureCase{"0.00e-0", 0.05, "5,00E-2"},
-        PictureCase{"0.0E+0", 0, "0,0E+0"},
-        PictureCase{"0.00E+000", -98765, "-9,88E+004"},
+        PictureCase{"0.00E+00", 1234.5, "1,23E+03"}, PictureCase{"0.00E+00", 0.00012345, "1,23E-04"},
+        PictureCase{"0.00E-00", 1234.5, "1,23E03"}, PictureCase{"0.00e-0", 0.05, "5,00E-2"},
+        PictureCase{"0.0E+0", 0, "0,0E+0"}, PictureCase{"0.00E+000", -98765, "-9,88E+004"},
         PictureCase{"0.0E+00", 9.96, "1,0E+01"},
         // an empty picture is floatToStr
         PictureCase{"", 1234567.5, "1234567,5"}));
@@ -122,18 +99,14 @@ TEST_P(FloatToStrCases, FifteenSignificantDigits)
     EXPECT_EQ(floatToStr(GetParam().value, testing::indonesianSettings()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(General, FloatToStrCases,
-                         ::testing::Values(GeneralCase{0, "0"}, GeneralCase{-0.0, "0"},
-                                           GeneralCase{1234567.5, "1234567,5"},
-                                           GeneralCase{0.1 + 0.2, "0,3"},
-                                           GeneralCase{-2.25, "-2,25"},
-                                           GeneralCase{1.0 / 3, "0,333333333333333"},
-                                           GeneralCase{123456789012345678.0, "1,23456789012346E17"},
-                                           GeneralCase{1e15, "1E15"},
-                                           GeneralCase{999999999999999.0, "999999999999999"},
-                                           GeneralCase{0.00001, "0,00001"},
-                                           GeneralCase{0.000001, "1E-6"},
-                                           GeneralCase{1.5e-7, "1,5E-7"}));
+INSTANTIATE_TEST_SUITE_P(
+    General, FloatToStrCases,
+    ::testing::Values(GeneralCase{0, "0"}, GeneralCase{-0.0, "0"}, GeneralCase{1234567.5, "1234567,5"},
+                      GeneralCase{0.1 + 0.2, "0,3"}, GeneralCase{-2.25, "-2,25"},
+                      GeneralCase{1.0 / 3, "0,333333333333333"},
+                      GeneralCase{123456789012345678.0, "1,23456789012346E17"}, GeneralCase{1e15, "1E15"},
+                      GeneralCase{999999999999999.0, "999999999999999"}, GeneralCase{0.00001, "0,00001"},
+                      GeneralCase{0.000001, "1E-6"}, GeneralCase{1.5e-7, "1,5E-7"}));
 
 TEST(FloatToStrF, EachForm)
 {
@@ -162,12 +135,13 @@ TEST(CurrencyAmounts, EveryNegativeLayout)
 {
     FormatSettings s;
     s.currencyString = "$";
-    const char* expected[16] = {"($1.00)", "-$1.00", "$-1.00", "$1.00-", "(1.00$)", "-1.00$",
-                                "1.00-$",  "1.00$-", "-1.00 $", "-$ 1.00", "1.00 $-", "$ 1.00-",
+    const char* expected[16] = {"($1.00)", "-$1.00",  "$-1.00",   "$1.00-",  "(1.00$)", "-1.00$",
+                                "1.00-$",  "1.00$-",  "-1.00 $",  "-$ 1.00", "1.00 $-", "$ 1.00-",
                                 "$ -1.00", "1.00- $", "($ 1.00)", "(1.00 $)"};
     for (int layout = 0; layout < 16; ++layout) {
         s.negCurrFormat = layout;
-        EXPECT_EQ(floatToStrF(-1, FloatFormat::Currency, 18, 2, s), expected[layout]) << "negCurrFormat " << layout;
+        EXPECT_EQ(floatToStrF(-1, FloatFormat::Currency, 18, 2, s), expected[layout])
+            << "negCurrFormat " << layout;
     }
 }
 

@@ -33,18 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"(000) 000-0000;0;*", "55", "(55*) ***-****"},
         // the value already holds the literals
         MaskCase{"(000) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
-        MaskCase{"00/00/0000;1;_", "17/08/2025", "17-08-2025"},
-        MaskCase{"!90:00;1;_", "21:05", "21.05"},
+        MaskCase{"00/00/0000;1;_", "17/08/2025", "17-08-2025"}, MaskCase{"!90:00;1;_", "21:05", "21.05"},
         // letter case and escapes
-        MaskCase{">LL<ll;0;_", "abCD", "ABcd"},
-        MaskCase{">L<>l;0;_", "ab", "Ab"},
-        MaskCase{"\\A\\0-00;0;_", "12", "A0-12"},
-        MaskCase{"AAA-999;0", "ab1234", "ab1-234"},
-        MaskCase{"AAA-999", "ab1-234", "ab1-234"},
-        MaskCase{"AAA-999", "ab1234", "ab1-234"},
+        MaskCase{">LL<ll;0;_", "abCD", "ABcd"}, MaskCase{">L<>l;0;_", "ab", "Ab"},
+        MaskCase{"\\A\\0-00;0;_", "12", "A0-12"}, MaskCase{"AAA-999;0", "ab1234", "ab1-234"},
+        MaskCase{"AAA-999", "ab1-234", "ab1-234"}, MaskCase{"AAA-999", "ab1234", "ab1-234"},
         MaskCase{"(000) 000-0000;1;_", "5551234567", "(555) 123-4567"},
-        MaskCase{"########", "123", "123     "},
-        MaskCase{"########", "0012345678", "00123456"},
+        MaskCase{"########", "123", "123     "}, MaskCase{"########", "0012345678", "00123456"},
         MaskCase{"CCC", "é€x", "é€x"}));
 
 }  // namespace

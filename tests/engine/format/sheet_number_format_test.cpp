@@ -24,13 +24,13 @@ TEST(SheetNumberFormat, DisplayFormatsBecomeSheetCodes)
         {DisplayKind::Numeric, "%d", "0"},
         {DisplayKind::Numeric, "%.3e", "0.00E+000"},
         {DisplayKind::Numeric, "%2.2m", "\"Rp. \"#,##0.00"},
-        {DisplayKind::Numeric, "%m", "\"Rp. \"#,##0"},          // Indonesian amounts: no decimals
+        {DisplayKind::Numeric, "%m", "\"Rp. \"#,##0"},  // Indonesian amounts: no decimals
         {DisplayKind::Numeric, "R$ %2.2n", "\"R$ \"#,##0.00"},
-        {DisplayKind::Numeric, "%g", ""},                       // no fixed form: General
+        {DisplayKind::Numeric, "%g", ""},  // no fixed form: General
         {DisplayKind::Numeric, "#,##0.00", "#,##0.00"},
         {DisplayKind::Numeric, "#,##0;(#,##0);'-'", "#,##0;\"(\"#,##0\")\";\"-\""},
         {DisplayKind::Numeric, "0.00E+00", "0.00E+00"},
-        {DisplayKind::Numeric, "#%", "#\"%\""},                 // the picture's % is text, not x100
+        {DisplayKind::Numeric, "#%", "#\"%\""},  // the picture's % is text, not x100
         {DisplayKind::Numeric, "Rp #,##0", "\"Rp \"#,##0"},
         {DisplayKind::Numeric, "", ""},
         {DisplayKind::Text, "%2.2n", ""},

@@ -24,7 +24,8 @@ constexpr double kQuietZone = 40;
 // Paints the symbol's bars black on white with a quiet zone around it.
 void paint(const BarcodeContent& code, const Rect& box, const fs::path& png)
 {
-    const int width = static_cast<int>(box.w + 2 * kQuietZone), height = static_cast<int>(box.h + 2 * kQuietZone);
+    const int width = static_cast<int>(box.w + 2 * kQuietZone),
+              height = static_cast<int>(box.h + 2 * kQuietZone);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -42,7 +43,8 @@ void paint(const BarcodeContent& code, const Rect& box, const fs::path& png)
 std::string scan(const fs::path& png)
 {
     const fs::path out = png.string() + ".txt";
-    const std::string command = std::string(kScanner) + " --raw -q '" + png.string() + "' > '" + out.string() + "'";
+    const std::string command =
+        std::string(kScanner) + " --raw -q '" + png.string() + "' > '" + out.string() + "'";
     if (std::system(command.c_str()) != 0)
         return "<unreadable>";
     std::ifstream in(out);

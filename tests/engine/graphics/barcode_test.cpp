@@ -38,9 +38,19 @@ TEST_F(BarcodeTest, Ean13DrawsTheStandardModulePattern)
 {
     // 590123412345 + check digit 7; first digit 5 selects parities L G G L L G.
     const std::string expected = std::string("101") +
-                                 "0001011" "0100111" "0110011" "0010011" "0111101" "0011101" +
+                                 "0001011"
+                                 "0100111"
+                                 "0110011"
+                                 "0010011"
+                                 "0111101"
+                                 "0011101" +
                                  "01010" +
-                                 "1100110" "1101100" "1000010" "1011100" "1001110" "1000100" +
+                                 "1100110"
+                                 "1101100"
+                                 "1000010"
+                                 "1011100"
+                                 "1001110"
+                                 "1000100" +
                                  "101";
     ASSERT_EQ(expected.size(), 95u);
     BarcodeSpec barcode;
@@ -93,7 +103,8 @@ TEST_F(BarcodeTest, RetailSymbolsShowDigitGroupsBetweenLongerGuards)
     const Case cases[] = {
         {"bcCodeEAN13", "590123412345", {"5", "901234", "123457"}, 6, true, false},
         {"bcCodeEAN8", "1234567", {"1234", "5670"}, 6, false, false},
-        {"bcCodeUPC_A", "01234567890", {"0", "12345", "67890", "5"}, 10, true, true},  // outer digits' bars are long too
+        {"bcCodeUPC_A", "01234567890", {"0", "12345", "67890", "5"}, 10, true, true},  // outer digits' bars
+                                                                                       // are long too
         {"bcCodeUPC_E0", "0123456", {"0", "123456", "5"}, 5, true, true},
     };
     for (const Case& c : cases) {
@@ -218,7 +229,8 @@ TEST_F(BarcodeTest, QrCodeFillsTheBoxWithSquareCells)
     const char* finder[] = {"1111111", "1000001", "1011101", "1011101", "1011101", "1000001", "1111111"};
     for (const auto& [top, left] : {std::pair{0, 0}, std::pair{0, 14}, std::pair{14, 0}})
         for (int r = 0; r < 7; ++r)
-            EXPECT_EQ(grid[static_cast<std::size_t>(top + r)].substr(static_cast<std::size_t>(left), 7), finder[r])
+            EXPECT_EQ(grid[static_cast<std::size_t>(top + r)].substr(static_cast<std::size_t>(left), 7),
+                      finder[r])
                 << "finder at " << top << "," << left << " row " << r;
     EXPECT_EQ(grid[6].substr(8, 5), "10101");
     EXPECT_TRUE(c.textLines.empty());
@@ -285,9 +297,9 @@ TEST_F(BarcodeTest, BadDataIsAnError)
         const char* type;
         const char* data;
     };
-    for (const Case c : {Case{"bcCodeEAN13", "59012341234X"}, Case{"bcCodeEAN13", "5901234123450"},
-                         Case{"bcCode128", ""}, Case{"bcCodePostNet", "ABC"},
-                         Case{"bcCodeEAN128", "no AI"}, Case{"bcNoSuchCode", "1"}}) {
+    for (const Case c :
+         {Case{"bcCodeEAN13", "59012341234X"}, Case{"bcCodeEAN13", "5901234123450"}, Case{"bcCode128", ""},
+          Case{"bcCodePostNet", "ABC"}, Case{"bcCodeEAN128", "no AI"}, Case{"bcNoSuchCode", "1"}}) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data);
         BarcodeSpec barcode;
         barcode.barType = c.type;
@@ -304,24 +316,42 @@ TEST_F(BarcodeTest, EveryTemplateSymbologyEncodes)
         bool twoD;
     };
     const Case cases[] = {
-        {"bcCode_2_5_interleaved", "1234", false}, {"bcCode_2_5_industrial", "1234", false},
-        {"bcCode_2_5_matrix", "1234", false},      {"bcCode39", "ABC-12", false},
-        {"bcCode39Extended", "abc", false},        {"bcCode128", "Anggaran 2021", false},
-        {"bcCode128A", "ABC", false},              {"bcCode128B", "abc", false},
-        {"bcCode128C", "123456", false},           {"bcCode93", "ABC", false},
-        {"bcCode93Extended", "abc", false},        {"bcCodeMSI", "1234", false},
-        {"bcCodePostNet", "12345", false},         {"bcCodeCodabar", "A1234B", false},
-        {"bcCodeEAN8", "1234567", false},          {"bcCodeEAN13", "590123412345", false},
-        {"bcCodeUPC_A", "01234567890", false},     {"bcCodeUPC_E0", "123456", false},
-        {"bcCodeUPC_E1", "123456", false},         {"bcCodeUPC_Supp2", "12", false},
-        {"bcCodeUPC_Supp5", "12345", false},       {"bcCodeEAN128", "(01)09501101530003", false},
-        {"bcCodeEAN128A", "[01]09501101530003", false}, {"bcCodeEAN128B", "(10)ABC", false},
-        {"bcCodeEAN128C", "(01)09501101530003", false}, {"bcCodeUSPSIntelligentMail", "01234567094987654321", false},
-        {"bcGS1Code128", "(01)09501101530003", false},  {"bcPharmacode", "1234", false},
-        {"bcDeutscheIdentcode", "12345678901", false},  {"bcDeutscheLeitcode", "1234567890123", false},
-        {"bcCodePDF417", "Anggaran", true},        {"bcCodeDataMatrix", "Anggaran", true},
-        {"bcCodeQR", "Anggaran", true},            {"bcCodeAztec", "Anggaran", true},
-        {"bcCodeMaxiCode", "Anggaran", true},      {"bcGS1DatabarE", "(01)09501101530003", true},
+        {"bcCode_2_5_interleaved", "1234", false},
+        {"bcCode_2_5_industrial", "1234", false},
+        {"bcCode_2_5_matrix", "1234", false},
+        {"bcCode39", "ABC-12", false},
+        {"bcCode39Extended", "abc", false},
+        {"bcCode128", "Anggaran 2021", false},
+        {"bcCode128A", "ABC", false},
+        {"bcCode128B", "abc", false},
+        {"bcCode128C", "123456", false},
+        {"bcCode93", "ABC", false},
+        {"bcCode93Extended", "abc", false},
+        {"bcCodeMSI", "1234", false},
+        {"bcCodePostNet", "12345", false},
+        {"bcCodeCodabar", "A1234B", false},
+        {"bcCodeEAN8", "1234567", false},
+        {"bcCodeEAN13", "590123412345", false},
+        {"bcCodeUPC_A", "01234567890", false},
+        {"bcCodeUPC_E0", "123456", false},
+        {"bcCodeUPC_E1", "123456", false},
+        {"bcCodeUPC_Supp2", "12", false},
+        {"bcCodeUPC_Supp5", "12345", false},
+        {"bcCodeEAN128", "(01)09501101530003", false},
+        {"bcCodeEAN128A", "[01]09501101530003", false},
+        {"bcCodeEAN128B", "(10)ABC", false},
+        {"bcCodeEAN128C", "(01)09501101530003", false},
+        {"bcCodeUSPSIntelligentMail", "01234567094987654321", false},
+        {"bcGS1Code128", "(01)09501101530003", false},
+        {"bcPharmacode", "1234", false},
+        {"bcDeutscheIdentcode", "12345678901", false},
+        {"bcDeutscheLeitcode", "1234567890123", false},
+        {"bcCodePDF417", "Anggaran", true},
+        {"bcCodeDataMatrix", "Anggaran", true},
+        {"bcCodeQR", "Anggaran", true},
+        {"bcCodeAztec", "Anggaran", true},
+        {"bcCodeMaxiCode", "Anggaran", true},
+        {"bcGS1DatabarE", "(01)09501101530003", true},
         {"bcGS1DatabarES", "(01)09501101530003", true},
     };
     for (const auto& c : cases) {
@@ -340,7 +370,8 @@ TEST_F(BarcodeTest, EveryTemplateSymbologyEncodes)
         }
         // Linear symbols show their text, except the postal and pharmacy ones that have none.
         const std::string type = c.type;
-        const bool textless = type == "bcCodePostNet" || type == "bcPharmacode" || type == "bcCodeUSPSIntelligentMail";
+        const bool textless =
+            type == "bcCodePostNet" || type == "bcPharmacode" || type == "bcCodeUSPSIntelligentMail";
         if (!c.twoD) {
             EXPECT_EQ(content.textLines.empty(), textless);
         }

@@ -11,7 +11,6 @@
 #include <random>
 #include <string>
 
-
 #include "engine/graphics/picture.h"
 
 namespace pt::engine {
@@ -23,7 +22,12 @@ constexpr const char* kConvert = "/usr/bin/convert";
 
 // 3 x 2 pixels, row by row.
 constexpr std::array<std::array<int, 3>, 6> kPixels{{
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {16, 32, 48}, {128, 128, 128}, {255, 255, 255},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {16, 32, 48},
+    {128, 128, 128},
+    {255, 255, 255},
 }};
 
 std::string readFile(const fs::path& path)
@@ -63,8 +67,9 @@ TEST(BmpInterop, ImageMagickBitmapsDecode)
         SCOPED_TRACE(v.name);
         const std::string output = v.output;
         const fs::path file = dir / output.substr(output.find(':') + 1);
-        const std::string command = std::string(kConvert) + " '" + (dir / "in.ppm").string() + "' " + v.options +
-                                    " " + output.substr(0, output.find(':') + 1) + "'" + file.string() + "'";
+        const std::string command = std::string(kConvert) + " '" + (dir / "in.ppm").string() + "' " +
+                                    v.options + " " + output.substr(0, output.find(':') + 1) + "'" +
+                                    file.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const DecodedPicture picture = decodePicture(readFile(file));
         ASSERT_TRUE(picture.image);

@@ -120,10 +120,7 @@ std::string bmpClaiming(std::uint32_t width, std::uint32_t height)
     return bmp;
 }
 
-TEST(PictureLimit, IsSixtyFourMegapixels)
-{
-    EXPECT_EQ(kMaxPicturePixels, 8192LL * 8192);
-}
+TEST(PictureLimit, IsSixtyFourMegapixels) { EXPECT_EQ(kMaxPicturePixels, 8192LL * 8192); }
 
 TEST(PictureLimit, HeadersAskingForMoreAreRefusedBeforeAnyPixelIsMade)
 {
@@ -193,8 +190,9 @@ TEST(PictureCatalog, OpensEachDistinctPictureOnceAndRefusesABombOnce)
     EXPECT_EQ(catalog.open(bomb, "Picture1"), nullptr);
     EXPECT_EQ(catalog.open(bomb, "Picture1"), nullptr);
     ASSERT_EQ(errors.lines().size(), 1u);
-    EXPECT_EQ(errors.lines()[0], "Picture1: Picture of 32000 x 32000 pixels is larger than the limit of "
-                                 "67108864 pixels");
+    EXPECT_EQ(errors.lines()[0],
+              "Picture1: Picture of 32000 x 32000 pixels is larger than the limit of "
+              "67108864 pixels");
 
     // Unreadable bytes and no bytes leave the box empty without a word, as before.
     EXPECT_EQ(catalog.open("not a picture", "Picture2"), nullptr);

@@ -78,9 +78,21 @@ std::string writeJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std
 // Little-endian BMP assembly for hand-made fixtures.
 struct BmpWriter {
     std::string bytes;
-    void u16(std::uint32_t v) { bytes += static_cast<char>(v & 0xFF); bytes += static_cast<char>((v >> 8) & 0xFF); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
-    void raw(std::initializer_list<int> values) { for (int v : values) bytes += static_cast<char>(v); }
+    void u16(std::uint32_t v)
+    {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>((v >> 8) & 0xFF);
+    }
+    void u32(std::uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void raw(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            bytes += static_cast<char>(v);
+    }
     // File header + 40-byte info header.
     void headers(int width, int height, int bits, std::uint32_t compression, std::uint32_t colors,
                  std::uint32_t pixelOffset, std::uint32_t fileSize)
@@ -105,8 +117,8 @@ struct BmpWriter {
 
 TEST(PictureDecoding, PngKeepsEveryPixelAndAlpha)
 {
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
-                                            10, 20, 30, 255,  40, 50, 60, 255,  70, 80, 90, 255};
+    const std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,  255, 0,
+                                            10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
     const DecodedPicture picture = decodePicture(writePng(3, 2, rgba));
     ASSERT_TRUE(picture.image);
     EXPECT_EQ(picture.image->width, 3);
@@ -138,8 +150,8 @@ TEST(PictureDecoding, Bmp24BitBottomUpWithRowPadding)
     // 2 x 2: rows of 6 bytes padded to 8, stored bottom row first, BGR.
     BmpWriter w;
     w.headers(2, 2, 24, 0, 0, 54, 54 + 16);
-    w.raw({0, 0, 255, 0, 255, 0, 0, 0});        // bottom: red, green
-    w.raw({255, 0, 0, 255, 255, 255, 0, 0});    // top: blue, white
+    w.raw({0, 0, 255, 0, 255, 0, 0, 0});      // bottom: red, green
+    w.raw({255, 0, 0, 255, 255, 255, 0, 0});  // top: blue, white
     const DecodedPicture picture = decodePicture(w.bytes);
     ASSERT_TRUE(picture.image);
     EXPECT_EQ(pixelAt(*picture.image, 0, 0), (Pixel{0, 0, 255, 255}));
@@ -225,8 +237,12 @@ TEST(PictureDecoding, DamagedOrUnknownBytesAreErrors)
     rle.headers(1, 1, 8, 1, 0, 54, 58);
     rle.raw({0, 0, 0, 0});
     const std::string cases[] = {
-        "",  "GIF89a....", w.bytes /* no pixel data */, png.substr(0, png.size() / 2),
-        jpeg.substr(0, 20), rle.bytes,
+        "",
+        "GIF89a....",
+        w.bytes /* no pixel data */,
+        png.substr(0, png.size() / 2),
+        jpeg.substr(0, 20),
+        rle.bytes,
     };
     for (const auto& bytes : cases)
         EXPECT_THROW(decodePicture(bytes), PictureError) << bytes.size() << " bytes";

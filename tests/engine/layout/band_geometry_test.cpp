@@ -52,7 +52,7 @@ TEST(BandGeometry, ShiftModesDecideWhoMovesBelowAGrowingObject)
     };
     // The grower sits at x 0..100 and grows from 20 to 50 px.
     const std::vector<Case> cases{
-        {ShiftKind::Always, 0, 50},         {ShiftKind::Always, 200, 50},
+        {ShiftKind::Always, 0, 50},          {ShiftKind::Always, 200, 50},
         {ShiftKind::WhenOverlapped, 50, 50}, {ShiftKind::WhenOverlapped, 200, 20},
         {ShiftKind::Never, 0, 20},
     };
@@ -98,7 +98,6 @@ TEST(BandGeometry, ShiftsCascadeDownAChain)
     EXPECT_DOUBLE_EQ(height, 80);
     EXPECT_DOUBLE_EQ(objects[3].box.h, 80);
 }
-
 
 TEST(BandGeometry, MaxHeightObjectKeepsItsDesignAndReachesTheBandBottom)
 {

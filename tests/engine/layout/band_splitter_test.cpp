@@ -97,19 +97,48 @@ TEST(BandSplitter, ObjectsPrintWhereTheyFitAndTheRestMovesOn)
         double endY;  // on the last page
     };
     const std::vector<Case> cases{
-        {"everything fits", 20, 20, {{"A", {0, 0, 50, 50}}, {"B", {0, 60, 50, 50}}}, 110,
-         {{"A", 0, 20}, {"B", 0, 80}}, 130},
-        {"the lower object moves", 120, 20, {{"A", {0, 0, 50, 50}}, {"B", {0, 80, 50, 50}}}, 130,
-         {{"A", 0, 120}, {"B", 1, 20}}, 70},
-        {"taller than a page, on an empty page, prints where it starts", 20, 20, {{"A", {0, 0, 50, 300}}}, 300,
-         {{"A", 0, 20}}, 320},
-        {"taller than a page, below content, moves first", 120, 20, {{"A", {0, 0, 50, 300}}}, 300,
-         {{"A", 1, 20}}, 320},
-        {"once split, the empty foot stops at the page's end", 120, 20,
-         {{"A", {0, 0, 50, 50}}, {"B", {0, 80, 50, 50}}}, 400, {{"A", 0, 120}, {"B", 1, 20}}, 220},
-        {"three pages, each part from the top of the next", 20, 20,
-         {{"C", {0, 390, 50, 100}}, {"A", {0, 0, 50, 100}}, {"B", {0, 190, 50, 100}}}, 490,
-         {{"A", 0, 20}, {"B", 1, 20}, {"C", 2, 20}}, 120},
+        {"everything fits",
+         20,
+         20,
+         {{"A", {0, 0, 50, 50}}, {"B", {0, 60, 50, 50}}},
+         110,
+         {{"A", 0, 20}, {"B", 0, 80}},
+         130},
+        {"the lower object moves",
+         120,
+         20,
+         {{"A", {0, 0, 50, 50}}, {"B", {0, 80, 50, 50}}},
+         130,
+         {{"A", 0, 120}, {"B", 1, 20}},
+         70},
+        {"taller than a page, on an empty page, prints where it starts",
+         20,
+         20,
+         {{"A", {0, 0, 50, 300}}},
+         300,
+         {{"A", 0, 20}},
+         320},
+        {"taller than a page, below content, moves first",
+         120,
+         20,
+         {{"A", {0, 0, 50, 300}}},
+         300,
+         {{"A", 1, 20}},
+         320},
+        {"once split, the empty foot stops at the page's end",
+         120,
+         20,
+         {{"A", {0, 0, 50, 50}}, {"B", {0, 80, 50, 50}}},
+         400,
+         {{"A", 0, 120}, {"B", 1, 20}},
+         220},
+        {"three pages, each part from the top of the next",
+         20,
+         20,
+         {{"C", {0, 390, 50, 100}}, {"A", {0, 0, 50, 100}}, {"B", {0, 190, 50, 100}}},
+         490,
+         {{"A", 0, 20}, {"B", 1, 20}, {"C", 2, 20}},
+         120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +228,8 @@ TEST(BandSplitter, MemosThatDoNotSplitMoveWhole)
         const std::string text = numberedLines(c.lines);
         TextStyle style;
         style.rotation = c.rotation;
-        const double height = c.boxHeight > 0 ? c.boxHeight : run.layouter.requiredHeight(text, TextStyle{}, 300);
+        const double height =
+            c.boxHeight > 0 ? c.boxHeight : run.layouter.requiredHeight(text, TextStyle{}, 300);
         ASSERT_GT(height, 100);
         ASSERT_LT(height, 200);
         RenderedBand band;

@@ -11,13 +11,13 @@ constexpr double kTop = 10 * kMm;
 
 TEST(Groups, SubtotalsPerGroupAndGrandTotal)
 {
-    auto data = table({{"cat", FieldType::String}, {"amount", FieldType::Integer}},
-                      {{Variant("A"), Variant(10)},
-                       {Variant("A"), Variant(5)},
-                       {Variant("B"), Variant(7)},
-                       {Variant("C"), Variant(1)},
-                       {Variant("C"), Variant(2)},
-                       {Variant("C"), Variant(3)}});
+    auto data =
+        table({{"cat", FieldType::String}, {"amount", FieldType::Integer}}, {{Variant("A"), Variant(10)},
+                                                                             {Variant("A"), Variant(5)},
+                                                                             {Variant("B"), Variant(7)},
+                                                                             {Variant("C"), Variant(1)},
+                                                                             {Variant("C"), Variant(2)},
+                                                                             {Variant("C"), Variant(3)}});
     Outcome out = prepareFixture("groups.fr3", {{"frxDsReport1", data}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 1u);
@@ -31,9 +31,21 @@ TEST(Groups, SubtotalsPerGroupAndGrandTotal)
     EXPECT_EQ(textsNamed(out.report, "GrandTotal"), (std::vector<std::string>{"Total 28"}));
 
     // Every band is 20 px high and they follow each other without gaps, in this order.
-    const std::vector<std::string> expected{
-        "Amount", "Category A", "10", "5", "Subtotal A: 15 in 2", "Category B", "7", "Subtotal B: 7 in 1",
-        "Category C", "1", "2", "3", "Subtotal C: 6 in 3", "Max 10", "Total 28"};
+    const std::vector<std::string> expected{"Amount",
+                                            "Category A",
+                                            "10",
+                                            "5",
+                                            "Subtotal A: 15 in 2",
+                                            "Category B",
+                                            "7",
+                                            "Subtotal B: 7 in 1",
+                                            "Category C",
+                                            "1",
+                                            "2",
+                                            "3",
+                                            "Subtotal C: 6 in 3",
+                                            "Max 10",
+                                            "Total 28"};
     const auto& items = out.report.pages[0].items;
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -104,8 +116,8 @@ TEST(Groups, OuterGroupChangeClosesTheInnerOnes)
     std::vector<std::string> texts;
     for (const auto& item : out.report.pages.at(0).items)
         texts.push_back(textOf(item));
-    EXPECT_EQ(texts, (std::vector<std::string>{"North", "Oslo", "1", "2", "Oslo 3", "North 3",
-                                               "South", "Oslo", "4", "Oslo 4", "Rome", "8", "Rome 8", "South 12"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"North", "Oslo", "1", "2", "Oslo 3", "North 3", "South",
+                                               "Oslo", "4", "Oslo 4", "Rome", "8", "Rome 8", "South 12"}));
 }
 
 }  // namespace

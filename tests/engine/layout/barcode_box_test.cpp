@@ -22,7 +22,8 @@ std::string reportWith(const std::string& views)
 <TfrxReport Version="6.9.3" ScriptLanguage="PascalScript">
   <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TfrxReportTitle Name="Title" Height="400" Top="0" Width="718,1107">
-)" + views + R"(
+)" + views +
+           R"(
     </TfrxReportTitle>
   </TfrxReportPage>
 </TfrxReport>
@@ -68,11 +69,13 @@ TEST(BarcodeBox, LinearSymbolTakesItsNaturalWidth)
         {"Narrow", R"(Left="100" Width="110" BarType="bcCode93Extended" Text="KT-2025-000123")", 100, 110,
          FitCase::LeftEdge},
         {"Wide", R"(Left="100" Width="500" BarType="bcCode128" Text="AB12")", 100, 500, FitCase::LeftEdge},
-        {"RightAligned", R"(Left="300" Width="110" BarType="bcCode93Extended" Text="KT-2025-000123" HAlign="haRight")",
-         300, 110, FitCase::RightEdge},
-        {"Centred", R"(Left="300" Width="110" BarType="bcCode39" Text="CENTRE-42" HAlign="haCenter")", 300, 110,
-         FitCase::Centre},
-        {"Zoomed", R"(Left="100" Width="60" BarType="bcCode128" Text="ZOOM" Zoom="2")", 100, 60, FitCase::LeftEdge},
+        {"RightAligned",
+         R"(Left="300" Width="110" BarType="bcCode93Extended" Text="KT-2025-000123" HAlign="haRight")", 300,
+         110, FitCase::RightEdge},
+        {"Centred", R"(Left="300" Width="110" BarType="bcCode39" Text="CENTRE-42" HAlign="haCenter")", 300,
+         110, FitCase::Centre},
+        {"Zoomed", R"(Left="100" Width="60" BarType="bcCode128" Text="ZOOM" Zoom="2")", 100, 60,
+         FitCase::LeftEdge},
     };
     std::string views;
     double top = 0;

@@ -61,7 +61,11 @@ TEST(ActiveDataBands, ANewPageRepeatsThePrintedHeadersOfTheOpenGroups)
         {"nothing printed yet", false, 0, 0, false, {}},
         {"the header alone", true, 0, 0, false, {"MasterHeader"}},
         {"outer group open", true, 1, 0, false, {"MasterHeader", "OuterGroup"}},
-        {"every group open, outermost first", true, 2, 1, false,
+        {"every group open, outermost first",
+         true,
+         2,
+         1,
+         false,
          {"MasterHeader", "OuterGroup", "InnerGroup", "DetailGroup"}},
         {"the breaking band prints itself", true, 2, 1, true, {"MasterHeader", "OuterGroup", "DetailGroup"}},
     };
@@ -93,7 +97,8 @@ TEST(ActiveDataBands, ABandLeavesWhenItsScopeEnds)
         detail.entry().openGroups = 1;
         EXPECT_TRUE(active.iterates(&masterData));
         EXPECT_TRUE(active.iterates(&detailData));
-        EXPECT_EQ(names(active.headersToReprint(nullptr)), (std::vector<std::string>{"OuterGroup", "DetailGroup"}));
+        EXPECT_EQ(names(active.headersToReprint(nullptr)),
+                  (std::vector<std::string>{"OuterGroup", "DetailGroup"}));
     }
     EXPECT_TRUE(active.iterates(&masterData));
     EXPECT_FALSE(active.iterates(&detailData));
@@ -123,9 +128,9 @@ TEST(BandColumnRow, RowsRunAcrossTheColumnsThenDown)
         {&cards, 0, true, 180, 150, 1, 0, 150, 180, 180},
         {&other, 0, true, 180, 180, 0, 0, 180, 190, 190},  // another band starts its own row
         {&cards, 0, false, 190, 190, 0, 0, 190, 200, 200},
-        {&cards, 0, true, 200, 190, 1, 1, 60, 100, 100},    // it broke onto the next page
-        {&cards, 1, true, 100, 60, 2, 1, 60, 90, 100},      // the row goes on there
-        {&cards, 2, true, 70, 70, 0, 2, 70, 80, 80},        // a page later: a new row
+        {&cards, 0, true, 200, 190, 1, 1, 60, 100, 100},  // it broke onto the next page
+        {&cards, 1, true, 100, 60, 2, 1, 60, 90, 100},    // the row goes on there
+        {&cards, 2, true, 70, 70, 0, 2, 70, 80, 80},      // a page later: a new row
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];

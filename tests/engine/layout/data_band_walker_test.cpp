@@ -43,10 +43,7 @@ public:
         return !(c && !band.filter.empty() && c->value(0) == Variant("-"));
     }
     // A group's condition names the data source whose value it groups by.
-    Variant groupValue(const model::Band& header) override
-    {
-        return cursors.at(header.condition)->value(0);
-    }
+    Variant groupValue(const model::Band& header) override { return cursors.at(header.condition)->value(0); }
     void setLine(int line) override { line_ = line; }
     bool printBand(const model::Band& band) override
     {
@@ -134,20 +131,40 @@ TEST(DataBandWalker, PrintsHeadersGroupsRowsAndFootersInOrder)
         n.details.push_back(std::move(detail));
     };
     const std::vector<Case> cases = {
-        {"header, every row numbered, footer", {{"M", {"a", "b", "c"}}}, plain,
+        {"header, every row numbered, footer",
+         {{"M", {"a", "b", "c"}}},
+         plain,
          {"Header", "Row#1=a", "Row#2=b", "Row#3=c", "Footer"}},
         {"no rows: nothing at all", {{"M", {}}}, plain, {}, false},
-        {"filtered rows are skipped and not numbered", {{"M", {"a", "-", "c"}}},
-         [&](Bands& b, DataNode& n) { plain(b, n); b("Row")->filter = "v <> '-'"; },
+        {"filtered rows are skipped and not numbered",
+         {{"M", {"a", "-", "c"}}},
+         [&](Bands& b, DataNode& n) {
+             plain(b, n);
+             b("Row")->filter = "v <> '-'";
+         },
          {"Header", "Row#1=a", "Row#2=c", "Footer"}},
-        {"every row filtered out: no header or footer", {{"M", {"-", "-"}}},
-         [&](Bands& b, DataNode& n) { plain(b, n); b("Row")->filter = "v <> '-'"; }, {}, false},
-        {"footer after each row", {{"M", {"a", "b"}}},
-         [&](Bands& b, DataNode& n) { plain(b, n); b("Row")->footerAfterEach = true; },
+        {"every row filtered out: no header or footer",
+         {{"M", {"-", "-"}}},
+         [&](Bands& b, DataNode& n) {
+             plain(b, n);
+             b("Row")->filter = "v <> '-'";
+         },
+         {},
+         false},
+        {"footer after each row",
+         {{"M", {"a", "b"}}},
+         [&](Bands& b, DataNode& n) {
+             plain(b, n);
+             b("Row")->footerAfterEach = true;
+         },
          {"Header", "Row#1=a", "Footer", "Row#2=b", "Footer"}},
-        {"a group opens and closes on each change, lines count within it", {{"M", {"a", "a", "b"}}}, grouped,
-         {"Header", "Group", "Row#1=a", "Row#2=a", "GroupFooter", "Group", "Row#1=b", "GroupFooter", "Footer"}},
-        {"nested groups: an outer change closes the inner group too", {{"M", {"a", "a", "b"}}},
+        {"a group opens and closes on each change, lines count within it",
+         {{"M", {"a", "a", "b"}}},
+         grouped,
+         {"Header", "Group", "Row#1=a", "Row#2=a", "GroupFooter", "Group", "Row#1=b", "GroupFooter",
+          "Footer"}},
+        {"nested groups: an outer change closes the inner group too",
+         {{"M", {"a", "a", "b"}}},
          [](Bands& b, DataNode& n) {
              n.band = b("Row", "M");
              b("Outer")->condition = "M";
@@ -156,16 +173,32 @@ TEST(DataBandWalker, PrintsHeadersGroupsRowsAndFootersInOrder)
          },
          {"Outer", "Inner", "Row#1=a", "Row#2=a", "InnerFooter", "OuterFooter", "Outer", "Inner", "Row#1=b",
           "InnerFooter", "OuterFooter"}},
-        {"RowCount without a data source", {},
-         [](Bands& b, DataNode& n) { n.band = b("Row"); b("Row")->rowCount = 2; }, {"Row#1", "Row#2"}},
-        {"details print under each master row", {{"M", {"a", "b"}}, {"D", {"x", "y"}}}, masterDetail,
-         {"Master#1=a", "DetailHeader", "Detail#1=x", "Detail#2=y", "DetailFooter", "Master#2=b", "DetailHeader",
-          "Detail#1=x", "Detail#2=y", "DetailFooter"}},
-        {"a master whose details are empty is left out", {{"M", {"a", "b"}}, {"D", {}}}, masterDetail, {}, false},
-        {"unless it prints when its details are empty", {{"M", {"a"}}, {"D", {}}},
-         [&](Bands& b, DataNode& n) { masterDetail(b, n); b("Master")->printIfDetailEmpty = true; },
+        {"RowCount without a data source",
+         {},
+         [](Bands& b, DataNode& n) {
+             n.band = b("Row");
+             b("Row")->rowCount = 2;
+         },
+         {"Row#1", "Row#2"}},
+        {"details print under each master row",
+         {{"M", {"a", "b"}}, {"D", {"x", "y"}}},
+         masterDetail,
+         {"Master#1=a", "DetailHeader", "Detail#1=x", "Detail#2=y", "DetailFooter", "Master#2=b",
+          "DetailHeader", "Detail#1=x", "Detail#2=y", "DetailFooter"}},
+        {"a master whose details are empty is left out",
+         {{"M", {"a", "b"}}, {"D", {}}},
+         masterDetail,
+         {},
+         false},
+        {"unless it prints when its details are empty",
+         {{"M", {"a"}}, {"D", {}}},
+         [&](Bands& b, DataNode& n) {
+             masterDetail(b, n);
+             b("Master")->printIfDetailEmpty = true;
+         },
          {"Master#1=a"}},
-        {"a detail over its master's own data source is not walked again", {{"M", {"a", "b"}}},
+        {"a detail over its master's own data source is not walked again",
+         {{"M", {"a", "b"}}},
          [](Bands& b, DataNode& n) {
              n.band = b("Master", "M");
              b("Master")->printIfDetailEmpty = true;
@@ -174,24 +207,38 @@ TEST(DataBandWalker, PrintsHeadersGroupsRowsAndFootersInOrder)
              n.details.push_back(std::move(detail));
          },
          {"Master#1=a", "Master#2=b"}},
-        {"a multi-column band without details runs rows across", {{"M", {"a"}}},
-         [](Bands& b, DataNode& n) { n.band = b("Row", "M"); b("Row")->columns = 2; }, {"Row#1=a across"}},
-        {"a data band starting new pages breaks before every row but the first", {{"M", {"a", "b"}}},
-         [](Bands& b, DataNode& n) { n.band = b("Row", "M"); b("Row")->startNewPage = true; },
+        {"a multi-column band without details runs rows across",
+         {{"M", {"a"}}},
+         [](Bands& b, DataNode& n) {
+             n.band = b("Row", "M");
+             b("Row")->columns = 2;
+         },
+         {"Row#1=a across"}},
+        {"a data band starting new pages breaks before every row but the first",
+         {{"M", {"a", "b"}}},
+         [](Bands& b, DataNode& n) {
+             n.band = b("Row", "M");
+             b("Row")->startNewPage = true;
+         },
          {"Row#1=a", "new page", "Row#2=b"}},
-        {"a group starting a new page restarts page numbers when asked", {{"M", {"a", "b"}}},
+        {"a group starting a new page restarts page numbers when asked",
+         {{"M", {"a", "b"}}},
          [&](Bands& b, DataNode& n) {
              grouped(b, n);
              b("Group")->startNewPage = true;
              b("Group")->resetPageNumbers = true;
          },
          // The first group finds the header on the page, so it breaks there too.
-         {"Header", "new page, numbers restart", "Group", "Row#1=a", "GroupFooter", "new page, numbers restart",
-          "Group", "Row#1=b", "GroupFooter", "Footer"}},
-        {"a group resetting page numbers without a new page", {{"M", {"a", "b"}}},
-         [&](Bands& b, DataNode& n) { grouped(b, n); b("Group")->resetPageNumbers = true; },
-         {"Header", "numbers restart", "Group", "Row#1=a", "GroupFooter", "numbers restart", "Group", "Row#1=b",
-          "GroupFooter", "Footer"}},
+         {"Header", "new page, numbers restart", "Group", "Row#1=a", "GroupFooter",
+          "new page, numbers restart", "Group", "Row#1=b", "GroupFooter", "Footer"}},
+        {"a group resetting page numbers without a new page",
+         {{"M", {"a", "b"}}},
+         [&](Bands& b, DataNode& n) {
+             grouped(b, n);
+             b("Group")->resetPageNumbers = true;
+         },
+         {"Header", "numbers restart", "Group", "Row#1=a", "GroupFooter", "numbers restart", "Group",
+          "Row#1=b", "GroupFooter", "Footer"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +287,9 @@ TEST(DataBandWalker, RowsKnowTheHeadersANewPageRepeats)
     DataBandWalker walker(host, page);
     host.walker = &walker;
     ASSERT_TRUE(walker.print(master));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"MasterHeader", "Group", "Master#1=a ^MasterHeader ^Group",
-                                                    "DetailHeader",
-                                                    "Detail#1=x ^MasterHeader ^Group ^DetailHeader"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"MasterHeader", "Group", "Master#1=a ^MasterHeader ^Group",
+                                        "DetailHeader", "Detail#1=x ^MasterHeader ^Group ^DetailHeader"}));
     EXPECT_TRUE(walker.headersToReprint(nullptr).empty()) << "nothing is iterated once the walk ends";
 }
 

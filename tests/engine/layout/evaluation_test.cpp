@@ -18,7 +18,8 @@ std::shared_ptr<MemoryDataset> displayRows()
 
 TEST(Evaluation, VariablesScriptsEventsAndDisplayRules)
 {
-    Outcome out = prepareFixture("display.fr3", {{"frxDsReport1", displayRows()}}, {{"tahun", "2021", false}});
+    Outcome out =
+        prepareFixture("display.fr3", {{"frxDsReport1", displayRows()}}, {{"tahun", "2021", false}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     // The dialog page never prints.
     ASSERT_EQ(out.report.pages.size(), 1u);
@@ -55,7 +56,8 @@ TEST(Evaluation, ScriptsUseDataSourceMethods)
 {
     auto rows = table({{"kode", FieldType::Integer}, {"catatan", FieldType::String}},
                       {{Variant(7), Variant()}, {Variant(8), Variant("ada")}});
-    auto names = table({{"nama", FieldType::String}}, {{Variant("Ani")}, {Variant("Budi")}, {Variant("Citra")}});
+    auto names =
+        table({{"nama", FieldType::String}}, {{Variant("Ani")}, {Variant("Budi")}, {Variant("Citra")}});
     auto none = table({{"x", FieldType::Integer}}, {});
     Outcome out = prepareFixture("dataset_methods.fr3",
                                  {{"frxDsReport1", rows}, {"frxDsReport2", names}, {"frxDsReport3", none}});
@@ -93,7 +95,8 @@ TEST(Evaluation, ExpressionErrorStopsPreparationAfterThePagesBuilt)
         std::vector<std::vector<Variant>> rows;
         for (int i = 1; i <= 50; ++i)
             rows.push_back({Variant("Item " + std::to_string(i))});
-        Outcome out = prepareReportFrom(report, {{"frxDsReport1", table({{"name", FieldType::String}}, rows)}});
+        Outcome out =
+            prepareReportFrom(report, {{"frxDsReport1", table({{"name", FieldType::String}}, rows)}});
         EXPECT_EQ(out.report.pages.size(), c.pages);
         EXPECT_EQ(textsNamed(out.report, "ItemName").size(), c.rows);
         EXPECT_EQ(out.endDocCalls, c.succeeded ? 1 : 0);

@@ -88,7 +88,8 @@ inline std::vector<std::string> textsNamed(const PreparedReport& report, const s
     return out;
 }
 
-inline std::shared_ptr<MemoryDataset> table(std::vector<FieldInfo> fields, std::vector<std::vector<Variant>> rows)
+inline std::shared_ptr<MemoryDataset> table(std::vector<FieldInfo> fields,
+                                            std::vector<std::vector<Variant>> rows)
 {
     return std::make_shared<MemoryDataset>(std::move(fields), std::move(rows));
 }

@@ -187,8 +187,8 @@ TEST(PageCursor, WithoutItemsPositionsAndKeptSectionsWorkTheSame)
         EXPECT_DOUBLE_EQ(cursor.y(), 130);
         EXPECT_EQ(cursor.pageCount(), 2u);
         EXPECT_EQ(cursor.pages()[0].items.size(), keep ? 1u : 0u);
-        EXPECT_EQ(names(cursor.pages()[1]), keep ? (std::vector<std::string>{"GroupHeader", "Row"})
-                                                 : std::vector<std::string>{});
+        EXPECT_EQ(names(cursor.pages()[1]),
+                  keep ? (std::vector<std::string>{"GroupHeader", "Row"}) : std::vector<std::string>{});
     }
 }
 

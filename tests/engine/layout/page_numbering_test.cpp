@@ -50,7 +50,7 @@ TEST(PageNumbering, SectionsNumberTheirPagesAndCountThemOnTheSecondPass)
         {"ppRppp", "1/0 2/0 1/0 2/0 3/0", "1/2 2/2 1/3 2/3 3/3"},
         {"pprpp", "1/0 1/0 2/0 3/0", "1/1 1/3 2/3 3/3"},
         {"pRcpp", "1/0 2/0 3/0", "1/3 2/3 3/3"},  // taken back before the page opened
-        {"prrp", "1/0 2/0", "1/2 2/2"},            // the first page already begins one
+        {"prrp", "1/0 2/0", "1/2 2/2"},           // the first page already begins one
         {"pRpRpRp", "1/0 1/0 1/0 1/0", "1/1 1/1 1/1 1/1"},
         {"pprrpp", "1/0 1/0 2/0 3/0", "1/1 1/3 2/3 3/3"},  // no section of its own twice
     };

@@ -188,9 +188,9 @@ TEST(Pagination, ColumnHeadersAndFootersFrameEveryColumn)
     };
     const double column2 = kLeft + 90 * kMm;
     const std::vector<Expect> first{
-        {"heading", kLeft, kTop},     {"top", kLeft, kTop + 20},      {"1", kLeft, kTop + 40},
-        {"2", kLeft, kTop + 140},     {"end", kLeft, kTop + 240},     {"top", column2, kTop + 20},
-        {"3", column2, kTop + 40},    {"4", column2, kTop + 140},     {"end", column2, kTop + 240},
+        {"heading", kLeft, kTop},  {"top", kLeft, kTop + 20},  {"1", kLeft, kTop + 40},
+        {"2", kLeft, kTop + 140},  {"end", kLeft, kTop + 240}, {"top", column2, kTop + 20},
+        {"3", column2, kTop + 40}, {"4", column2, kTop + 140}, {"end", column2, kTop + 240},
     };
     const auto& items = out.report.pages[0].items;
     ASSERT_EQ(items.size(), first.size());
@@ -244,12 +244,14 @@ TEST(Pagination, GroupHeaderThatBreaksThePagePrintsOnceAtItsTop)
         rows.push_back({Variant("A"), Variant("A" + std::to_string(i))});
     for (int i = 1; i <= 20; ++i)
         rows.push_back({Variant("B"), Variant("B" + std::to_string(i))});
-    Outcome out = prepareFixture(
-        "group_reprint.fr3",
-        {{"frxDsReport1", table({{"cat", FieldType::String}, {"name", FieldType::String}}, std::move(rows))}});
+    Outcome out =
+        prepareFixture("group_reprint.fr3",
+                       {{"frxDsReport1",
+                         table({{"cat", FieldType::String}, {"name", FieldType::String}}, std::move(rows))}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 3u);
-    EXPECT_EQ(textsNamed(out.report, "GroupTitle"), (std::vector<std::string>{"Group A", "Group B", "Group B"}));
+    EXPECT_EQ(textsNamed(out.report, "GroupTitle"),
+              (std::vector<std::string>{"Group A", "Group B", "Group B"}));
     for (std::size_t p = 1; p < 3; ++p) {
         const auto& page = out.report.pages[p];
         auto titles = itemsNamed(page, "GroupTitle");

@@ -86,10 +86,12 @@ TEST(PreparationBounds, ScriptsThatNeverEndStopWithAnErrorLine)
     };
     const Case cases[] = {
         {"main block", "begin while true do ; end.", [](model::Report&) {}},
-        {"start of the report", "procedure Start(Sender: TfrxComponent); begin repeat until false; end; begin end.",
+        {"start of the report",
+         "procedure Start(Sender: TfrxComponent); begin repeat until false; end; begin end.",
          [](model::Report& r) { r.events["OnStartReport"] = "Start"; }},
         {"before a memo prints",
-         "procedure Spin(Sender: TfrxComponent); var i: Integer; begin for i := 0 to 1000000000 do ; end; begin end.",
+         "procedure Spin(Sender: TfrxComponent); var i: Integer; begin for i := 0 to 1000000000 do ; end; "
+         "begin end.",
          [](model::Report& r) { viewNamed(r, "ItemName").events["OnBeforePrint"] = "Spin"; }},
         {"a function in a memo under IgnoreExprError",
          "function Spin: Integer; begin try while true do ; except end; end; begin end.",
@@ -103,7 +105,8 @@ TEST(PreparationBounds, ScriptsThatNeverEndStopWithAnErrorLine)
         model::Report report = listTemplate();
         report.scriptText = c.script;
         c.bind(report);
-        const Outcome out = prepareReportFrom(report, {{"frxDsReport1", names({"a", "b"})}}, {}, kSmallBudget);
+        const Outcome out =
+            prepareReportFrom(report, {{"frxDsReport1", names({"a", "b"})}}, {}, kSmallBudget);
         EXPECT_TRUE(stoppedByBudget(out, kSmallBudget)) << ::testing::PrintToString(out.errors.lines());
         EXPECT_EQ(out.endDocCalls, 0);
     }
@@ -126,7 +129,8 @@ TEST(PreparationBounds, AMemoTextOverOneMebibyteIsAnError)
 {
     const std::size_t limit = 1024 * 1024;
     {
-        const Outcome out = prepareReportFrom(listTemplate(), {{"frxDsReport1", names({std::string(limit + 1, 'x')})}});
+        const Outcome out =
+            prepareReportFrom(listTemplate(), {{"frxDsReport1", names({std::string(limit + 1, 'x')})}});
         ASSERT_EQ(out.errors.lines().size(), 1u);
         EXPECT_EQ(out.errors.lines()[0],
                   "ItemName: The text has 1048577 bytes, more than the 1048576 bytes a memo may show");
@@ -142,14 +146,16 @@ TEST(PreparationBounds, AMemoTextOverOneMebibyteIsAnError)
         const auto shown = textsNamed(out.report, "ItemName");
         ASSERT_EQ(shown.size(), 1u);
         // The text whole (a trailing space may go); not printed when it differs.
-        EXPECT_TRUE(shown[0] == text || shown[0] + " " == text) << shown[0].size() << " of " << text.size() << " bytes";
+        EXPECT_TRUE(shown[0] == text || shown[0] + " " == text)
+            << shown[0].size() << " of " << text.size() << " bytes";
     }
 }
 
 TEST(PreparationBounds, TextWithCombiningMarksPrepares)
 {
-    const std::vector<std::string> values{"Cafe\xCC\x81", "\xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D",
-                                          "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"};
+    const std::vector<std::string> values{
+        "Cafe\xCC\x81", "\xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D",
+        "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"};
     const Outcome out = prepareReportFrom(listTemplate(), {{"frxDsReport1", names(values)}});
     EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors.lines());
     EXPECT_EQ(textsNamed(out.report, "ItemName"), values);

@@ -25,13 +25,15 @@ std::shared_ptr<MemoryDataset> masters()
 
 TEST(MasterDetail, DetailRowsFollowTheirMasterWithHeaderAndFooter)
 {
-    auto details = table({{"id", FieldType::Integer}, {"x", FieldType::String}},
-                         {{Variant(1), Variant("a")}, {Variant(1), Variant("b")}, {Variant(3), Variant("c")}});
-    Outcome out = prepareFixture("master_detail.fr3", {{"frxDsReport1", masters()}, {"frxDsReport2", details}});
+    auto details =
+        table({{"id", FieldType::Integer}, {"x", FieldType::String}},
+              {{Variant(1), Variant("a")}, {Variant(1), Variant("b")}, {Variant(3), Variant("c")}});
+    Outcome out =
+        prepareFixture("master_detail.fr3", {{"frxDsReport1", masters()}, {"frxDsReport2", details}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 1u);
-    const std::vector<std::string> expected{"M 1", "H", "D a 1", "D b 2", "n=2", "M 2",
-                                            "M 3", "H", "D c 1", "n=1", "masters 3"};
+    const std::vector<std::string> expected{"M 1", "H", "D a 1", "D b 2", "n=2",      "M 2",
+                                            "M 3", "H", "D c 1", "n=1",   "masters 3"};
     EXPECT_EQ(pageTexts(out.report.pages[0]), expected);
     const auto& items = out.report.pages[0].items;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -66,7 +68,8 @@ TEST(PageBands, OverlayFreeObjectsReprintedHeaderFootersAndSummaryAtBottom)
     std::vector<std::vector<Variant>> rows;
     for (int v = 1; v <= 10; ++v)
         rows.push_back({Variant(v)});
-    Outcome out = prepareFixture("page_bands.fr3", {{"frxDsReport1", table({{"v", FieldType::Integer}}, rows)}});
+    Outcome out =
+        prepareFixture("page_bands.fr3", {{"frxDsReport1", table({{"v", FieldType::Integer}}, rows)}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 2u);
     const double limit = 90 * kMm - 20;  // above the page footer
@@ -120,8 +123,9 @@ TEST(ChildBands, ScriptsShowBandsThemselves)
 {
     ErrorSink loadErrors;
     model::Report report = model::loadReportFromFile(fixturePath("child.fr3"), loadErrors);
-    report.scriptText = "procedure ShowNote(Sender: TfrxComponent);\r\nbegin\r\n  Engine.ShowBand(Child1);\r\nend;\r\n"
-                        "begin\r\nend.";
+    report.scriptText =
+        "procedure ShowNote(Sender: TfrxComponent);\r\nbegin\r\n  Engine.ShowBand(Child1);\r\nend;\r\n"
+        "begin\r\nend.";
     model::Band& master = *report.findBand("MasterData1");
     master.child.clear();
     master.events["OnAfterPrint"] = "ShowNote";
@@ -160,12 +164,8 @@ TEST(Groups, KeepTogetherMovesAGroupThatWouldBreak)
         std::vector<std::string> firstPage, secondPage;
     };
     const std::vector<Case> cases{
-        {true,
-         {"Category A", "A1", "A2", "A3", "end A"},
-         {"Category B", "B1", "B2", "B3", "end B"}},
-        {false,
-         {"Category A", "A1", "A2", "A3", "end A", "Category B", "B1"},
-         {"B2", "B3", "end B"}},
+        {true, {"Category A", "A1", "A2", "A3", "end A"}, {"Category B", "B1", "B2", "B3", "end B"}},
+        {false, {"Category A", "A1", "A2", "A3", "end A", "Category B", "B1"}, {"B2", "B3", "end B"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keepTogether);
@@ -181,7 +181,8 @@ TEST(Groups, KeepTogetherMovesAGroupThatWouldBreak)
         const auto& moved = out.report.pages[1].items;
         EXPECT_NEAR(moved.front().box.y, kTop, 1e-6);
         for (std::size_t i = 1; i < moved.size(); ++i)
-            EXPECT_NEAR(moved[i].box.y - moved[i - 1].box.y, textOf(moved[i - 1]).size() == 2 ? 50 : 20, 1e-6);
+            EXPECT_NEAR(moved[i].box.y - moved[i - 1].box.y, textOf(moved[i - 1]).size() == 2 ? 50 : 20,
+                        1e-6);
     }
 }
 
@@ -195,8 +196,10 @@ TEST(Groups, StartNewPageOpensEachGroupOnItsOwnPage)
     Outcome out = prepareReportFrom(report, {{"frxDsReport1", twoGroups()}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 2u);
-    EXPECT_EQ(pageTexts(out.report.pages[0]), (std::vector<std::string>{"Category A", "A1", "A2", "A3", "end A"}));
-    EXPECT_EQ(pageTexts(out.report.pages[1]), (std::vector<std::string>{"Category B", "B1", "B2", "B3", "end B"}));
+    EXPECT_EQ(pageTexts(out.report.pages[0]),
+              (std::vector<std::string>{"Category A", "A1", "A2", "A3", "end A"}));
+    EXPECT_EQ(pageTexts(out.report.pages[1]),
+              (std::vector<std::string>{"Category B", "B1", "B2", "B3", "end B"}));
 }
 
 TEST(Groups, ResetPageNumbersCountsEachGroupsPages)
@@ -271,7 +274,8 @@ TEST(ReportPages, PageWithADataSetPrintsOncePerRow)
     Outcome out = prepareReportFrom(report, {{"frxDsReport1", people()}});
     ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
     ASSERT_EQ(out.report.pages.size(), 3u);
-    EXPECT_EQ(textsNamed(out.report, "First"), (std::vector<std::string>{"a1 ann", "a2 ann", "a1 bob", "a2 bob"}));
+    EXPECT_EQ(textsNamed(out.report, "First"),
+              (std::vector<std::string>{"a1 ann", "a2 ann", "a1 bob", "a2 bob"}));
     EXPECT_EQ(itemsNamed(out.report.pages[1], "First").size(), 2u);
     EXPECT_EQ(textsNamed(out.report, "Second"), (std::vector<std::string>{"b 3"}));
 }

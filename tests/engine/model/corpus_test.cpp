@@ -16,23 +16,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpusTemplates() {
+std::vector<fs::path> corpusTemplates()
+{
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(PT_CORPUS_DIR, ec))
-        if (entry.path().extension() == ".fr3") files.push_back(entry.path());
+        if (entry.path().extension() == ".fr3")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 // Classes a template may hold (the rest are load errors).
-bool isSupportedClass(std::string_view name) {
+bool isSupportedClass(std::string_view name)
+{
     static const std::set<std::string, pt::LessIgnoreCase> supported = {
-        "TfrxReportPage", "TfrxDMPPage", "TfrxDialogPage", "TfrxDataPage", "TfrxReportTitle", "TfrxReportSummary",
-        "TfrxPageHeader", "TfrxPageFooter", "TfrxColumnHeader", "TfrxColumnFooter", "TfrxHeader", "TfrxFooter",
-        "TfrxMasterData", "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4", "TfrxDataBand5", "TfrxDataBand6",
-        "TfrxGroupHeader", "TfrxGroupFooter", "TfrxChild", "TfrxOverlay", "TfrxMemoView", "TfrxSysMemoView",
-        "TfrxPictureView", "TfrxLineView", "TfrxShapeView", "TfrxSubreport", "TfrxCheckBoxView", "TfrxBarCodeView",
+        "TfrxReportPage",    "TfrxDMPPage",     "TfrxDialogPage",  "TfrxDataPage",     "TfrxReportTitle",
+        "TfrxReportSummary", "TfrxPageHeader",  "TfrxPageFooter",  "TfrxColumnHeader", "TfrxColumnFooter",
+        "TfrxHeader",        "TfrxFooter",      "TfrxMasterData",  "TfrxDetailData",   "TfrxSubdetailData",
+        "TfrxDataBand4",     "TfrxDataBand5",   "TfrxDataBand6",   "TfrxGroupHeader",  "TfrxGroupFooter",
+        "TfrxChild",         "TfrxOverlay",     "TfrxMemoView",    "TfrxSysMemoView",  "TfrxPictureView",
+        "TfrxLineView",      "TfrxShapeView",   "TfrxSubreport",   "TfrxCheckBoxView", "TfrxBarCodeView",
         "TfrxBarcode2DView", "TfrxDMPMemoView", "TfrxDMPLineView",
     };
     return supported.count(name) > 0;
@@ -40,8 +44,10 @@ bool isSupportedClass(std::string_view name) {
 
 // Text read in the wrong code page shows as runs of Latin-1 letters ("Îò÷¸ò") or as
 // "Ð"/"Ñ" followed by a C1 or Latin-1 sign (UTF-8 Cyrillic read as Western).
-std::string mojibakeIn(std::string_view text) {
-    if (text.find("\xEF\xBF\xBD") != std::string_view::npos) return "U+FFFD";
+std::string mojibakeIn(std::string_view text)
+{
+    if (text.find("\xEF\xBF\xBD") != std::string_view::npos)
+        return "U+FFFD";
     size_t pos = 0;
     int latinRun = 0;
     char32_t previous = 0;
@@ -49,24 +55,32 @@ std::string mojibakeIn(std::string_view text) {
         char32_t cp = nextCodePoint(text, pos);
         bool latin1Letter = cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7;
         latinRun = latin1Letter ? latinRun + 1 : 0;
-        if (latinRun >= 3) return "a run of Latin-1 letters";
-        if ((previous == 0xD0 || previous == 0xD1) && cp >= 0x80 && cp <= 0xBF) return "\"Ð\" or \"Ñ\" pairs";
+        if (latinRun >= 3)
+            return "a run of Latin-1 letters";
+        if ((previous == 0xD0 || previous == 0xD1) && cp >= 0x80 && cp <= 0xBF)
+            return "\"Ð\" or \"Ñ\" pairs";
         previous = cp;
     }
     return {};
 }
 
-template <class F> void forEachView(Report& report, F&& visit) {
+template <class F>
+void forEachView(Report& report, F&& visit)
+{
     for (auto& page : report.pages) {
-        for (auto& view : page->views) visit(*view);
+        for (auto& view : page->views)
+            visit(*view);
         for (auto& band : page->bands)
-            for (auto& view : band->views) visit(*view);
+            for (auto& view : band->views)
+                visit(*view);
     }
 }
 
-TEST(Corpus, EveryTemplateLoadsWithReadableText) {
+TEST(Corpus, EveryTemplateLoadsWithReadableText)
+{
     auto files = corpusTemplates();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ErrorSink errors;
@@ -92,16 +106,19 @@ TEST(Corpus, EveryTemplateLoadsWithReadableText) {
     }
 }
 
-TEST(Corpus, EmbeddedPicturesAreWholeImages) {
+TEST(Corpus, EmbeddedPicturesAreWholeImages)
+{
     auto files = corpusTemplates();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
     size_t pictures = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ErrorSink errors;
         Report report = loadReportFromFile(file.string(), errors);
         forEachView(report, [&](View& view) {
-            if (!view.is<Picture>() || view.as<Picture>().bytes.empty()) return;
+            if (!view.is<Picture>() || view.as<Picture>().bytes.empty())
+                return;
             const Picture& picture = view.as<Picture>();
             ++pictures;
             switch (picture.format) {
@@ -115,12 +132,14 @@ TEST(Corpus, EmbeddedPicturesAreWholeImages) {
                 // The bitmap header's file size matches the bytes.
                 ASSERT_GE(picture.bytes.size(), 6u);
                 std::uint32_t size = std::uint8_t(picture.bytes[2]) | std::uint8_t(picture.bytes[3]) << 8 |
-                                     std::uint8_t(picture.bytes[4]) << 16 | std::uint32_t(std::uint8_t(picture.bytes[5])) << 24;
+                                     std::uint8_t(picture.bytes[4]) << 16 |
+                                     std::uint32_t(std::uint8_t(picture.bytes[5])) << 24;
                 EXPECT_EQ(size, picture.bytes.size()) << view.name;
                 break;
             }
             default:
-                ADD_FAILURE() << view.name << " holds an unrecognised picture (" << picture.graphicClass << ")";
+                ADD_FAILURE() << view.name << " holds an unrecognised picture (" << picture.graphicClass
+                              << ")";
             }
         });
     }

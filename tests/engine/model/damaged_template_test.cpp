@@ -21,12 +21,15 @@ const char* const kTemplates[] = {
 
 // Loads the bytes and checks what holds for every input: no exception, and every load
 // error line is a readable, non-empty text.
-void loadAndCheck(const std::string& bytes, ErrorSink& errors, Report& report) {
+void loadAndCheck(const std::string& bytes, ErrorSink& errors, Report& report)
+{
     ASSERT_NO_THROW(report = loadReportFromBytes(bytes, errors, PT_FIXTURES_DIR "/model"));
-    for (const std::string& line : errors.lines()) ASSERT_FALSE(line.empty());
+    for (const std::string& line : errors.lines())
+        ASSERT_FALSE(line.empty());
 }
 
-TEST(DamagedTemplates, TruncatedAnywhereGivesALoadError) {
+TEST(DamagedTemplates, TruncatedAnywhereGivesALoadError)
+{
     std::mt19937 random(20240601);
     for (const char* name : kTemplates) {
         SCOPED_TRACE(name);
@@ -46,7 +49,8 @@ TEST(DamagedTemplates, TruncatedAnywhereGivesALoadError) {
     }
 }
 
-TEST(DamagedTemplates, CorruptedBytesNeverCrash) {
+TEST(DamagedTemplates, CorruptedBytesNeverCrash)
+{
     std::mt19937 random(77);
     const std::string nasty = "<>\"&;#=/\x00\xFF\xC3";
     size_t withErrors = 0, total = 0;
@@ -68,20 +72,23 @@ TEST(DamagedTemplates, CorruptedBytesNeverCrash) {
                 case 2: damaged.erase(at, 1 + at % 7); break;
                 default: damaged.insert(at, damaged.substr(position(random) % damaged.size(), 9)); break;
                 }
-                if (damaged.empty()) damaged = "<";
+                if (damaged.empty())
+                    damaged = "<";
             }
             ErrorSink errors;
             Report report;
             loadAndCheck(damaged, errors, report);
             ++total;
-            if (!errors.empty()) ++withErrors;
+            if (!errors.empty())
+                ++withErrors;
         }
     }
     // Most damage breaks the XML; the reader must notice rather than load silently.
     EXPECT_GT(withErrors, total / 2);
 }
 
-TEST(DamagedTemplates, CorruptedPropertyDataIsSurvived) {
+TEST(DamagedTemplates, CorruptedPropertyDataIsSurvived)
+{
     std::string original = readBytes(fixturePath("every_class.fr3"));
     size_t start = original.find("Picture.PropData=\"") + 18;
     size_t end = original.find('"', start);
@@ -92,8 +99,10 @@ TEST(DamagedTemplates, CorruptedPropertyDataIsSurvived) {
     std::uniform_int_distribution<size_t> digit(0, 15);
     for (int i = 0; i < kVariantsPerTemplate; ++i) {
         std::string damaged = original;
-        for (int e = 0; e < 4; ++e) damaged[position(random)] = hexDigits[digit(random)];
-        if (i % 3 == 0) damaged.erase(position(random), 1);  // odd length
+        for (int e = 0; e < 4; ++e)
+            damaged[position(random)] = hexDigits[digit(random)];
+        if (i % 3 == 0)
+            damaged.erase(position(random), 1);  // odd length
         ErrorSink errors;
         Report report;
         loadAndCheck(damaged, errors, report);
@@ -103,14 +112,16 @@ TEST(DamagedTemplates, CorruptedPropertyDataIsSurvived) {
     }
 }
 
-TEST(DamagedTemplates, DeepNestingIsCutOffNotFollowed) {
+TEST(DamagedTemplates, DeepNestingIsCutOffNotFollowed)
+{
     const int depth = 20000;
     std::string bands, closing;
     for (int i = 0; i < depth; ++i) {
         bands += "<TfrxMasterData Name=\"B" + std::to_string(i) + "\">";
         closing += "</TfrxMasterData>";
     }
-    std::string text = "<TfrxReport><TfrxReportPage Name=\"Page1\">" + bands + closing + "</TfrxReportPage></TfrxReport>";
+    std::string text =
+        "<TfrxReport><TfrxReportPage Name=\"Page1\">" + bands + closing + "</TfrxReportPage></TfrxReport>";
     ErrorSink errors;
     Report report;
     loadAndCheck(text, errors, report);
@@ -125,8 +136,8 @@ TEST(DamagedTemplates, DeepNestingIsCutOffNotFollowed) {
         ends += "</inherited>";
     }
     ErrorSink inheritedErrors;
-    loadAndCheck("<inherited ParentReport=\"inherited_parent.fr3\">" + overrides + ends + "</inherited>", inheritedErrors,
-                 report);
+    loadAndCheck("<inherited ParentReport=\"inherited_parent.fr3\">" + overrides + ends + "</inherited>",
+                 inheritedErrors, report);
     EXPECT_FALSE(inheritedErrors.empty());
 }
 

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(EveryClassTemplate, LoadsWithoutErrors) { EXPECT_TRUE(errors.empty()) << errors.lines().front(); }
 
-TEST_F(EveryClassTemplate, ReportOptionsScriptAndCollections) {
+TEST_F(EveryClassTemplate, ReportOptionsScriptAndCollections)
+{
     EXPECT_EQ(report.className, "TfrxReport");
     EXPECT_EQ(report.version, "6.9.3");
     EXPECT_EQ(report.scriptLanguage, "PascalScript");
@@ -49,10 +50,13 @@ TEST_F(EveryClassTemplate, ReportOptionsScriptAndCollections) {
     EXPECT_EQ(report.findVariable(" Umum"), nullptr);
 }
 
-TEST_F(EveryClassTemplate, PagesOfEveryKind) {
+TEST_F(EveryClassTemplate, PagesOfEveryKind)
+{
     ASSERT_EQ(report.pages.size(), 5u);
-    const PageKind kinds[] = {PageKind::Data, PageKind::Report, PageKind::Report, PageKind::DotMatrix, PageKind::Dialog};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(report.pages[i]->kind, kinds[i]) << i;
+    const PageKind kinds[] = {PageKind::Data, PageKind::Report, PageKind::Report, PageKind::DotMatrix,
+                              PageKind::Dialog};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(report.pages[i]->kind, kinds[i]) << i;
 
     const Page& page = *report.findPage("page1");
     EXPECT_EQ(page.paperSize, 9);
@@ -87,20 +91,23 @@ TEST_F(EveryClassTemplate, PagesOfEveryKind) {
     EXPECT_FALSE(dialog.printable());
 }
 
-TEST_F(EveryClassTemplate, AllBandKindsInTemplateOrder) {
+TEST_F(EveryClassTemplate, AllBandKindsInTemplateOrder)
+{
     const Page& page = *report.findPage("Page1");
     const BandKind expected[] = {
-        BandKind::ReportTitle, BandKind::Child,       BandKind::PageHeader,    BandKind::PageFooter,
-        BandKind::ColumnHeader, BandKind::ColumnFooter, BandKind::Header,      BandKind::GroupHeader,
-        BandKind::MasterData,  BandKind::DetailData,  BandKind::SubdetailData, BandKind::DataBand4,
-        BandKind::DataBand5,   BandKind::DataBand6,   BandKind::GroupFooter,   BandKind::Footer,
+        BandKind::ReportTitle,   BandKind::Child,        BandKind::PageHeader,    BandKind::PageFooter,
+        BandKind::ColumnHeader,  BandKind::ColumnFooter, BandKind::Header,        BandKind::GroupHeader,
+        BandKind::MasterData,    BandKind::DetailData,   BandKind::SubdetailData, BandKind::DataBand4,
+        BandKind::DataBand5,     BandKind::DataBand6,    BandKind::GroupFooter,   BandKind::Footer,
         BandKind::ReportSummary, BandKind::Overlay,
     };
     ASSERT_EQ(page.bands.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(page.bands[i]->kind, expected[i]) << i;
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(page.bands[i]->kind, expected[i]) << i;
 }
 
-TEST_F(EveryClassTemplate, BandProperties) {
+TEST_F(EveryClassTemplate, BandProperties)
+{
     const Band& title = bandNamed(report, "ReportTitle1");
     EXPECT_DOUBLE_EQ(title.height, 30);
     EXPECT_DOUBLE_EQ(title.top, 10);
@@ -151,7 +158,8 @@ TEST_F(EveryClassTemplate, BandProperties) {
     EXPECT_TRUE(bandNamed(report, "Overlay1").printOnTop);
 }
 
-TEST_F(EveryClassTemplate, MemoCommonAndTextProperties) {
+TEST_F(EveryClassTemplate, MemoCommonAndTextProperties)
+{
     View& view = viewNamed(report, "Memo1");
     EXPECT_EQ(view.kind, ViewKind::Memo);
     EXPECT_DOUBLE_EQ(view.left, 1);
@@ -231,7 +239,8 @@ TEST_F(EveryClassTemplate, MemoCommonAndTextProperties) {
     EXPECT_EQ(memoNamed(report, "SysMemo1").text, "[SUM(<frxDsReport1.\"nilai\">,MasterData1)]");
 }
 
-TEST_F(EveryClassTemplate, PicturesFromPropertyData) {
+TEST_F(EveryClassTemplate, PicturesFromPropertyData)
+{
     View& first = viewNamed(report, "Picture1");
     const Picture& png = first.as<Picture>();
     EXPECT_EQ(png.format, PictureFormat::Png);
@@ -256,7 +265,8 @@ TEST_F(EveryClassTemplate, PicturesFromPropertyData) {
     EXPECT_EQ(second.dataField, "logo");
 }
 
-TEST_F(EveryClassTemplate, LineShapeSubreportCheckBoxAndBarcodes) {
+TEST_F(EveryClassTemplate, LineShapeSubreportCheckBoxAndBarcodes)
+{
     View& lineView = viewNamed(report, "Line1");
     const Line& line = lineView.as<Line>();
     EXPECT_TRUE(line.diagonal);
@@ -304,7 +314,8 @@ TEST_F(EveryClassTemplate, LineShapeSubreportCheckBoxAndBarcodes) {
     EXPECT_EQ(qr.properties.at("ErrorLevels"), "ecH");
 }
 
-TEST_F(EveryClassTemplate, DotMatrixObjects) {
+TEST_F(EveryClassTemplate, DotMatrixObjects)
+{
     View& memoView = viewNamed(report, "DMPMemo1");
     EXPECT_EQ(memoView.kind, ViewKind::DmpMemo);
     EXPECT_EQ(memoView.memo()->dmpFontStyle, 3);
@@ -314,7 +325,8 @@ TEST_F(EveryClassTemplate, DotMatrixObjects) {
     EXPECT_TRUE(lineView.is<Line>());
 }
 
-TEST(DefaultsTemplate, AbsentPropertiesTakeTheirDefaults) {
+TEST(DefaultsTemplate, AbsentPropertiesTakeTheirDefaults)
+{
     ErrorSink errors;
     Report report = loadFixture("defaults.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -374,7 +386,8 @@ TEST(DefaultsTemplate, AbsentPropertiesTakeTheirDefaults) {
     EXPECT_FALSE(bandNamed(report, "GroupHeader1").keepTogether);
 }
 
-TEST(FontsTemplate, ParentFontsStylesAndColours) {
+TEST(FontsTemplate, ParentFontsStylesAndColours)
+{
     ErrorSink errors;
     Report report = loadFixture("fonts.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -416,21 +429,22 @@ TEST(FontsTemplate, ParentFontsStylesAndColours) {
     EXPECT_TRUE(viewNamed(report, "NoneColor").fill.backColor.isNone());
 }
 
-TEST(AnsiTemplate, ValuesInACodePageDecodeToTheirLetters) {
+TEST(AnsiTemplate, ValuesInACodePageDecodeToTheirLetters)
+{
     ErrorSink errors;
     Report report = loadFixture("ansi_in_utf8.fr3", errors);
     EXPECT_TRUE(errors.empty());
     const std::pair<const char*, const char*> cases[] = {
-        {"Russian204", "Итого по бюджету"},
-        {"RussianDefault", "Итого по бюджету\r\nВсего"},
-        {"Turkish", "Şubat ayı gücü"},
-        {"Western", "Relatório Cálculo"},
+        {"Russian204", "Итого по бюджету"},     {"RussianDefault", "Итого по бюджету\r\nВсего"},
+        {"Turkish", "Şubat ayı gücü"},          {"Western", "Relatório Cálculo"},
         {"Utf8", "Ringkasan anggaran – tahun"},
     };
-    for (const auto& [name, text] : cases) EXPECT_EQ(memoNamed(report, name).text, text) << name;
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(memoNamed(report, name).text, text) << name;
 }
 
-TEST(DecimalsTemplate, CommaAndDotGiveTheSameNumbers) {
+TEST(DecimalsTemplate, CommaAndDotGiveTheSameNumbers)
+{
     ErrorSink errors;
     Report report = loadFixture("decimals.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -463,7 +477,8 @@ TEST(DecimalsTemplate, CommaAndDotGiveTheSameNumbers) {
     EXPECT_DOUBLE_EQ(broken.height, 18);
 }
 
-TEST(LetterCaseTemplate, ClassAndAttributeNamesInAnyCase) {
+TEST(LetterCaseTemplate, ClassAndAttributeNamesInAnyCase)
+{
     ErrorSink errors;
     Report report = loadFixture("letter_case.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -484,7 +499,8 @@ TEST(LetterCaseTemplate, ClassAndAttributeNamesInAnyCase) {
     EXPECT_TRUE(view.font.bold && view.font.italic);
 }
 
-TEST(TextFormsTemplate, EveryTextAttributeForm) {
+TEST(TextFormsTemplate, EveryTextAttributeForm)
+{
     ErrorSink errors;
     Report report = loadFixture("text_forms.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -495,10 +511,12 @@ TEST(TextFormsTemplate, EveryTextAttributeForm) {
         {"ByUtf8", "UTF-8 bentuk"},
         {"Empty", ""},
     };
-    for (const auto& [name, text] : cases) EXPECT_EQ(memoNamed(report, name).text, text) << name;
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(memoNamed(report, name).text, text) << name;
 }
 
-TEST(PropertyDataTemplates, CollectionsFromTheHexStream) {
+TEST(PropertyDataTemplates, CollectionsFromTheHexStream)
+{
     ErrorSink errors;
     Report lists = loadFixture("propdata_collections.fr3", errors);
     EXPECT_TRUE(errors.empty());
@@ -533,7 +551,8 @@ TEST(PropertyDataTemplates, CollectionsFromTheHexStream) {
     EXPECT_DOUBLE_EQ(style.frame.topLine.width, 1.5);
 }
 
-TEST(UnknownClassesTemplate, EachIsOneLoadErrorAndTheRestLoads) {
+TEST(UnknownClassesTemplate, EachIsOneLoadErrorAndTheRestLoads)
+{
     ErrorSink errors;
     Report report = loadFixture("unknown_classes.fr3", errors);
     EXPECT_EQ(errors.lines(), (std::vector<std::string>{
@@ -553,7 +572,8 @@ TEST(UnknownClassesTemplate, EachIsOneLoadErrorAndTheRestLoads) {
     EXPECT_EQ(*band.views[1]->attribute("unknownproperty"), "x");
 }
 
-TEST(InheritedTemplate, ParentLoadedAndOverridesApplied) {
+TEST(InheritedTemplate, ParentLoadedAndOverridesApplied)
+{
     ErrorSink errors;
     Report report = loadFixture("inherited_child.fr3", errors);
     EXPECT_TRUE(errors.empty()) << errors.lines().front();
@@ -571,10 +591,12 @@ TEST(InheritedTemplate, ParentLoadedAndOverridesApplied) {
     EXPECT_DOUBLE_EQ(bandNamed(report, "ReportSummary1").height, 25);
 }
 
-TEST(InheritedTemplate, MissingParentIsALoadError) {
+TEST(InheritedTemplate, MissingParentIsALoadError)
+{
     ErrorSink errors;
     Report report = loadFixture("inherited_missing_parent.fr3", errors);
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{"Cannot load the parent report \"no_such_parent.fr3\""}));
+    EXPECT_EQ(errors.lines(),
+              (std::vector<std::string>{"Cannot load the parent report \"no_such_parent.fr3\""}));
     EXPECT_TRUE(report.pages.empty());
 }
 
@@ -585,12 +607,14 @@ protected:
     Report report;
 };
 
-TEST_F(BudgetTemplate, LoadsTheReportAsDesigned) {
+TEST_F(BudgetTemplate, LoadsTheReportAsDesigned)
+{
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(report.engineOptions.doublePass);
     EXPECT_EQ(report.scriptLines().size(), 11u);
     ASSERT_EQ(report.datasets.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(report.datasets[i].dataSetName, "frxDsReport" + std::to_string(i + 1));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(report.datasets[i].dataSetName, "frxDsReport" + std::to_string(i + 1));
 
     const Page& page = *report.findPage("Page1");
     EXPECT_EQ(page.paperSize, 256);
@@ -619,16 +643,19 @@ TEST_F(BudgetTemplate, LoadsTheReportAsDesigned) {
     EXPECT_DOUBLE_EQ(viewNamed(report, "MemoKode").font.size, 9);
 }
 
-TEST_F(BudgetTemplate, TheRunsYearReplacesTheTemplatesOwn) {
+TEST_F(BudgetTemplate, TheRunsYearReplacesTheTemplatesOwn)
+{
     setVariable(report, "tahun", "2021");
     ASSERT_EQ(report.variables.size(), 3u);
     EXPECT_EQ(report.variables[1].name, "TAHUN");
     EXPECT_EQ(report.variables[1].value, "2021");
 }
 
-TEST_F(BudgetTemplate, EveryListedDatasetMustResolve) {
+TEST_F(BudgetTemplate, EveryListedDatasetMustResolve)
+{
     MemoryDataset empty({}, {});
-    std::vector<DataSource> all = {{"FRXDSREPORT1", &empty}, {"frxdsreport2", &empty}, {"frxDsReport3", &empty}};
+    std::vector<DataSource> all = {
+        {"FRXDSREPORT1", &empty}, {"frxdsreport2", &empty}, {"frxDsReport3", &empty}};
     ErrorSink prepare;
     EXPECT_TRUE(checkReportDatasets(report, all, prepare));
     EXPECT_TRUE(prepare.empty());

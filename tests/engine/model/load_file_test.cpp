@@ -17,7 +17,8 @@ namespace {
 using testing::fixturePath;
 using testing::readBytes;
 
-TEST(LoadReportFromFile, MissingFileIsNoErrorAndGivesAnEmptyReport) {
+TEST(LoadReportFromFile, MissingFileIsNoErrorAndGivesAnEmptyReport)
+{
     ErrorSink errors;
     Report report = loadReportFromFile(fixturePath("there_is_no_such_template.fr3"), errors);
     EXPECT_TRUE(errors.empty());
@@ -27,7 +28,8 @@ TEST(LoadReportFromFile, MissingFileIsNoErrorAndGivesAnEmptyReport) {
     EXPECT_TRUE(report.scriptText.empty());
 }
 
-TEST(LoadReportFromFile, ExistingFileThatCannotBeReadRaisesEFOpenError) {
+TEST(LoadReportFromFile, ExistingFileThatCannotBeReadRaisesEFOpenError)
+{
     // A folder exists yet cannot be read as a file, whoever runs the test.
     std::string path = std::string(PT_FIXTURES_DIR) + "/model";
     ErrorSink errors;
@@ -42,7 +44,8 @@ TEST(LoadReportFromFile, ExistingFileThatCannotBeReadRaisesEFOpenError) {
     }
 }
 
-TEST(LoadReportFromFile, FileWithoutReadPermissionRaisesEFOpenError) {
+TEST(LoadReportFromFile, FileWithoutReadPermissionRaisesEFOpenError)
+{
     namespace fs = std::filesystem;
     fs::path path = fs::temp_directory_path() / "pt_model_unreadable.fr3";
     {
@@ -57,10 +60,12 @@ TEST(LoadReportFromFile, FileWithoutReadPermissionRaisesEFOpenError) {
     }
     fs::permissions(path, fs::perms::owner_all);
     fs::remove(path);
-    if (stillReadable) GTEST_SKIP() << "permissions do not bind this user";
+    if (stillReadable)
+        GTEST_SKIP() << "permissions do not bind this user";
 }
 
-TEST(LoadReportFromBytes, BrokenInputsAreLoadErrors) {
+TEST(LoadReportFromBytes, BrokenInputsAreLoadErrors)
+{
     struct Case {
         const char* name;
         std::string bytes;
@@ -81,7 +86,8 @@ TEST(LoadReportFromBytes, BrokenInputsAreLoadErrors) {
     }
 }
 
-TEST(LoadReportFromBytes, TruncatedTemplateKeepsWhatWasRead) {
+TEST(LoadReportFromBytes, TruncatedTemplateKeepsWhatWasRead)
+{
     std::string bytes = readBytes(fixturePath("budget_report.fr3"));
     size_t cut = bytes.find("<TfrxGroupFooter");
     ASSERT_NE(cut, std::string::npos);
@@ -94,7 +100,8 @@ TEST(LoadReportFromBytes, TruncatedTemplateKeepsWhatWasRead) {
     EXPECT_EQ(report.findBand("GroupFooter1"), nullptr);
 }
 
-TEST(LoadReportFromBytes, ByteOrderMarksAreHonoured) {
+TEST(LoadReportFromBytes, ByteOrderMarksAreHonoured)
+{
     const std::string body = "<TfrxReport Version=\"1\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>";
     std::string utf16le = "\xFF\xFE";
     for (char c : body) {
@@ -110,17 +117,16 @@ TEST(LoadReportFromBytes, ByteOrderMarksAreHonoured) {
     }
 }
 
-TEST(SetVariable, ReplacesByNameWithoutRegardToCaseOrAppends) {
+TEST(SetVariable, ReplacesByNameWithoutRegardToCaseOrAppends)
+{
     struct Case {
         const char* name;
         size_t expectedCount;
         size_t index;  // where the value lands
     };
     const Case cases[] = {
-        {"tahun", 3, 1},
-        {"TAHUN", 3, 1},
-        {"Tahun", 3, 1},
-        {"Anggaran", 4, 3},  // the category heading " Anggaran" is no variable
+        {"tahun", 3, 1}, {"TAHUN", 3, 1},
+        {"Tahun", 3, 1}, {"Anggaran", 4, 3},  // the category heading " Anggaran" is no variable
         {"kota", 4, 3},
     };
     for (const Case& c : cases) {
@@ -134,7 +140,8 @@ TEST(SetVariable, ReplacesByNameWithoutRegardToCaseOrAppends) {
     }
 }
 
-TEST(DataSources, FoundByUserNameWithoutRegardToCase) {
+TEST(DataSources, FoundByUserNameWithoutRegardToCase)
+{
     MemoryDataset rows({{"a", FieldType::Integer}}, {{1}});
     std::vector<DataSource> sources = {{"frxDsReport1", &rows}, {"frxDsReport2", nullptr}};
     for (const char* name : {"frxDsReport1", "FRXDSREPORT1", "frxdsreport1"})

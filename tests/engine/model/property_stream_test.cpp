@@ -11,17 +11,21 @@
 namespace pt::engine::model {
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
+std::string bytes(std::initializer_list<int> values)
+{
     std::string out;
-    for (int v : values) out.push_back(char(v));
+    for (int v : values)
+        out.push_back(char(v));
     return out;
 }
 
-std::string property(const std::string& name, const std::string& value) {
+std::string property(const std::string& name, const std::string& value)
+{
     return std::string(1, char(name.size())) + name + value;
 }
 
-TEST(DecodeHex, AcceptsBothCasesAndRejectsBrokenText) {
+TEST(DecodeHex, AcceptsBothCasesAndRejectsBrokenText)
+{
     EXPECT_EQ(decodeHex("00ff7Fa0"), bytes({0x00, 0xFF, 0x7F, 0xA0}));
     EXPECT_EQ(decodeHex(""), std::string());
     EXPECT_EQ(decodeHex("0A 0B\r\n0C"), bytes({0x0A, 0x0B, 0x0C}));
@@ -29,7 +33,8 @@ TEST(DecodeHex, AcceptsBothCasesAndRejectsBrokenText) {
     EXPECT_FALSE(decodeHex("0G"));
 }
 
-TEST(PropertyStream, ScalarValuesOfEveryType) {
+TEST(PropertyStream, ScalarValuesOfEveryType)
+{
     struct Case {
         const char* name;
         std::string value;
@@ -52,7 +57,9 @@ TEST(PropertyStream, ScalarValuesOfEveryType) {
         {"string", bytes({6, 3, 'a', 'b', 'c'}), K::String, 0, 0, "abc"},
         {"long string", bytes({12, 2, 0, 0, 0, 'h', 'i'}), K::String, 0, 0, "hi"},
         {"utf8 string", bytes({20, 2, 0, 0, 0, 0xC3, 0xA9}), K::String, 0, 0, "\xC3\xA9"},
-        {"wide string", bytes({18, 2, 0, 0, 0, 0x1F, 0x04, 'A', 0}), K::String, 0, 0, "\xD0\x9F" "A"},
+        {"wide string", bytes({18, 2, 0, 0, 0, 0x1F, 0x04, 'A', 0}), K::String, 0, 0,
+         "\xD0\x9F"
+         "A"},
         {"ident", bytes({7, 4, 'c', 'l', 'R', 'e'}), K::Ident, 0, 0, "clRe"},
         {"binary", bytes({10, 3, 0, 0, 0, 1, 2, 3}), K::Binary, 0, 0, bytes({1, 2, 3})},
     };
@@ -70,12 +77,13 @@ TEST(PropertyStream, ScalarValuesOfEveryType) {
     }
 }
 
-TEST(PropertyStream, ListsSetsBooleansAndCollections) {
-    std::string stream = property("Flags", bytes({11, 6, 'f', 's', 'B', 'o', 'l', 'd', 0})) +
-                         property("On", bytes({9})) + property("Off", bytes({8})) +
-                         property("List", bytes({1, 1, 6, 1, 'x', 0, 2, 7, 0})) +
-                         property("Items", bytes({14, 2, 0, 1}) + property("Name", bytes({6, 1, 'a'})) +
-                                               bytes({0, 1}) + property("Name", bytes({6, 1, 'b'})) + bytes({0, 0}));
+TEST(PropertyStream, ListsSetsBooleansAndCollections)
+{
+    std::string stream =
+        property("Flags", bytes({11, 6, 'f', 's', 'B', 'o', 'l', 'd', 0})) + property("On", bytes({9})) +
+        property("Off", bytes({8})) + property("List", bytes({1, 1, 6, 1, 'x', 0, 2, 7, 0})) +
+        property("Items", bytes({14, 2, 0, 1}) + property("Name", bytes({6, 1, 'a'})) + bytes({0, 1}) +
+                              property("Name", bytes({6, 1, 'b'})) + bytes({0, 0}));
     auto properties = readPropertyStream(stream);
     ASSERT_TRUE(properties);
     ASSERT_EQ(properties->size(), 5u);
@@ -96,7 +104,8 @@ TEST(PropertyStream, ListsSetsBooleansAndCollections) {
     EXPECT_EQ(items.collection[1].at(0).second.text, "b");
 }
 
-TEST(PropertyStream, MalformedStreamsAreRejected) {
+TEST(PropertyStream, MalformedStreamsAreRejected)
+{
     const std::pair<const char*, std::string> cases[] = {
         {"name beyond the end", bytes({9, 'D', 'a'})},
         {"value missing", property("P", "")},
@@ -109,10 +118,12 @@ TEST(PropertyStream, MalformedStreamsAreRejected) {
         {"collection item without a list", property("P", bytes({14, 6, 1, 'a', 0}))},
         {"nesting without end", property("P", std::string(5000, char(1)))},
     };
-    for (const auto& [name, stream] : cases) EXPECT_FALSE(readPropertyStream(stream)) << name;
+    for (const auto& [name, stream] : cases)
+        EXPECT_FALSE(readPropertyStream(stream)) << name;
 }
 
-TEST(PicturePropData, GraphicClassAndImageBytes) {
+TEST(PicturePropData, GraphicClassAndImageBytes)
+{
     const std::string png = "\x89PNG\r\n\x1A\n-rest-of-png";
     const std::string jpeg = "\xFF\xD8\xFF\xE0-jpeg";
     auto hexOf = [](const std::string& raw) {
@@ -127,7 +138,8 @@ TEST(PicturePropData, GraphicClassAndImageBytes) {
     auto propData = [&](const std::string& graphicClass, const std::string& stored) {
         std::string data = std::string(1, char(graphicClass.size())) + graphicClass + stored;
         std::string size(4, '\0');
-        for (int i = 0; i < 4; ++i) size[i] = char((data.size() >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            size[i] = char((data.size() >> (8 * i)) & 0xFF);
         return hexOf(property("Data", "\x0A" + size + data));
     };
     std::string sizedJpeg = std::string(1, char(jpeg.size())) + std::string(3, '\0') + jpeg;

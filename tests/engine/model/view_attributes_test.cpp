@@ -13,25 +13,32 @@ using engine::Color;
 
 // Loads a template whose only band holds one memo with `attributes`, after a style
 // "Boxed" (frame on all sides, 3 px, drop shadow 6 px).
-View loadMemo(const std::string& attributes, ErrorSink& errors, Report& report) {
+View loadMemo(const std::string& attributes, ErrorSink& errors, Report& report)
+{
     std::string text =
-        "<TfrxReport><Styles><item Name=\"Boxed\" Frame.Typ=\"15\" Frame.Width=\"3\" Frame.DropShadow=\"True\" "
-        "Frame.ShadowWidth=\"6\"/></Styles><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\">"
-        "<TfrxMemoView Name=\"Memo1\" " + attributes + "/></TfrxMasterData></TfrxReportPage></TfrxReport>";
+        "<TfrxReport><Styles><item Name=\"Boxed\" Frame.Typ=\"15\" Frame.Width=\"3\" "
+        "Frame.DropShadow=\"True\" "
+        "Frame.ShadowWidth=\"6\"/></Styles><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+        "Name=\"MasterData1\">"
+        "<TfrxMemoView Name=\"Memo1\" " +
+        attributes + "/></TfrxMasterData></TfrxReportPage></TfrxReport>";
     report = loadReportFromBytes(text, errors);
     View* view = report.findView("Memo1");
-    if (!view) throw std::runtime_error("Memo1 not loaded");
+    if (!view)
+        throw std::runtime_error("Memo1 not loaded");
     return std::move(*view);
 }
 
-TEST(ViewAttributes, FramesInEveryForm) {
+TEST(ViewAttributes, FramesInEveryForm)
+{
     struct Case {
         const char* attributes;
         std::function<void(const Frame&)> check;
     };
     const Case cases[] = {
         {"Frame.Typ=\"5\"", [](const Frame& f) { EXPECT_TRUE(f.left && f.top && !f.right && !f.bottom); }},
-        {"Frame.Typ=\"[ftRight,ftBottom]\"", [](const Frame& f) { EXPECT_TRUE(!f.left && !f.top && f.right && f.bottom); }},
+        {"Frame.Typ=\"[ftRight,ftBottom]\"",
+         [](const Frame& f) { EXPECT_TRUE(!f.left && !f.top && f.right && f.bottom); }},
         {"Frame.Typ=\"ftTop\"", [](const Frame& f) { EXPECT_TRUE(f.top && !f.left); }},
         {"Frame.Typ=\"bogus\"", [](const Frame& f) { EXPECT_FALSE(f.any()); }},
         {"Frame.Width=\"2\" Frame.BottomLine.Width=\"4\" Frame.TopLine.Style=\"fsDouble\"",
@@ -71,7 +78,8 @@ TEST(ViewAttributes, FramesInEveryForm) {
     }
 }
 
-TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault) {
+TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault)
+{
     struct Case {
         const char* attributes;
         std::function<void(const View&)> check;
@@ -86,7 +94,8 @@ TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault) {
              EXPECT_EQ(v.memo()->hAlign, HAlign::Center);
              EXPECT_EQ(v.memo()->vAlign, VAlign::Bottom);
          }},
-        {"StretchMode=\"smActualHeight\"", [](const View& v) { EXPECT_EQ(v.memo()->stretchMode, StretchMode::ActualHeight); }},
+        {"StretchMode=\"smActualHeight\"",
+         [](const View& v) { EXPECT_EQ(v.memo()->stretchMode, StretchMode::ActualHeight); }},
         {"DisplayFormat.Kind=\"fkBoolean\" DisplayFormat.FormatStr=\"Tidak,Ya\"",
          [](const View& v) {
              EXPECT_EQ(v.memo()->displayFormat.kind, engine::DisplayKind::Boolean);
@@ -98,9 +107,11 @@ TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault) {
              EXPECT_TRUE(v.font.bold && v.font.underline);
              EXPECT_FALSE(v.font.italic);
          }},
-        {"Font.Height=\"-16\" ParentFont=\"False\"", [](const View& v) { EXPECT_DOUBLE_EQ(v.font.size, 12); }},
+        {"Font.Height=\"-16\" ParentFont=\"False\"",
+         [](const View& v) { EXPECT_DOUBLE_EQ(v.font.size, 12); }},
         {"Highlight.Condition=\"  \"", [](const View& v) { EXPECT_TRUE(v.memo()->highlights.empty()); }},
-        {"Highlight.Condition=\"Value &gt; 0\" Highlight.ApplyFont=\"False\" Highlight.Fill.BackColor=\"65280\"",
+        {"Highlight.Condition=\"Value &gt; 0\" Highlight.ApplyFont=\"False\" "
+         "Highlight.Fill.BackColor=\"65280\"",
          [](const View& v) {
              ASSERT_EQ(v.memo()->highlights.size(), 1u);
              EXPECT_EQ(v.memo()->highlights[0].condition, "Value > 0");
@@ -112,7 +123,8 @@ TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault) {
              EXPECT_EQ(v.events.count("OnBeforePrint"), 0u);
              EXPECT_EQ(v.event("onafterdata"), "Memo1AfterData");
          }},
-        {"FillType=\"ftGradient\" Fill.StartColor=\"255\" Fill.EndColor=\"16711680\" Fill.GradientStyle=\"gsVertical\"",
+        {"FillType=\"ftGradient\" Fill.StartColor=\"255\" Fill.EndColor=\"16711680\" "
+         "Fill.GradientStyle=\"gsVertical\"",
          [](const View& v) {
              EXPECT_EQ(v.fill.type, FillType::Gradient);
              EXPECT_EQ(v.fill.startColor, Color::rgb(255, 0, 0));
@@ -130,11 +142,13 @@ TEST(ViewAttributes, EnumerationsByNameInAnyCaseAndUnknownNamesKeepTheDefault) {
     }
 }
 
-TEST(ViewAttributes, HighlightsCollectionOfNewerFiles) {
+TEST(ViewAttributes, HighlightsCollectionOfNewerFiles)
+{
     std::string text =
         "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\">"
         "<TfrxMemoView Name=\"Memo1\" Text=\"[x]\"><Highlights>"
-        "<item Condition=\"Value &lt; 0\" Font.Color=\"255\"/><item Condition=\"Value = 0\" Visible=\"False\"/>"
+        "<item Condition=\"Value &lt; 0\" Font.Color=\"255\"/><item Condition=\"Value = 0\" "
+        "Visible=\"False\"/>"
         "<item Condition=\"\"/></Highlights></TfrxMemoView>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>";
     ErrorSink errors;

@@ -183,8 +183,9 @@ TEST(ItemGeometry, ShadowLiesRightAndBelowTheFill)
 TEST(ItemGeometry, ShapesStayInsideTheirBox)
 {
     const Rect box{0, 0, 80, 40};
-    for (ShapeKind kind : {ShapeKind::Rectangle, ShapeKind::RoundRectangle, ShapeKind::Ellipse, ShapeKind::Triangle,
-                           ShapeKind::Diamond, ShapeKind::Diagonal1, ShapeKind::Diagonal2}) {
+    for (ShapeKind kind :
+         {ShapeKind::Rectangle, ShapeKind::RoundRectangle, ShapeKind::Ellipse, ShapeKind::Triangle,
+          ShapeKind::Diamond, ShapeKind::Diagonal1, ShapeKind::Diagonal2}) {
         SCOPED_TRACE(int(kind));
         ShapeContent shape;
         shape.kind = kind;

@@ -25,16 +25,20 @@ TEST(BasicScripts, Statements)
         {"comparison is '='", "Dim b\nb = 1 + 1 = 2", "b", true},
         {"concatenation", "Dim s\ns = \"Tahun \" & 2021 & \"!\"", "s", "Tahun 2021!"},
         {"quotes", "Dim s\ns = \"a \"\"b\"\"\"", "s", "a \"b\""},
-        {"integer division and mod", "Dim x\nx = 17 \\ 5 * 10 + 17 Mod 5", "x", 2},  // 17 \\ (5 * 10) + (17 Mod 5)
+        {"integer division and mod", "Dim x\nx = 17 \\ 5 * 10 + 17 Mod 5", "x",
+         2},  // 17 \\ (5 * 10) + (17 Mod 5)
         {"power", "Dim x\nx = 2 ^ 10", "x", 1024.0},
         {"hex", "Dim x\nx = &HFF", "x", 255},
         {"comments", "Dim x ' a comment\nRem another\nx = 1 ' x = 2", "x", 1},
         {"continuation", "Dim x\nx = 1 + _\n    2", "x", 3},
         {"several on a line", "Dim x, y\nx = 1 : y = x + 1", "y", 2},
-        {"block if", "Dim s\nIf 1 > 2 Then\n  s = \"a\"\nElseIf 2 > 1 Then\n  s = \"b\"\nElse\n  s = \"c\"\nEnd If", "s", "b"},
+        {"block if",
+         "Dim s\nIf 1 > 2 Then\n  s = \"a\"\nElseIf 2 > 1 Then\n  s = \"b\"\nElse\n  s = \"c\"\nEnd If", "s",
+         "b"},
         {"one-line if", "Dim s\nIf False Then s = \"yes\" Else s = \"no\"", "s", "no"},
         {"for next", "Dim i, s\ns = 0\nFor i = 1 To 10\n  s = s + i\nNext", "s", 55},
-        {"for step", "Dim i, s\ns = \"\"\nFor i = 10 To 1 Step -3\n  s = s & i & \" \"\nNext i", "s", "10 7 4 1 "},
+        {"for step", "Dim i, s\ns = \"\"\nFor i = 10 To 1 Step -3\n  s = s & i & \" \"\nNext i", "s",
+         "10 7 4 1 "},
         {"exit for", "Dim i\nFor i = 1 To 100\n  If i = 7 Then Exit For\nNext", "i", 7},
         {"while wend", "Dim i\ni = 1\nWhile i < 100\n  i = i * 3\nWend", "i", 243},
         {"do until", "Dim i\ni = 0\nDo\n  i = i + 2\nLoop Until i >= 7", "i", 8},
@@ -43,11 +47,18 @@ TEST(BasicScripts, Statements)
         {"loop while a number", "Dim n, k\nn = 3\nk = 0\nDo\n  k = k + 1\n  n = n - 1\nLoop While n", "k", 3},
         {"do until a number", "Dim k\nk = 0\nDo Until 1\n  k = k + 1\nLoop", "k", 0},
         {"loop until a number", "Dim k\nk = 0\nDo\n  k = k + 1\nLoop Until k - 2", "k", 1},
-        {"select case", "Dim s\nSelect Case 15\n  Case 1, 2\n    s = \"small\"\n  Case 10 To 20\n    s = \"teen\"\n  Case Else\n    s = \"other\"\nEnd Select", "s", "teen"},
-        {"select else", "Dim s\nSelect Case \"z\"\n  Case \"a\"\n    s = \"A\"\n  Case Else\n    s = \"none\"\nEnd Select", "s", "none"},
+        {"select case",
+         "Dim s\nSelect Case 15\n  Case 1, 2\n    s = \"small\"\n  Case 10 To 20\n    s = \"teen\"\n  Case "
+         "Else\n    s = \"other\"\nEnd Select",
+         "s", "teen"},
+        {"select else",
+         "Dim s\nSelect Case \"z\"\n  Case \"a\"\n    s = \"A\"\n  Case Else\n    s = \"none\"\nEnd Select",
+         "s", "none"},
         {"function by name", "Dim r\nFunction Sq(n)\n  Sq = n * n\nEnd Function\nr = Sq(9)", "r", 81},
-        {"function return", "Dim r\nFunction Half(n As Integer) As Double\n  Return n / 2\nEnd Function\nr = Half(5)", "r", 2.5},
-        {"sub with byref", "Dim a\nSub Twice(ByRef v)\n  v = v * 2\nEnd Sub\na = 4\nTwice a\nTwice(a)", "a", 16},
+        {"function return",
+         "Dim r\nFunction Half(n As Integer) As Double\n  Return n / 2\nEnd Function\nr = Half(5)", "r", 2.5},
+        {"sub with byref", "Dim a\nSub Twice(ByRef v)\n  v = v * 2\nEnd Sub\na = 4\nTwice a\nTwice(a)", "a",
+         16},
         {"data reference", "Dim s\ns = <frxDsReport1.\"nama\"> & \"!\"", "s", "Budi!"},
         {"not and or", "Dim b\nb = Not False And (True Or False)", "b", true},
     };
@@ -80,7 +91,8 @@ Sub Memo1OnBeforePrint(Sender)
   Sender.Text = "Hal " & <Page#>
   Engine.ShowBand Child1
 End Sub
-)", "BasicScript");
+)",
+                           "BasicScript");
     context.system["Page#"] = std::int64_t(1);
     interpreter.runMain();
     interpreter.callEvent("Memo1OnBeforePrint", "Memo1");

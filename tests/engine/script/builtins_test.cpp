@@ -103,7 +103,9 @@ TEST(BuiltinTableTest, ProceduresWriteIntoTheirVarParameters)
     };
     const Case cases[] = {
         {"Inc", {"n"}, {{"n", std::int64_t(4)}}, {{"n", std::int64_t(5)}}},
-        {"inc", {"n", "step"}, {{"n", std::int64_t(4)}, {"step", std::int64_t(3)}},
+        {"inc",
+         {"n", "step"},
+         {{"n", std::int64_t(4)}, {"step", std::int64_t(3)}},
          {{"n", std::int64_t(7)}, {"step", std::int64_t(3)}}},
         {"Dec", {"n"}, {{"n", std::int64_t(4)}}, {{"n", std::int64_t(3)}}},
         {"Delete", {"s", "'2", "'2"}, {{"s", std::string("abcde")}}, {{"s", std::string("ade")}}},
@@ -112,8 +114,12 @@ TEST(BuiltinTableTest, ProceduresWriteIntoTheirVarParameters)
         {"Insert", {"'XY", "s", "'99"}, {{"s", std::string("ab")}}, {{"s", std::string("abXY")}}},
         {"SetLength", {"s", "'2"}, {{"s", std::string("abcde")}}, {{"s", std::string("ab")}}},
         {"SetLength", {"s", "'4"}, {{"s", std::string("ab")}}, {{"s", std::string("ab  ")}}},
-        {"DecodeDate", {"d", "y", "m", "day"}, {{"d", encodeDate(2025, 8, 17)}},
-         {{"d", encodeDate(2025, 8, 17)}, {"y", std::int64_t(2025)}, {"m", std::int64_t(8)},
+        {"DecodeDate",
+         {"d", "y", "m", "day"},
+         {{"d", encodeDate(2025, 8, 17)}},
+         {{"d", encodeDate(2025, 8, 17)},
+          {"y", std::int64_t(2025)},
+          {"m", std::int64_t(8)},
           {"day", std::int64_t(17)}}},
     };
     for (const auto& c : cases) {
@@ -134,10 +140,7 @@ TEST(BuiltinTableTest, ArgumentCountIsCheckedBeforeAnyArgumentIsEvaluated)
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"iif", {"a", "b"}},
-        {"Inc", {}},
-        {"Inc", {"a", "b", "c"}},
-        {"DecodeDate", {"a", "b", "c"}},
+        {"iif", {"a", "b"}}, {"Inc", {}}, {"Inc", {"a", "b", "c"}}, {"DecodeDate", {"a", "b", "c"}},
         {"Get", {"a", "b"}},
     };
     for (const auto& c : cases) {
@@ -225,7 +228,8 @@ TEST(BuiltinTableTest, CallsOnValuesReachOnlyBuiltinsThatTakeValues)
     EXPECT_TRUE(isBuiltin("Inc"));
     EXPECT_FALSE(callBuiltin("Inc", std::vector<Variant>{std::int64_t(1)}, rules));
     EXPECT_FALSE(callBuiltin("NoSuchFunction", std::vector<Variant>{}, rules));
-    const auto picked = callBuiltin("iif", std::vector<Variant>{false, std::int64_t(1), std::int64_t(2)}, rules);
+    const auto picked =
+        callBuiltin("iif", std::vector<Variant>{false, std::int64_t(1), std::int64_t(2)}, rules);
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->get<std::int64_t>(), 2);
 }

@@ -30,16 +30,23 @@ TEST(CFamilyScripts, Statements)
         {"strings", "JScript", "var s; s = \"a\\tb\" + 'c\\'d';", "s", "a\tbc'd"},
         {"if else", "C++Script", "int x; { if (x > 0) x = 1; else { x = 2; } }", "x", 2},
         {"for loop", "C++Script", "int s; { int i; s = 0; for (i = 1; i <= 10; i++) s += i; }", "s", 55},
-        {"for with declaration", "JScript", "var s = 0; for (var i = 0; i < 5; i++) { if (i == 2) continue; s += i; }", "s", 8},
+        {"for with declaration", "JScript",
+         "var s = 0; for (var i = 0; i < 5; i++) { if (i == 2) continue; s += i; }", "s", 8},
         {"while and break", "JScript", "var i = 0; while (true) { i++; if (i >= 4) break; }", "i", 4},
         {"do while", "JScript", "var i = 10; do { i -= 3; } while (i > 0);", "i", -2},
         {"do while a number", "C++Script", "int n, k; { n = 3; k = 0; do { k++; n--; } while (n); }", "k", 3},
-        {"switch", "JScript", "var s; switch (3) { case 1: s = 'one'; break; case 2: case 3: s = 'two or three'; break; default: s = 'other'; }", "s", "two or three"},
-        {"switch default", "C++Script", "string s; { switch (9) { case 1: s = 'one'; break; default: s = 'other'; } }", "s", "other"},
-        {"functions", "C++Script", "int r;\nint Sq(int v) { return v * v; }\n{ r = Sq(6) + Sq(2); }", "r", 40},
+        {"switch", "JScript",
+         "var s; switch (3) { case 1: s = 'one'; break; case 2: case 3: s = 'two or three'; break; default: "
+         "s = 'other'; }",
+         "s", "two or three"},
+        {"switch default", "C++Script",
+         "string s; { switch (9) { case 1: s = 'one'; break; default: s = 'other'; } }", "s", "other"},
+        {"functions", "C++Script", "int r;\nint Sq(int v) { return v * v; }\n{ r = Sq(6) + Sq(2); }", "r",
+         40},
         {"js function", "JScript", "function Add(a, b) { return a + b; }\nvar r = Add(2, 3);", "r", 5},
         {"ternary", "JScript", "var r = 5 > 3 ? 'yes' : 'no';", "r", "yes"},
-        {"try catch", "JScript", "var s = ''; try { s = 'a'; s = IntToStr(1 / 0); } catch (e) { s = s + 'caught'; }", "s", "acaught"},
+        {"try catch", "JScript",
+         "var s = ''; try { s = 'a'; s = IntToStr(1 / 0); } catch (e) { s = s + 'caught'; }", "s", "acaught"},
         {"try finally", "JScript", "var s = ''; try { s = 'a'; } finally { s = s + 'f'; }", "s", "af"},
         {"data reference", "C++Script", "string s; { s = <frxDsReport1.\"nama\"> + '!'; }", "s", "Budi!"},
         {"comments", "JScript", "var x = 1; /* x = 2; */ // x = 3;\n", "x", 1},
@@ -76,7 +83,8 @@ void Memo1OnBeforePrint(TfrxComponent Sender)
 }
 {
 }
-)", "C++Script");
+)",
+                           "C++Script");
     interpreter.runMain();
     interpreter.callEvent("Memo1OnBeforePrint", "Memo1");
     EXPECT_EQ(context.properties["memo1.font.color"], Variant(0xFF));
@@ -87,11 +95,7 @@ void Memo1OnBeforePrint(TfrxComponent Sender)
 TEST(CFamilyScripts, SyntaxErrors)
 {
     const char* bad[] = {
-        "{ x = ; }",
-        "int F( { }",
-        "{ if x > 0) y = 1; }",
-        "var s = \"open;",
-        "{ switch (1) { x = 1; } }",
+        "{ x = ; }",   "int F( { }", "{ if x > 0) y = 1; }", "var s = \"open;", "{ switch (1) { x = 1; } }",
         "{ try { } }",
     };
     for (const char* text : bad) {

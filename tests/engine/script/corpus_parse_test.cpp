@@ -43,7 +43,8 @@ void checkMemo(const std::string& where, const pugi::xml_node& node, Tally& tall
         text = attribute(node, "Memo.Text");
     if (!text || !*text)
         return;
-    if (const char* allow = attribute(node, "AllowExpressions"); allow && pt::equalsIgnoreCase(allow, "False"))
+    if (const char* allow = attribute(node, "AllowExpressions");
+        allow && pt::equalsIgnoreCase(allow, "False"))
         return;
     const char* delimiters = attribute(node, "ExpressionDelimiters");
     ++tally.memos;
@@ -132,8 +133,7 @@ TEST(Corpus, EveryExpressionAndScriptParses)
     for (const auto& f : tally.failures)
         report += f + "\n";
     std::cout << templates << " templates, " << tally.memos << " memos, " << tally.expressions
-              << " expressions, " << tally.scripts << " scripts, "
-              << tally.failures.size() << " failures\n";
+              << " expressions, " << tally.scripts << " scripts, " << tally.failures.size() << " failures\n";
     for (const auto& o : otherLanguages)
         std::cout << "script in a language we do not run: " << o << "\n";
     EXPECT_TRUE(tally.failures.empty()) << report;
@@ -154,7 +154,10 @@ public:
 
     const FormatSettings& formatSettings() const override { return settings; }
     DateTime now() const override { return DateTime{45886.4375}; }  // 2025-08-17 10:30
-    std::optional<Variant> dataField(std::string_view, std::string_view) override { return Variant(std::int64_t(1)); }
+    std::optional<Variant> dataField(std::string_view, std::string_view) override
+    {
+        return Variant(std::int64_t(1));
+    }
     std::optional<Variant> systemVariable(std::string_view) override { return Variant(std::int64_t(1)); }
     std::optional<Variant> aggregateValue(const Expr&) override { return Variant(std::int64_t(1)); }
     std::optional<Variant> reportVariable(std::string_view name) override
@@ -170,9 +173,11 @@ void collectNames(const pugi::xml_node& node, PermissiveContext& context)
 {
     for (const auto& child : node.children()) {
         if (const char* name = attribute(child, "Name")) {
-            if (pt::equalsIgnoreCase(child.name(), "item") && pt::equalsIgnoreCase(node.name(), "Variables")) {
+            if (pt::equalsIgnoreCase(child.name(), "item") &&
+                pt::equalsIgnoreCase(node.name(), "Variables")) {
                 if (*name != ' ')
-                    context.variables[name] = std::string(attribute(child, "Value") ? attribute(child, "Value") : "");
+                    context.variables[name] =
+                        std::string(attribute(child, "Value") ? attribute(child, "Value") : "");
             } else {
                 context.objects.insert(name);
             }
@@ -190,7 +195,8 @@ void expandMemos(const std::string& file, const pugi::xml_node& node, Interprete
         if (!text)
             text = attribute(child, "Memo.Text");
         const char* allow = attribute(child, "AllowExpressions");
-        if (cls.find("Memo") != std::string::npos && text && *text && !(allow && pt::equalsIgnoreCase(allow, "False"))) {
+        if (cls.find("Memo") != std::string::npos && text && *text &&
+            !(allow && pt::equalsIgnoreCase(allow, "False"))) {
             try {
                 expandMemo(compileMemo(text), {}, interpreter);
             } catch (const ExpressionError& e) {

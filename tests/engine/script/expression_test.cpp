@@ -17,7 +17,6 @@ struct Case {
     Variant expected;
 };
 
-
 class ExpressionTest : public ::testing::Test {
 protected:
     FakeContext context;

@@ -59,7 +59,7 @@ public:
     std::map<std::string, Variant, LessIgnoreCase> system;
     std::map<std::string, Variant> properties;  // "memo1.font.color" (lower case)
     std::vector<std::string> objects{"Memo1", "Memo2", "MasterData1", "Child1"};
-    std::vector<std::string> calls;             // "engine.showband(Child1)"
+    std::vector<std::string> calls;  // "engine.showband(Child1)"
     std::map<const Expr*, Variant> aggregates;
 
     const FormatSettings& formatSettings() const override { return settings; }

@@ -33,13 +33,13 @@ TEST(FormatDisplayValue, IndonesianSettings)
         {1234567.5, numeric("#,##0.00"), false, "1.234.567,50"},
         {std::int64_t(1500), numeric("#,##0"), false, "1.500"},
         {std::int64_t(1500), numeric("%2.2n"), false, "1.500,00"},  // integers take float formats
-        {2.5, numeric("%2.0n"), false, " 3"},  // width 2 pads on the left
+        {2.5, numeric("%2.0n"), false, " 3"},                       // width 2 pads on the left
         {12.5, numeric("%2.0n"), false, "13"},
         {1234.5, numeric("%2.2f"), false, "1234,50"},
         {std::int64_t(42), numeric("%d"), false, "42"},
         {41.6, numeric("%d"), false, "42"},
-        {"1234,5", numeric("%2.2n"), false, "1.234,50"},  // text that reads as a number
-        {"n/a", numeric("%2.2n"), false, "n/a"},          // text that does not shows as it is
+        {"1234,5", numeric("%2.2n"), false, "1.234,50"},                 // text that reads as a number
+        {"n/a", numeric("%2.2n"), false, "n/a"},                         // text that does not shows as it is
         {1234567.5, numeric("%2.2n", ".", ","), false, "1,234,567.50"},  // the format's own separators
         {1234567.5, numeric("#,##0.00", "", " "), false, "1 234 567,50"},
         {std::int64_t(0), numeric("%2.2n"), true, ""},
@@ -51,7 +51,8 @@ TEST(FormatDisplayValue, IndonesianSettings)
         {Variant{}, numeric("%2.2n"), false, ""},
         {encodeDate(2025, 8, 17), DisplayFormat{DisplayKind::DateTime, "dddd, dd mmmm yyyy"}, false,
          "Minggu, 17 Agustus 2025"},
-        {encodeDate(2025, 8, 17), DisplayFormat{DisplayKind::DateTime, "ddd dd mmm yyyy"}, false, "Min 17 Agus 2025"},
+        {encodeDate(2025, 8, 17), DisplayFormat{DisplayKind::DateTime, "ddd dd mmm yyyy"}, false,
+         "Min 17 Agus 2025"},
         {encodeDate(2025, 5, 1), DisplayFormat{DisplayKind::DateTime, "d mmm yyyy"}, false, "1 Mei 2025"},
         {encodeDate(2025, 8, 17), DisplayFormat{}, false, "17/08/2025"},  // the short date format stays
         {true, DisplayFormat{DisplayKind::Boolean, "Tidak,Ya"}, false, "Ya"},
@@ -60,7 +61,8 @@ TEST(FormatDisplayValue, IndonesianSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(formatDisplayValue(c.value, c.format, context.settings, context.clock, c.hideZeros), c.expected);
+        EXPECT_EQ(formatDisplayValue(c.value, c.format, context.settings, context.clock, c.hideZeros),
+                  c.expected);
     }
 }
 
@@ -98,8 +100,8 @@ TEST_F(MemoTest, ExpressionsAreReplacedInPlace)
         {"[frxDsReport1.\"uraian\"]: [<frxDsReport1.\"jumlah\">]", "Belanja: 1234567,5"},
         {"Halaman [Page#] dari [TotalPages#]", "Halaman 2 dari 5"},
         {"[IIF(<frxDsReport1.\"jumlah\"> > 0, 'plus', 'minus')]", "plus"},
-        {"['a]b' + 'c']", "a]bc"},                        // a closing bracket inside a string
-        {"[Report.Variables['tahun']]", "2021"},         // brackets nest
+        {"['a]b' + 'c']", "a]bc"},                // a closing bracket inside a string
+        {"[Report.Variables['tahun']]", "2021"},  // brackets nest
         {"[IIF(2 in [1,2], 'ya', 'tidak')]", "ya"},
         {"no expressions", "no expressions"},
         {"open [ without close", "open [ without close"},
@@ -127,9 +129,10 @@ TEST_F(MemoTest, DisplayFormatAndFormatsCollection)
 
     // One Formats entry per expression; the memo's format serves those beyond the list.
     formatting.formats = {numeric("#,##0"), DisplayFormat{}};
-    EXPECT_EQ(expand("[<frxDsReport1.\"jumlah\">] | [<frxDsReport1.\"jumlah\">] | [<frxDsReport1.\"jumlah\">]",
-                     formatting),
-              "1.234.568 | 1234567,5 | 1.234.567,50");
+    EXPECT_EQ(
+        expand("[<frxDsReport1.\"jumlah\">] | [<frxDsReport1.\"jumlah\">] | [<frxDsReport1.\"jumlah\">]",
+               formatting),
+        "1.234.568 | 1234567,5 | 1.234.567,50");
 
     MemoFormatting hide;
     hide.hideZeros = true;
@@ -171,7 +174,8 @@ TEST_F(MemoTest, FaultyExpressionRaisesUnlessIgnored)
 
 TEST_F(MemoTest, HighlightConditionsSeeValue)
 {
-    const std::vector<std::string> conditions = {"", "Value < 0", "value = 0", "<frxDsReport1.\"uraian\"> = 'Belanja'"};
+    const std::vector<std::string> conditions = {"", "Value < 0", "value = 0",
+                                                 "<frxDsReport1.\"uraian\"> = 'Belanja'"};
     EXPECT_EQ(matchHighlight(conditions, -5, interpreter), std::optional<std::size_t>(1));
     EXPECT_EQ(matchHighlight(conditions, 0, interpreter), std::optional<std::size_t>(2));
     EXPECT_EQ(matchHighlight(conditions, 7, interpreter), std::optional<std::size_t>(3));

@@ -40,39 +40,86 @@ TEST_F(ScriptTest, Statements)
         {"typed defaults", "var s: String; d: Double; b: Boolean; begin end.", "s", ""},
         {"initialised global", "var n: Integer = 25; begin end.", "n", 25},
         {"if else", "var x: Integer; begin if 1 > 2 then x := 1 else x := 2; end.", "x", 2},
-        {"nested if binds else to inner", "var x: Integer; begin x := 0; if True then if False then x := 1 else x := 2; end.", "x", 2},
+        {"nested if binds else to inner",
+         "var x: Integer; begin x := 0; if True then if False then x := 1 else x := 2; end.", "x", 2},
         {"for to", "var i, s: Integer; begin s := 0; for i := 1 to 10 do s := s + i; end.", "s", 55},
-        {"for downto", "var i: Integer; s: String; begin for i := 3 downto 1 do s := s + IntToStr(i); end.", "s", "321"},
+        {"for downto", "var i: Integer; s: String; begin for i := 3 downto 1 do s := s + IntToStr(i); end.",
+         "s", "321"},
         {"for empty range", "var i, s: Integer; begin s := 7; for i := 5 to 1 do s := 0; end.", "s", 7},
         {"while", "var i: Integer; begin i := 0; while i < 100 do i := i * 2 + 1; end.", "i", 127},
         {"repeat", "var i: Integer; begin i := 10; repeat i := i - 3 until i < 0; end.", "i", -2},
-        {"break", "var i, s: Integer; begin s := 0; for i := 1 to 10 do begin if i = 4 then break; s := s + i; end; end.", "s", 6},
-        {"continue", "var i, s: Integer; begin s := 0; for i := 1 to 6 do begin if i mod 2 = 0 then continue; s := s + i; end; end.", "s", 9},
-        {"case", "var k: Integer; s: String; begin k := 3; case k of 1: s := 'one'; 2, 3: s := 'two or three'; else s := 'other'; end; end.", "s", "two or three"},
-        {"case range and else", "var s: String; begin case 15 of 1..9: s := 'digit'; 10..99: s := 'tens' end; end.", "s", "tens"},
-        {"case else", "var s: String; begin case 'z' of 'a': s := 'A'; else s := 'none'; s := s + '!' end; end.", "s", "none!"},
-        {"function", "var r: Integer; function Sq(x: Integer): Integer; begin Result := x * x; end; begin r := Sq(7); end.", "r", 49},
-        {"function name as result", "var r: String; function Hi(n: String): String; begin Hi := 'Hi ' + n; end; begin r := Hi('Budi'); end.", "r", "Hi Budi"},
-        {"recursion", "var r: Integer; function F(n: Integer): Integer; begin if n <= 1 then Result := 1 else Result := n * F(n - 1); end; begin r := F(10); end.", "r", 3628800},
-        {"exit with value", "var r: Integer; function F(n: Integer): Integer; begin Result := 1; if n > 0 then Exit(n); Result := -1; end; begin r := F(5) + F(0); end.", "r", 4},
-        {"var parameter", "var a: Integer; procedure Twice(var v: Integer); begin v := v * 2; end; begin a := 21; Twice(a); end.", "a", 42},
-        {"value parameter is a copy", "var a: Integer; procedure P(v: Integer); begin v := 0; end; begin a := 5; P(a); end.", "a", 5},
-        {"locals shadow globals", "var x: Integer; procedure P; var x: Integer; begin x := 9; end; begin x := 1; P; end.", "x", 1},
-        {"procedure without parentheses", "var n: Integer; procedure Bump; begin n := n + 1; end; begin n := 0; Bump; Bump(); end.", "n", 2},
+        {"break",
+         "var i, s: Integer; begin s := 0; for i := 1 to 10 do begin if i = 4 then break; s := s + i; end; "
+         "end.",
+         "s", 6},
+        {"continue",
+         "var i, s: Integer; begin s := 0; for i := 1 to 6 do begin if i mod 2 = 0 then continue; s := s + "
+         "i; end; end.",
+         "s", 9},
+        {"case",
+         "var k: Integer; s: String; begin k := 3; case k of 1: s := 'one'; 2, 3: s := 'two or three'; else "
+         "s := 'other'; end; end.",
+         "s", "two or three"},
+        {"case range and else",
+         "var s: String; begin case 15 of 1..9: s := 'digit'; 10..99: s := 'tens' end; end.", "s", "tens"},
+        {"case else",
+         "var s: String; begin case 'z' of 'a': s := 'A'; else s := 'none'; s := s + '!' end; end.", "s",
+         "none!"},
+        {"function",
+         "var r: Integer; function Sq(x: Integer): Integer; begin Result := x * x; end; begin r := Sq(7); "
+         "end.",
+         "r", 49},
+        {"function name as result",
+         "var r: String; function Hi(n: String): String; begin Hi := 'Hi ' + n; end; begin r := Hi('Budi'); "
+         "end.",
+         "r", "Hi Budi"},
+        {"recursion",
+         "var r: Integer; function F(n: Integer): Integer; begin if n <= 1 then Result := 1 else Result := n "
+         "* F(n - 1); end; begin r := F(10); end.",
+         "r", 3628800},
+        {"exit with value",
+         "var r: Integer; function F(n: Integer): Integer; begin Result := 1; if n > 0 then Exit(n); Result "
+         ":= -1; end; begin r := F(5) + F(0); end.",
+         "r", 4},
+        {"var parameter",
+         "var a: Integer; procedure Twice(var v: Integer); begin v := v * 2; end; begin a := 21; Twice(a); "
+         "end.",
+         "a", 42},
+        {"value parameter is a copy",
+         "var a: Integer; procedure P(v: Integer); begin v := 0; end; begin a := 5; P(a); end.", "a", 5},
+        {"locals shadow globals",
+         "var x: Integer; procedure P; var x: Integer; begin x := 9; end; begin x := 1; P; end.", "x", 1},
+        {"procedure without parentheses",
+         "var n: Integer; procedure Bump; begin n := n + 1; end; begin n := 0; Bump; Bump(); end.", "n", 2},
         {"inc dec", "var a, b: Integer; begin a := 1; Inc(a); Inc(a, 10); b := 5; Dec(b); end.", "a", 12},
-        {"delete insert", "var s: String; begin s := 'Anggaran'; Delete(s, 1, 2); Insert('XY', s, 2); end.", "s", "gXYgaran"},
+        {"delete insert", "var s: String; begin s := 'Anggaran'; Delete(s, 1, 2); Insert('XY', s, 2); end.",
+         "s", "gXYgaran"},
         {"setlength", "var s: String; begin s := 'abc'#13#10; SetLength(s, Length(s) - 2); end.", "s", "abc"},
-        {"string index", "var s, c: String; begin s := 'abc'; c := s[2]; s[1] := 'X'; s := s + c; end.", "s", "Xbcb"},
-        {"decodedate", "var y, m, d: Integer; begin DecodeDate(EncodeDate(2024, 2, 29), y, m, d); y := y * 10000 + m * 100 + d; end.", "y", 20240229},
+        {"string index", "var s, c: String; begin s := 'abc'; c := s[2]; s[1] := 'X'; s := s + c; end.", "s",
+         "Xbcb"},
+        {"decodedate",
+         "var y, m, d: Integer; begin DecodeDate(EncodeDate(2024, 2, 29), y, m, d); y := y * 10000 + m * 100 "
+         "+ d; end.",
+         "y", 20240229},
         {"const section", "const Rate = 11; var x: Integer; begin x := Rate * 2; end.", "x", 22},
-        {"try except", "var s: String; begin try s := 'a'; s := IntToStr(1 div 0); s := 'b'; except s := s + 'caught'; end; end.", "s", "acaught"},
-        {"try except on", "var s: String; begin try StrToInt('x'); except on E: Exception do s := 'handled'; end; end.", "s", "handled"},
+        {"try except",
+         "var s: String; begin try s := 'a'; s := IntToStr(1 div 0); s := 'b'; except s := s + 'caught'; "
+         "end; end.",
+         "s", "acaught"},
+        {"try except on",
+         "var s: String; begin try StrToInt('x'); except on E: Exception do s := 'handled'; end; end.", "s",
+         "handled"},
         {"try finally", "var s: String; begin try s := 'a'; finally s := s + 'f'; end; end.", "s", "af"},
-        {"comments", "var x: Integer; { block } (* old style *) begin // line\n x := 1; { x := 2; } end.", "x", 1},
+        {"comments", "var x: Integer; { block } (* old style *) begin // line\n x := 1; { x := 2; } end.",
+         "x", 1},
         {"case insensitive", "VAR Total: INTEGER; BEGIN total := 3; TOTAL := Total + 1 END.", "total", 4},
-        {"nested routine", "var r: Integer; function Outer(n: Integer): Integer; function Inner(k: Integer): Integer; begin Result := k + 1; end; begin Result := Inner(n) * 2; end; begin r := Outer(4); end.", "r", 10},
+        {"nested routine",
+         "var r: Integer; function Outer(n: Integer): Integer; function Inner(k: Integer): Integer; begin "
+         "Result := k + 1; end; begin Result := Inner(n) * 2; end; begin r := Outer(4); end.",
+         "r", 10},
         {"no main block statements", "var x: Integer = 3; begin end.", "x", 3},
-        {"short-circuit and", "var ok: Boolean; x: Integer; begin x := 0; ok := (x <> 0) and (10 div x > 1); end.", "ok", false},
+        {"short-circuit and",
+         "var ok: Boolean; x: Integer; begin x := 0; ok := (x <> 0) and (10 div x > 1); end.", "ok", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +184,8 @@ TEST_F(ScriptTest, RealisticHelperFunction)
     context.fields["frxdsreport1.jumlah"] = std::int64_t(1250715);
     interpreter.loadScript(kTerbilang);
     interpreter.runMain();
-    EXPECT_EQ(interpreter.global("Hasil"), Variant("satu juta dua ratus lima puluh ribu tujuh ratus lima belas"));
+    EXPECT_EQ(interpreter.global("Hasil"),
+              Variant("satu juta dua ratus lima puluh ribu tujuh ratus lima belas"));
     EXPECT_EQ(interpreter.callRoutine("Terbilang", {std::int64_t(2021)}), Variant("dua ribu dua puluh satu"));
     // Memo expressions see the script's functions and globals.
     EXPECT_EQ(interpreter.evaluate("UpperCase(Terbilang(11))"), Variant("SEBELAS"));
@@ -190,7 +238,8 @@ end;
 begin
   Count := 0;
 end.
-)", "PascalScript");
+)",
+                           "PascalScript");
     interpreter.runMain();
     ASSERT_TRUE(interpreter.hasRoutine("memo1onbeforeprint"));
     interpreter.callEvent("Memo1OnBeforePrint", "Memo1");
@@ -240,7 +289,8 @@ TEST_F(ScriptTest, FaultsAtLoadAndRun)
         {"unknown function", "begin NoSuch(1); end.", "EExpressionError", "Undeclared identifier: 'NoSuch'"},
         {"division", "var x: Integer; begin x := 1 div 0; end.", "EZeroDivide", "Division by zero"},
         {"unknown property", "begin Memo1.Nothing := 1; end.", "EExpressionError", "Memo1.Nothing"},
-        {"runaway recursion", "procedure P; begin P; end; begin P; end.", "EExpressionError", "Stack overflow"},
+        {"runaway recursion", "procedure P; begin P; end; begin P; end.", "EExpressionError",
+         "Stack overflow"},
         {"raise", "begin raise Exception.Create('stop'); end.", "EExpressionError", ""},
     };
     for (const auto& c : cases) {

@@ -27,16 +27,19 @@ TEST(StepBudget, EndlessScriptsStopWhenTheBudgetIsSpent)
         {"empty while", "PascalScript", "begin while true do ; end."},
         {"while with an empty block", "PascalScript", "begin while True do begin end; end."},
         {"for to a billion", "PascalScript", "var i: Integer; begin for i := 0 to 1000000000 do ; end."},
-        {"for down from a billion", "PascalScript", "var i: Integer; begin for i := 1000000000 downto 0 do ; end."},
+        {"for down from a billion", "PascalScript",
+         "var i: Integer; begin for i := 1000000000 downto 0 do ; end."},
         {"empty repeat", "PascalScript", "begin repeat until false; end."},
         {"repeat with a body", "PascalScript", "var x: Integer; begin repeat x := x + 1 until false; end."},
         {"loop in a procedure", "PascalScript", "procedure P; begin while true do ; end; begin P; end."},
         {"except swallows every fault", "PascalScript",
          "var x: Integer; begin while true do try x := 1 div 0; except end; end."},
         {"loop inside try except", "PascalScript", "begin try while true do ; except end; end."},
-        {"loop inside try finally", "PascalScript", "var x: Integer; begin try while true do ; finally x := 1; end; end."},
+        {"loop inside try finally", "PascalScript",
+         "var x: Integer; begin try while true do ; finally x := 1; end; end."},
         {"doubling recursion", "PascalScript",
-         "function F(n: Integer): Integer; begin if n = 0 then Result := 1 else Result := F(n - 1) + F(n - 1); end;"
+         "function F(n: Integer): Integer; begin if n = 0 then Result := 1 else Result := F(n - 1) + F(n - "
+         "1); end;"
          " begin F(60); end."},
         {"c++ for ever", "C++Script", "{ for (;;) ; }"},
         {"c++ while", "C++Script", "int x; { while (true) { x++; } }"},

@@ -35,11 +35,11 @@ TEST_F(VariantOpsTest, ToString)
         {"teks", "teks"},
         {encodeDate(2025, 8, 17), "17/08/2025"},
         {DateTime{encodeDate(2025, 8, 17).days + 0.5}, "17/08/2025 12:00:00"},
-        {DateTime{0.75}, "18:00:00"},  // a time of day alone
-        {DateTime{0}, "30/12/1899"},                // the number alone reads as the date
-        {DateTime{0, true}, "00:00:00"},            // a time of day at midnight
+        {DateTime{0.75}, "18:00:00"},     // a time of day alone
+        {DateTime{0}, "30/12/1899"},      // the number alone reads as the date
+        {DateTime{0, true}, "00:00:00"},  // a time of day at midnight
         {DateTime{0.75, true}, "18:00:00"},
-        {DateTime{45886.75, true}, "18:00:00"},     // a marked value shows its time only
+        {DateTime{45886.75, true}, "18:00:00"},  // a marked value shows its time only
         {timeOf(encodeDate(2025, 8, 17)), "00:00:00"},
     };
     for (const auto& [value, expected] : cases) {
@@ -56,7 +56,7 @@ TEST_F(VariantOpsTest, ToNumbers)
     EXPECT_EQ(toDouble(Variant(true), rules), -1.0);  // the platform's True is -1
     EXPECT_EQ(toDouble(Variant(Currency{25000}), rules), 2.5);
     EXPECT_EQ(toDouble(Variant(Null{}), rules), 0.0);
-    EXPECT_THROW(toDouble(Variant("12.5"), rules), pt::EConvertError);  // "." is not the separator here
+    EXPECT_THROW(toDouble(Variant("12.5"), rules), pt::EConvertError);   // "." is not the separator here
     EXPECT_THROW(toDouble(Variant("1.000"), rules), pt::EConvertError);  // nor are thousands
     EXPECT_EQ(toInteger(Variant(2.5), rules), 2);
     EXPECT_EQ(toInteger(Variant(3.5), rules), 4);

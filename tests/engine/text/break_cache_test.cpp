@@ -32,9 +32,14 @@ TEST(BreakCache, ComputesARequestOnceWhileItStays)
     BreakCache cache(4);
     int computed = 0;
     const BreakRequest request("Belanja Alat Tulis Kantor", baseStyle(), 120, true);
-    const auto first = cache.get(request, [&] { ++computed; return marked("first"); });
-    const auto again = cache.get(BreakRequest("Belanja Alat Tulis Kantor", baseStyle(), 120, true),
-                                 [&] { ++computed; return marked("second"); });
+    const auto first = cache.get(request, [&] {
+        ++computed;
+        return marked("first");
+    });
+    const auto again = cache.get(BreakRequest("Belanja Alat Tulis Kantor", baseStyle(), 120, true), [&] {
+        ++computed;
+        return marked("second");
+    });
     EXPECT_EQ(computed, 1);
     EXPECT_EQ(again->displayText, "first");
     EXPECT_EQ(first, again);
@@ -74,7 +79,8 @@ TEST(BreakCache, NeverConfusesRequestsThatDifferInOneInput)
         bool wrap = true;
         cache.get(BreakRequest(text, style, available, wrap), [] { return marked("base"); });
         c.change(text, style, available, wrap);
-        const auto other = cache.get(BreakRequest(text, style, available, wrap), [] { return marked("changed"); });
+        const auto other =
+            cache.get(BreakRequest(text, style, available, wrap), [] { return marked("changed"); });
         EXPECT_EQ(other->displayText, "changed");
         EXPECT_EQ(cache.size(), 2u);
     }
@@ -86,7 +92,10 @@ TEST(BreakCache, SameRequestFindsItsEntryEvenWithNaN)
     int computed = 0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int i = 0; i < 3; ++i)
-        cache.get(BreakRequest("x", baseStyle(), nan, true), [&] { ++computed; return marked("n"); });
+        cache.get(BreakRequest("x", baseStyle(), nan, true), [&] {
+            ++computed;
+            return marked("n");
+        });
     EXPECT_EQ(computed, 1);
     EXPECT_EQ(cache.size(), 1u);
 }
@@ -96,7 +105,10 @@ TEST(BreakCache, DropsTheLeastRecentlyUsedBeyondItsCapacity)
     BreakCache cache(2);
     int computed = 0;
     auto get = [&](const char* text) {
-        return cache.get(BreakRequest(text, baseStyle(), 100, true), [&] { ++computed; return marked(text); });
+        return cache.get(BreakRequest(text, baseStyle(), 100, true), [&] {
+            ++computed;
+            return marked(text);
+        });
     };
     get("a");
     get("b");
@@ -171,7 +183,7 @@ TEST(CachedTextLayout, EqualsAFreshLayoutForEveryRequest)
     const std::string words = "Belanja Bahan Cetak dan Penggandaan untuk kegiatan sekolah";
     const std::vector<LayoutRequest> requests = {
         {words, baseStyle(), Rect{10, 20, 120, 60}},
-        {words, baseStyle(), Rect{10, 20, 80, 60}},  // same text, narrower
+        {words, baseStyle(), Rect{10, 20, 80, 60}},     // same text, narrower
         {words, baseStyle(), Rect{200, 400, 120, 60}},  // same width elsewhere on the page
         {words, bold, Rect{10, 20, 120, 60}},
         {words, red, Rect{10, 20, 120, 60}},
@@ -198,7 +210,8 @@ TEST(CachedTextLayout, EqualsAFreshLayoutForEveryRequest)
             const double width = shared.requiredWidth(r.text, r.style);
             EXPECT_EQ(height, fresh.requiredHeight(r.text, r.style, r.box.w));
             EXPECT_EQ(width, fresh.requiredWidth(r.text, r.style));
-            expectSameLayout(shared.layout(r.text, r.style, r.box), TextLayouter(fonts).layout(r.text, r.style, r.box));
+            expectSameLayout(shared.layout(r.text, r.style, r.box),
+                             TextLayouter(fonts).layout(r.text, r.style, r.box));
         }
     }
 }

@@ -24,14 +24,17 @@ class FontFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kLiberation / "LiberationSans-Regular.ttf") || !fs::exists(kDejaVu / "DejaVuSans.ttf"))
+        if (!fs::exists(kLiberation / "LiberationSans-Regular.ttf") ||
+            !fs::exists(kDejaVu / "DejaVuSans.ttf"))
             GTEST_SKIP() << "fonts-liberation2 and fonts-dejavu-core needed";
-        folder_ = fs::temp_directory_path() / ("pt-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-                                               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() /
+                  ("pt-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        for (const char* name : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
-                                 "LiberationSerif-Regular.ttf", "LiberationMono-Regular.ttf"})
+        for (const char* name :
+             {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+              "LiberationSerif-Regular.ttf", "LiberationMono-Regular.ttf"})
             fs::copy_file(kLiberation / name, folder_ / name);
         for (const char* name : {"DejaVuSans.ttf", "DejaVuSansCondensed.ttf"})
             fs::copy_file(kDejaVu / name, folder_ / name);
@@ -124,13 +127,14 @@ TEST(FontSourcesAgree, SameFilesForTheTemplateFamilies)
         GTEST_SKIP() << "fonts-liberation2 and fonts-dejavu-core needed";
     auto system = makeSystemFontSource();
     FontFolderSource folders({kLiberation.string(), kDejaVu.string()});
-    for (const char* family : {"Arial", "Times New Roman", "Courier New", "Liberation Sans", "Verdana", "Tahoma"})
+    for (const char* family :
+         {"Arial", "Times New Roman", "Courier New", "Liberation Sans", "Verdana", "Tahoma"})
         for (bool bold : {false, true})
             for (bool italic : {false, true}) {
                 SCOPED_TRACE(std::string(family) + (bold ? " bold" : "") + (italic ? " italic" : ""));
                 const FontFile expected = system->match(family, bold, italic);
-                if (fs::path(expected.file).parent_path() != kLiberation
-                    && fs::path(expected.file).parent_path() != kDejaVu)
+                if (fs::path(expected.file).parent_path() != kLiberation &&
+                    fs::path(expected.file).parent_path() != kDejaVu)
                     continue;  // fontconfig found it elsewhere
                 EXPECT_EQ(folders.match(family, bold, italic), expected);
             }

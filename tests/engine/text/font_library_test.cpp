@@ -97,7 +97,10 @@ TEST_F(FontLibraryTest, FallbackFacesCoverOtherScripts)
 {
     const FontFace& primary = fonts.face("Cambria", false, false);
     const FallbackCase cases[] = {
-        {"Cyrillic", U'\u0416'}, {"Greek", U'\u03B1'}, {"CJK", U'\u6F22'}, {"Hiragana", U'\u3042'},
+        {"Cyrillic", U'\u0416'},
+        {"Greek", U'\u03B1'},
+        {"CJK", U'\u6F22'},
+        {"Hiragana", U'\u3042'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -125,10 +128,10 @@ TEST_F(FontLibraryTest, LiberationSansMetricsMatchTheWindowsLineBox)
 
 TEST(PixelSizeOfPoints, RoundsToWholePixels)
 {
-    EXPECT_EQ(pixelSizeOfPoints(10), 13);     // 13.33
-    EXPECT_EQ(pixelSizeOfPoints(9.75), 13);   // a Height of -13
-    EXPECT_EQ(pixelSizeOfPoints(8), 11);      // 10.67
-    EXPECT_EQ(pixelSizeOfPoints(128), 171);   // 170.67
+    EXPECT_EQ(pixelSizeOfPoints(10), 13);    // 13.33
+    EXPECT_EQ(pixelSizeOfPoints(9.75), 13);  // a Height of -13
+    EXPECT_EQ(pixelSizeOfPoints(8), 11);     // 10.67
+    EXPECT_EQ(pixelSizeOfPoints(128), 171);  // 170.67
     EXPECT_EQ(pixelSizeOfPoints(7.5), 10);
 }
 

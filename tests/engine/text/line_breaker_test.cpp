@@ -91,7 +91,12 @@ TEST(LineBreakerTest, BreaksAParagraphIntoLinesOfTheAvailableWidth)
         {"not after a leading minus", "-12345", 30, true, false, 0, {"-12", "345"}},
         {"not after a minus sign after a space", "a -bcd", 40, true, false, 0, {"a", "-bcd"}},
         {"first line indented", "aa bb", 50, true, false, 20, {"aa", "bb"}},
-        {"between ideographs", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 20, true, false, 0,
+        {"between ideographs",
+         "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97",
+         20,
+         true,
+         false,
+         0,
          {"\xE4\xB8\xAD\xE6\x96\x87", "\xE5\xAD\x97"}},
         {"empty paragraph", "", 50, true, false, 0, {""}},
     };

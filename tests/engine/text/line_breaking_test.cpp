@@ -44,31 +44,39 @@ std::string withoutSpaces(const std::string& text)
 const std::vector<Sample>& samples()
 {
     static const std::vector<Sample> all{
-        {"LatinDecomposed", {"C", "r", "e\xCC\x80", "m", "e", " ", "b", "r", "u\xCC\x82", "l", "e\xCC\x81", "e", " ",
-                             "c", "a", "f", "e\xCC\x81"}},
-        {"StackedMarks", {"a\xCC\x81\xCC\xA8", "Z\xCD\x91\xCD\xAB\xCD\x83", "o\xCC\x88\xCC\x84", " ", "x\xCC\xB8",
-                          "y", "\xC3\xA9"}},
-        {"HebrewWithPoints", {"\xD7\xA9\xD7\x81\xD6\xB8", "\xD7\x9C", "\xD7\x95\xD6\xB9", "\xD7\x9D", " ",
-                              "\xD7\xA2", "\xD7\x95\xD6\xB9", "\xD7\x9C\xD6\xB8", "\xD7\x9D"}},
-        {"ArabicWithVowels", {"\xD9\x85\xD9\x8E", "\xD8\xB1\xD9\x92", "\xD8\xAD\xD9\x8E", "\xD8\xA8\xD9\x8B",
-                              "\xD8\xA7", " ", "\xD8\xA8\xD9\x90", "\xD9\x83\xD9\x8F", "\xD9\x85", " ",
-                              "\xD9\x84", "\xD8\xA7"}},
-        {"Devanagari", {"\xE0\xA4\xA8", "\xE0\xA4\xAE", "\xE0\xA4\xB8\xE0\xA5\x8D", "\xE0\xA4\xA4\xE0\xA5\x87", " ",
-                        "\xE0\xA4\xA6\xE0\xA5\x81", "\xE0\xA4\xA8\xE0\xA4\xBF", "\xE0\xA4\xAF\xE0\xA4\xBE"}},
-        {"ThaiWithoutSpaces", {"\xE0\xB8\xAA", "\xE0\xB8\xA7\xE0\xB8\xB1", "\xE0\xB8\xAA", "\xE0\xB8\x94\xE0\xB8\xB5",
-                               "\xE0\xB8\x84", "\xE0\xB8\xA3\xE0\xB8\xB1", "\xE0\xB8\x9A",
-                               "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3", "\xE0\xB8\xA0", "\xE0\xB8\xB2",
-                               "\xE0\xB8\xA9", "\xE0\xB8\xB2", "\xE0\xB9\x84", "\xE0\xB8\x97", "\xE0\xB8\xA2"}},
-        {"CjkAndHangul", {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE3\x81\xAE", "\xE3\x83\x86",
-                          "\xE3\x82\xAD", "\xE4\xB8\xAD", "\xE6\x96\x87", "\xED\x95\x9C", "\xEA\xB5\xAD",
-                          "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xEC\x96\xB4"}},
-        {"EmojiSequences", {"o", "k", " ",
-                            "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
-                            "\xF0\x9F\x91\xA6",
-                            "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAE\xF0\x9F\x87\xA9",
-                            "\xE2\x9D\xA4\xEF\xB8\x8F", " ", "o", "k"}},
-        {"MixedDirections", {"a", "b", "c", " ", "\xD7\xA9\xD7\x81\xD6\xB8", "\xD7\x9C", "\xD7\x95\xD6\xB9",
-                             "\xD7\x9D", " ", "\xD9\x85\xD9\x8E", "\xD8\xB1\xD9\x92", " ", "d", "e\xCC\x81", "f"}},
+        {"LatinDecomposed",
+         {"C", "r", "e\xCC\x80", "m", "e", " ", "b", "r", "u\xCC\x82", "l", "e\xCC\x81", "e", " ", "c", "a",
+          "f", "e\xCC\x81"}},
+        {"StackedMarks",
+         {"a\xCC\x81\xCC\xA8", "Z\xCD\x91\xCD\xAB\xCD\x83", "o\xCC\x88\xCC\x84", " ", "x\xCC\xB8", "y",
+          "\xC3\xA9"}},
+        {"HebrewWithPoints",
+         {"\xD7\xA9\xD7\x81\xD6\xB8", "\xD7\x9C", "\xD7\x95\xD6\xB9", "\xD7\x9D", " ", "\xD7\xA2",
+          "\xD7\x95\xD6\xB9", "\xD7\x9C\xD6\xB8", "\xD7\x9D"}},
+        {"ArabicWithVowels",
+         {"\xD9\x85\xD9\x8E", "\xD8\xB1\xD9\x92", "\xD8\xAD\xD9\x8E", "\xD8\xA8\xD9\x8B", "\xD8\xA7", " ",
+          "\xD8\xA8\xD9\x90", "\xD9\x83\xD9\x8F", "\xD9\x85", " ", "\xD9\x84", "\xD8\xA7"}},
+        {"Devanagari",
+         {"\xE0\xA4\xA8", "\xE0\xA4\xAE", "\xE0\xA4\xB8\xE0\xA5\x8D", "\xE0\xA4\xA4\xE0\xA5\x87", " ",
+          "\xE0\xA4\xA6\xE0\xA5\x81", "\xE0\xA4\xA8\xE0\xA4\xBF", "\xE0\xA4\xAF\xE0\xA4\xBE"}},
+        {"ThaiWithoutSpaces",
+         {"\xE0\xB8\xAA", "\xE0\xB8\xA7\xE0\xB8\xB1", "\xE0\xB8\xAA", "\xE0\xB8\x94\xE0\xB8\xB5",
+          "\xE0\xB8\x84", "\xE0\xB8\xA3\xE0\xB8\xB1", "\xE0\xB8\x9A", "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3",
+          "\xE0\xB8\xA0", "\xE0\xB8\xB2", "\xE0\xB8\xA9", "\xE0\xB8\xB2", "\xE0\xB9\x84", "\xE0\xB8\x97",
+          "\xE0\xB8\xA2"}},
+        {"CjkAndHangul",
+         {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE3\x81\xAE", "\xE3\x83\x86", "\xE3\x82\xAD",
+          "\xE4\xB8\xAD", "\xE6\x96\x87", "\xED\x95\x9C", "\xEA\xB5\xAD",
+          "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xEC\x96\xB4"}},
+        {"EmojiSequences",
+         {"o", "k", " ",
+          "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
+          "\xF0\x9F\x91\xA6",
+          "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAE\xF0\x9F\x87\xA9", "\xE2\x9D\xA4\xEF\xB8\x8F",
+          " ", "o", "k"}},
+        {"MixedDirections",
+         {"a", "b", "c", " ", "\xD7\xA9\xD7\x81\xD6\xB8", "\xD7\x9C", "\xD7\x95\xD6\xB9", "\xD7\x9D", " ",
+          "\xD9\x85\xD9\x8E", "\xD8\xB1\xD9\x92", " ", "d", "e\xCC\x81", "f"}},
     };
     return all;
 }
@@ -120,8 +128,8 @@ TEST_P(LineBreakingTest, EveryCharacterOnceNoClusterSplitNoLineTooWide)
     for (const double width : {0.5, 3.0, 10.0, 25.0, 60.0, 150.0, 2000.0}) {
         SCOPED_TRACE("width " + std::to_string(width));
         TextLayout layout;
-        finishesWithin(std::chrono::seconds(20), std::string(sample.name) + " at width " + std::to_string(width),
-                       [&] {
+        finishesWithin(std::chrono::seconds(20),
+                       std::string(sample.name) + " at width " + std::to_string(width), [&] {
                            TextLayouter layouter(fonts());
                            layout = layouter.layout(text, wrapped(), Rect{0, 0, width, 100000});
                        });
@@ -144,7 +152,8 @@ TEST_P(LineBreakingTest, EveryCharacterOnceNoClusterSplitNoLineTooWide)
 
             // Lines follow each other through the text, apart from the spaces at a break,
             // and start and end between grapheme clusters.
-            while (cursor < text.size() && text[cursor] == ' ' && text.compare(cursor, line.text.size(), line.text) != 0)
+            while (cursor < text.size() && text[cursor] == ' ' &&
+                   text.compare(cursor, line.text.size(), line.text) != 0)
                 ++cursor;
             ASSERT_EQ(text.compare(cursor, line.text.size(), line.text), 0) << "at byte " << cursor;
             EXPECT_TRUE(boundaries.contains(cursor)) << "starts inside a cluster at byte " << cursor;
@@ -164,7 +173,9 @@ TEST_P(LineBreakingTest, EveryCharacterOnceNoClusterSplitNoLineTooWide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LineBreakingTest, ::testing::ValuesIn(samples()),
-                         [](const ::testing::TestParamInfo<Sample>& sample) { return std::string(sample.param.name); });
+                         [](const ::testing::TestParamInfo<Sample>& sample) {
+                             return std::string(sample.param.name);
+                         });
 
 class TextLayouterClusters : public ::testing::Test {
 protected:
@@ -200,7 +211,9 @@ TEST_F(TextLayouterClusters, DecomposedLetterIsOneUnitInItsBaseFace)
 
 TEST_F(TextLayouterClusters, MeasuringTextWithMarksEnds)
 {
-    const std::string text = "Cre\xCC\x80me bru\xCC\x82le\xCC\x81" "e \xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D";
+    const std::string text =
+        "Cre\xCC\x80me bru\xCC\x82le\xCC\x81"
+        "e \xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D";
     double height = 0, width = 0;
     finishesWithin(std::chrono::seconds(20), "measuring", [&] {
         height = layouter.requiredHeight(text, style(), 30);

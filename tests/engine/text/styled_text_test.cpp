@@ -13,10 +13,14 @@ TEST(HtmlColor, ReadsHexAndNames)
         Color color;
     };
     const Case cases[] = {
-        {"#FF8000", true, Color::rgb(255, 128, 0)}, {"#0a0B0c", true, Color::rgb(10, 11, 12)},
-        {"#F80", true, Color::rgb(255, 136, 0)},    {"red", true, Color::rgb(255, 0, 0)},
-        {"clNavy", true, Color::rgb(0, 0, 128)},    {"Gray", true, Color::rgb(128, 128, 128)},
-        {"#GG0000", false, {}},                     {"#12345", false, {}},
+        {"#FF8000", true, Color::rgb(255, 128, 0)},
+        {"#0a0B0c", true, Color::rgb(10, 11, 12)},
+        {"#F80", true, Color::rgb(255, 136, 0)},
+        {"red", true, Color::rgb(255, 0, 0)},
+        {"clNavy", true, Color::rgb(0, 0, 128)},
+        {"Gray", true, Color::rgb(128, 128, 128)},
+        {"#GG0000", false, {}},
+        {"#12345", false, {}},
         {"chartreuse-ish", false, {}},
     };
     for (const auto& c : cases) {
@@ -31,7 +35,8 @@ TEST(HtmlTags, NestAndClose)
 {
     FontSpec font;
     font.color = Color::rgb(0, 0, 255);
-    const StyledText t = parseHtmlTags("a<B>b<i>c</i></b><sup>d</sup><font color=red>e<font color='#00FF00'>f</font>g</font>h", font);
+    const StyledText t = parseHtmlTags(
+        "a<B>b<i>c</i></b><sup>d</sup><font color=red>e<font color='#00FF00'>f</font>g</font>h", font);
     EXPECT_EQ(t.text, "abcdefgh");
     auto at = [&](char c) { return t.styleAt(t.text.find(c)); };
     EXPECT_FALSE(at('a').bold);

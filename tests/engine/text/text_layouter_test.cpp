@@ -99,14 +99,14 @@ TEST_F(TextLayouterTest, BreaksLinesAtWordsByMeasuredAdvances)
         {"alpha beta gamma", "alpha beta", -0.5, {"alpha", "beta", "gamma"}},
         {"alpha beta gamma", "alpha beta gamma", 0.0, {"alpha beta gamma"}},
         {"alpha beta gamma", "alpha beta gamma", -0.5, {"alpha beta", "gamma"}},
-        {"one  two", "one", 0.5, {"one", "two"}},         // spaces at the break vanish
+        {"one  two", "one", 0.5, {"one", "two"}},  // spaces at the break vanish
         {"pre-war times", "pre-war", 0.5, {"pre-war", "times"}},
         {"pre-war times", "pre-wa", 0.5, {"pre-", "war", "times"}},  // hyphen breaks
         {"Rp. -1.250", "Rp. -1.2", 0.5, {"Rp.", "-1.250"}},          // a minus sign does not
         {"2021-2022 ok", "2021-20", 0.5, {"2021-", "2022 ok"}},
-        {"mmmmmmmmmm", "mmmm", 0.5, {"mmmm", "mmmm", "mm"}},         // too long: by characters
-        {"a\r\nb\nc\rd", "abcdef", 0, {"a", "b", "c", "d"}},          // explicit breaks
-        {"a\r\n\r\nb\r\n", "abcdef", 0, {"a", "", "b"}},             // final break adds nothing
+        {"mmmmmmmmmm", "mmmm", 0.5, {"mmmm", "mmmm", "mm"}},  // too long: by characters
+        {"a\r\nb\nc\rd", "abcdef", 0, {"a", "b", "c", "d"}},  // explicit breaks
+        {"a\r\n\r\nb\r\n", "abcdef", 0, {"a", "", "b"}},      // final break adds nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in width of '" + c.fits + "'");
@@ -169,16 +169,20 @@ TEST_F(TextLayouterTest, AlignsLinesInTheBox)
         const double blockHeight = 2 * lineHeight + 2;
         EXPECT_NEAR(laid.textHeight, blockHeight, 1e-9);
         double top = box.y + 4;
-        if (c.v == VAlign::Bottom) top = box.bottom() - 4 - blockHeight;
-        if (c.v == VAlign::Center) top = box.y + (box.h - blockHeight) / 2;
+        if (c.v == VAlign::Bottom)
+            top = box.bottom() - 4 - blockHeight;
+        if (c.v == VAlign::Center)
+            top = box.y + (box.h - blockHeight) / 2;
         for (int i = 0; i < 2; ++i) {
             const TextLine& line = laid.lines[i];
             const double width = measure(line.text, style);
             EXPECT_NEAR(line.width, width, 1e-6);
             EXPECT_NEAR(line.baseline, top + i * (lineHeight + 2) + ascent, 1e-6);
             double left = box.x + 3;
-            if (c.h == HAlign::Right) left = box.right() - 3 - width;
-            if (c.h == HAlign::Center) left = box.x + (box.w - width) / 2;
+            if (c.h == HAlign::Right)
+                left = box.right() - 3 - width;
+            if (c.h == HAlign::Center)
+                left = box.x + (box.w - width) / 2;
             EXPECT_NEAR(line.left, left, 1e-6);
             EXPECT_NEAR(line.runs.front().glyphs.front().x, left, 1e-6);
         }
@@ -273,8 +277,9 @@ TEST_F(TextLayouterTest, ShortMemoKeepsItsOnlyLine)
 
 TEST_F(TextLayouterTest, RequiredHeightHoldsTheWholeText)
 {
-    const std::string text = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
-                             "tempor incididunt ut labore et dolore magna aliqua.";
+    const std::string text =
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+        "tempor incididunt ut labore et dolore magna aliqua.";
     TextStyle style = arial(9);
     style.lineSpacing = 3;
     const double width = 150;
@@ -315,12 +320,12 @@ TEST_F(TextLayouterTest, QuarterTurnLaysOutAlongTheBoxHeight)
     style.rotation = 90;
     const Rect box{100, 100, 30, 200};  // narrow and tall
     const TextLayout laid = layouter.layout("Rotated heading", style, box);
-    ASSERT_EQ(laid.lines.size(), 1u);   // the 200 px side holds the line
+    ASSERT_EQ(laid.lines.size(), 1u);  // the 200 px side holds the line
     // The frame is 200 wide and 30 high, centred on the box centre (115, 200).
     EXPECT_NEAR(laid.lines[0].left, 115 - 100 + 2, 1e-6);
     EXPECT_NEAR(laid.lines[0].baseline, 200 - 15 + 2 + 1854.0 * 13 / 2048, 1e-6);
-    EXPECT_NEAR(layouter.requiredHeight("Rotated heading", style, 30),
-                measure("Rotated heading", style) + 4, 1e-6);
+    EXPECT_NEAR(layouter.requiredHeight("Rotated heading", style, 30), measure("Rotated heading", style) + 4,
+                1e-6);
 
     // Any other angle keeps the box as it is.
     style.rotation = 45;
@@ -336,8 +341,8 @@ TEST_F(TextLayouterTest, HtmlTagsStyleRuns)
     TextStyle style = arial();
     style.allowHtml = true;
     const TextLayout laid =
-        layouter.layout("<b>Bold</b> <font color=\"#FF0000\">red</font> <u>u</u>x<sub>2</sub>a&lt;b",
-                        style, Rect{0, 0, 500, 100});
+        layouter.layout("<b>Bold</b> <font color=\"#FF0000\">red</font> <u>u</u>x<sub>2</sub>a&lt;b", style,
+                        Rect{0, 0, 500, 100});
     ASSERT_EQ(laid.lines.size(), 1u);
     EXPECT_EQ(laid.text, "Bold red ux2a<b");
     const auto& runs = laid.lines[0].runs;
@@ -467,10 +472,10 @@ TEST_F(TextLayouterTest, CharactersNoFaceHasShowAReplacementMarkAndAreReported)
 {
     fonts.takeUncovered();
     const std::vector<CoverageCase> cases{
-        {"\xEE\x80\x80", true},          // U+E000, private use
-        {"\xF4\x8F\xBF\xBD", true},      // U+10FFFD, private use plane 16
+        {"\xEE\x80\x80", true},      // U+E000, private use
+        {"\xF4\x8F\xBF\xBD", true},  // U+10FFFD, private use plane 16
         {"A", false},
-        {"\xEF\xBB\xBF", false},         // byte order mark: shows nothing, wants nothing
+        {"\xEF\xBB\xBF", false},  // byte order mark: shows nothing, wants nothing
     };
     for (const auto& c : cases) {
         const TextLayout laid = layouter.layout(c.text, arial(), Rect{0, 0, 400, 100});

@@ -24,10 +24,7 @@ FaceStyle styleFromPostScriptName(const std::string& name)
 
 }  // namespace
 
-void FaceNames::LibraryDeleter::operator()(FT_LibraryRec_* library) const
-{
-    FT_Done_FreeType(library);
-}
+void FaceNames::LibraryDeleter::operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
 
 FaceNames::FaceNames()
 {
@@ -41,7 +38,8 @@ FaceNames::~FaceNames() = default;
 FaceStyle FaceNames::read(const FaceRef& face)
 {
     FT_Face ftFace = nullptr;
-    if (!library_ || face.file.empty() || FT_New_Face(library_.get(), face.file.c_str(), face.index, &ftFace) != 0)
+    if (!library_ || face.file.empty() ||
+        FT_New_Face(library_.get(), face.file.c_str(), face.index, &ftFace) != 0)
         return styleFromPostScriptName(face.postScriptName);
     FaceStyle style;
     if (ftFace->family_name)

@@ -165,9 +165,7 @@ private:
         }
         const double left = line.left - box.x;
         switch (text.hAlign) {
-        case HAlign::Left:
-            style += "left:" + px(left) + ";";
-            break;
+        case HAlign::Left: style += "left:" + px(left) + ";"; break;
         case HAlign::Right:
             // anchored at its right end so that a browser's slightly wider text grows leftwards
             style += "right:" + px(box.w - (left + line.width)) + ";";
@@ -277,12 +275,15 @@ private:
 
 void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options)
 {
-    out.append("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-               "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
-               "<html>\n<head>\n"
-               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
-               "<title>" + escapeXml(options.title) + "</title>\n"
-               "<style type=\"text/css\">\n");
+    out.append(
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+        "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
+        "<html>\n<head>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+        "<title>" +
+        escapeXml(options.title) +
+        "</title>\n"
+        "<style type=\"text/css\">\n");
     out.append(kStyleSheet);
     out.append("</style>\n</head>\n<body>\n");
     // Each page is written into one reused buffer and then moved to the output.

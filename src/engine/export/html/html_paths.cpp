@@ -47,8 +47,8 @@ std::string dashStops(const Pen& pen)
     double at = 0;
     for (std::size_t i = 0; i < pen.dashes.size(); ++i) {
         const double next = at + pen.dashes[i];
-        stops += (stops.empty() ? "" : ",") + (i % 2 ? std::string("transparent") : ink) + " " + px(at) + " " +
-                 px(next);
+        stops += (stops.empty() ? "" : ",") + (i % 2 ? std::string("transparent") : ink) + " " + px(at) +
+                 " " + px(next);
         at = next;
     }
     return stops;
@@ -89,8 +89,9 @@ std::string polygonBlock(const std::vector<Point>& points, Color fill)
     std::string corners;
     for (const Point& p : points)
         corners += (corners.empty() ? "" : ",") + px(p.x - left) + " " + px(p.y - top);
-    return "<div style=\"left:" + px(left) + ";top:" + px(top) + ";width:" + px(right - left) + ";height:" +
-           px(bottom - top) + ";background:" + colour(fill) + ";clip-path:polygon(" + corners + ")\"></div>\n";
+    return "<div style=\"left:" + px(left) + ";top:" + px(top) + ";width:" + px(right - left) +
+           ";height:" + px(bottom - top) + ";background:" + colour(fill) + ";clip-path:polygon(" + corners +
+           ")\"></div>\n";
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ std::string number(double value)
     return text;
 }
 
-std::string px(double value)
-{
-    return number(value) + "px";
-}
+std::string px(double value) { return number(value) + "px"; }
 
 std::string colour(Color c)
 {

@@ -54,8 +54,10 @@ cairo_font_face_t* FontFaceCache::face(const FaceRef& ref)
         return nullptr;
     }
     unsigned synthesize = 0;
-    if (ref.syntheticBold) synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
-    if (ref.syntheticItalic) synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+    if (ref.syntheticBold)
+        synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
+    if (ref.syntheticItalic)
+        synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
     if (synthesize)
         cairo_ft_font_face_set_synthesize(face, synthesize);
     faces_.emplace(key, std::make_pair(ftFace, face));

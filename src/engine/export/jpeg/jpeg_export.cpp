@@ -46,7 +46,10 @@ public:
     BlocksDestination& operator=(const BlocksDestination&) = delete;
 
 private:
-    static BlocksDestination& self(j_compress_ptr cinfo) { return *static_cast<BlocksDestination*>(cinfo->client_data); }
+    static BlocksDestination& self(j_compress_ptr cinfo)
+    {
+        return *static_cast<BlocksDestination*>(cinfo->client_data);
+    }
 
     void flush(std::size_t filled)
     {
@@ -108,7 +111,8 @@ void encode(cairo_surface_t* surface, int quality, double dpi, ByteBlocks& out)
     jpeg_start_compress(info, TRUE);
     std::vector<unsigned char> row(std::size_t(width) * 3);
     while (info->next_scanline < info->image_height) {
-        auto* pixels = reinterpret_cast<const std::uint32_t*>(data + std::size_t(info->next_scanline) * stride);
+        auto* pixels =
+            reinterpret_cast<const std::uint32_t*>(data + std::size_t(info->next_scanline) * stride);
         for (int x = 0; x < width; ++x) {
             row[x * 3] = (pixels[x] >> 16) & 0xFF;
             row[x * 3 + 1] = (pixels[x] >> 8) & 0xFF;

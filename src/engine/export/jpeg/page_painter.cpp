@@ -20,10 +20,7 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-void setColor(cairo_t* cr, Color c)
-{
-    cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-}
+void setColor(cairo_t* cr, Color c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
 void applyPen(cairo_t* cr, const Pen& pen)
 {
@@ -41,17 +38,21 @@ void applyPen(cairo_t* cr, const Pen& pen)
 void snapToPixels(cairo_t* cr, Point& a, Point& b, double width)
 {
     bool vertical = a.x == b.x, horizontal = a.y == b.y;
-    if (!vertical && !horizontal) return;
+    if (!vertical && !horizontal)
+        return;
     double dx = width, dy = width;
     cairo_user_to_device_distance(cr, &dx, &dy);
     long pixels = std::lround(std::abs(dx));
-    if (pixels < 1 || std::abs(std::abs(dx) - double(pixels)) > 0.01) return;
+    if (pixels < 1 || std::abs(std::abs(dx) - double(pixels)) > 0.01)
+        return;
     double offset = pixels % 2 ? 0.5 : 0.0;
     auto snap = [&](Point& p) {
         double x = p.x, y = p.y;
         cairo_user_to_device(cr, &x, &y);
-        if (vertical) x = std::floor(x) + offset;
-        if (horizontal) y = std::floor(y) + offset;
+        if (vertical)
+            x = std::floor(x) + offset;
+        if (horizontal)
+            y = std::floor(y) + offset;
         cairo_device_to_user(cr, &x, &y);
         p = {x, y};
     };
@@ -65,7 +66,9 @@ void addPath(cairo_t* cr, const Path& path)
         switch (s.kind) {
         case PathSegment::Kind::Move: cairo_move_to(cr, s.to.x, s.to.y); break;
         case PathSegment::Kind::Line: cairo_line_to(cr, s.to.x, s.to.y); break;
-        case PathSegment::Kind::Curve: cairo_curve_to(cr, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y); break;
+        case PathSegment::Kind::Curve:
+            cairo_curve_to(cr, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y);
+            break;
         case PathSegment::Kind::Close: cairo_close_path(cr); break;
         }
     }
@@ -107,7 +110,8 @@ void paint(cairo_t* cr, const std::vector<PathPaint>& paints)
 // Turns the drawing about the box centre; positive degrees turn counter-clockwise.
 void rotateAbout(cairo_t* cr, const Rect& box, double degrees)
 {
-    if (degrees == 0) return;
+    if (degrees == 0)
+        return;
     double cx = box.x + box.w / 2, cy = box.y + box.h / 2;
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, -degrees * kPi / 180);
@@ -151,9 +155,11 @@ private:
 
     void drawRun(const GlyphRun& run)
     {
-        if (run.glyphs.empty() || !run.face) return;
+        if (run.glyphs.empty() || !run.face)
+            return;
         cairo_font_face_t* face = fonts_.face(*run.face);
-        if (!face) return;
+        if (!face)
+            return;
         cairo_set_font_face(cr_, face);
         cairo_set_font_size(cr_, run.size * kPxPerPt);
         setColor(cr_, run.color);
@@ -182,7 +188,10 @@ private:
         }
     }
 
-    void draw(const PreparedItem&, const LineContent& line) { engine::raster::paint(cr_, lineGeometry(line)); }
+    void draw(const PreparedItem&, const LineContent& line)
+    {
+        engine::raster::paint(cr_, lineGeometry(line));
+    }
 
     void draw(const PreparedItem& item, const ShapeContent& shape)
     {
@@ -193,9 +202,11 @@ private:
     void draw(const PreparedItem&, const PictureContent& picture)
     {
         const Rect& place = picture.placement;
-        if (!picture.picture || place.w <= 0 || place.h <= 0) return;
+        if (!picture.picture || place.w <= 0 || place.h <= 0)
+            return;
         cairo_surface_t* surface = pictureSurface(*picture.picture);
-        if (!surface) return;
+        if (!surface)
+            return;
         const int width = cairo_image_surface_get_width(surface);
         const int height = cairo_image_surface_get_height(surface);
         cairo_save(cr_);
@@ -275,10 +286,7 @@ private:
 PagePainter::PagePainter() : fonts_(std::make_unique<FontFaceCache>()) {}
 PagePainter::~PagePainter() = default;
 
-int PagePainter::pixels(double mm, double dpi)
-{
-    return std::max(1, int(std::lround(mm / 25.4 * dpi)));
-}
+int PagePainter::pixels(double mm, double dpi) { return std::max(1, int(std::lround(mm / 25.4 * dpi))); }
 
 Surface PagePainter::paint(const PreparedPage& page, double dpi)
 {

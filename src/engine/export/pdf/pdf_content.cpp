@@ -61,35 +61,17 @@ void Content::setState(std::string State::*part, std::string op)
     state_.*part = std::move(op);
 }
 
-void Content::fillColor(const Color& c)
-{
-    setState(&State::fill, colorOperands(c) + " rg\n");
-}
+void Content::fillColor(const Color& c) { setState(&State::fill, colorOperands(c) + " rg\n"); }
 
-void Content::strokeColor(const Color& c)
-{
-    setState(&State::stroke, colorOperands(c) + " RG\n");
-}
+void Content::strokeColor(const Color& c) { setState(&State::stroke, colorOperands(c) + " RG\n"); }
 
-void Content::lineWidth(double w)
-{
-    setState(&State::width, num(w) + " w\n");
-}
+void Content::lineWidth(double w) { setState(&State::width, num(w) + " w\n"); }
 
-void Content::dashPattern(std::string_view pattern)
-{
-    setState(&State::dash, std::string(pattern) + " d\n");
-}
+void Content::dashPattern(std::string_view pattern) { setState(&State::dash, std::string(pattern) + " d\n"); }
 
-void Content::lineCap(int cap)
-{
-    setState(&State::cap, std::to_string(cap) + " J\n");
-}
+void Content::lineCap(int cap) { setState(&State::cap, std::to_string(cap) + " J\n"); }
 
-void Content::lineJoin(int join)
-{
-    setState(&State::join, std::to_string(join) + " j\n");
-}
+void Content::lineJoin(int join) { setState(&State::join, std::to_string(join) + " j\n"); }
 
 void Content::pen(const Pen& p)
 {
@@ -116,7 +98,8 @@ void Content::rotateAbout(double degrees, double cx, double cy)
     double a = std::cos(rad), b = -std::sin(rad), c = std::sin(rad), d = std::cos(rad);
     double e = cx - (a * cx + c * cy);
     double f = cy - (b * cx + d * cy);
-    raw(num(a, 6) + " " + num(b, 6) + " " + num(c, 6) + " " + num(d, 6) + " " + num(e) + " " + num(f) + " cm\n");
+    raw(num(a, 6) + " " + num(b, 6) + " " + num(c, 6) + " " + num(d, 6) + " " + num(e) + " " + num(f) +
+        " cm\n");
 }
 
 void Content::clipRect(const Rect& r)
@@ -125,20 +108,11 @@ void Content::clipRect(const Rect& r)
     path("W n\n");
 }
 
-void Content::rect(const Rect& r)
-{
-    operands({r.x, r.y, r.w, r.h}, "re\n");
-}
+void Content::rect(const Rect& r) { operands({r.x, r.y, r.w, r.h}, "re\n"); }
 
-void Content::moveTo(double x, double y)
-{
-    operands({x, y}, "m\n");
-}
+void Content::moveTo(double x, double y) { operands({x, y}, "m\n"); }
 
-void Content::lineTo(double x, double y)
-{
-    operands({x, y}, "l\n");
-}
+void Content::lineTo(double x, double y) { operands({x, y}, "l\n"); }
 
 void Content::curveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
@@ -251,10 +225,7 @@ void Content::font(const std::string& resource, double sizePx)
     setState(&State::font, "/" + resource + " " + num(sizePx) + " Tf\n");
 }
 
-void Content::textRender(int mode)
-{
-    setState(&State::render, std::to_string(mode) + " Tr\n");
-}
+void Content::textRender(int mode) { setState(&State::render, std::to_string(mode) + " Tr\n"); }
 
 void Content::marked(std::string_view op, bool insideText)
 {

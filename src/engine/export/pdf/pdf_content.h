@@ -91,7 +91,7 @@ private:
     std::vector<State> saved_;
     bool inText_ = false;
     int markedDepth_ = 0;
-    int textDepth_ = 0;  // marked-content depth where the open text object began
+    int textDepth_ = 0;                   // marked-content depth where the open text object began
     std::vector<std::string> openMarks_;  // the operators of the open sequences
     std::string lastEnded_;               // the last sequence ended, and where
     std::size_t lastEndedAt_ = 0;

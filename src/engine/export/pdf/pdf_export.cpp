@@ -58,9 +58,10 @@ public:
 
         objects_.setCompressedStream(contentObj, "", painted.content);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
-                                  num(page.widthPx() * kPtPerPx, 4) + " " + num(page.heightPx() * kPtPerPx, 4) +
-                                  "] /Resources " + resourceDictionary(painted) + " /Contents " +
-                                  ref(contentObj) + " /StructParents " + std::to_string(structParents) + " >>");
+                                  num(page.widthPx() * kPtPerPx, 4) + " " +
+                                  num(page.heightPx() * kPtPerPx, 4) + "] /Resources " +
+                                  resourceDictionary(painted) + " /Contents " + ref(contentObj) +
+                                  " /StructParents " + std::to_string(structParents) + " >>");
 
         std::vector<int> parents(painted.tagged.size(), partObj);
         std::string kids;
@@ -91,8 +92,8 @@ public:
                 k.pop_back();
             k += "]";
         }
-        std::string body = "<< /Type /StructElem /S /" + node.role + " /P " + ref(parent) + " /Pg " + ref(pageObj) +
-                           " /K " + k;
+        std::string body = "<< /Type /StructElem /S /" + node.role + " /P " + ref(parent) + " /Pg " +
+                           ref(pageObj) + " /K " + k;
         if (node.role == "Figure")
             body += " /Alt " + textString(node.altText);
         if (!node.attributes.empty())
@@ -112,17 +113,18 @@ public:
             idInput += *field + '\0';
         std::string id = hexString(objects_.digest(idInput));
 
-        DocumentInfo info{settings_.title,    settings_.author,   settings_.subject,
-                          settings_.creator,  settings_.keywords, settings_.producer,
-                          settings_.date};
+        DocumentInfo info{settings_.title,    settings_.author,   settings_.subject, settings_.creator,
+                          settings_.keywords, settings_.producer, settings_.date};
 
         int metadata = objects_.allocate();
         objects_.setStream(metadata, "/Type /Metadata /Subtype /XML", xmpPacket(info));
         int icc = objects_.allocate();
         objects_.setCompressedStream(icc, "/N 3", srgbIccProfile());
         int intent = objects_.allocate();
-        objects_.set(intent, "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
-                             " /Info (sRGB IEC61966-2.1) /DestOutputProfile " + ref(icc) + " >>");
+        objects_.set(intent,
+                     "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
+                     " /Info (sRGB IEC61966-2.1) /DestOutputProfile " +
+                         ref(icc) + " >>");
         int infoObj = objects_.allocate();
         objects_.set(infoObj, infoDictionary(info));
 
@@ -133,8 +135,8 @@ public:
             parts += ref(p) + " ";
         objects_.set(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                                  std::to_string(pageObjects_.size()) + " >>");
-        objects_.set(documentElement_, "<< /Type /StructElem /S /Document /P " + ref(structRoot_) + " /K [" +
-                                           parts + "] >>");
+        objects_.set(documentElement_,
+                     "<< /Type /StructElem /S /Document /P " + ref(structRoot_) + " /K [" + parts + "] >>");
         objects_.set(structRoot_, "<< /Type /StructTreeRoot /K " + ref(documentElement_) +
                                       " /ParentTree << /Nums [" + parentTree_ + "] >> /ParentTreeNextKey " +
                                       std::to_string(pageObjects_.size()) + " >>");
@@ -145,8 +147,9 @@ public:
             catalog += " /Lang " + textString(settings_.language);
         objects_.set(catalog_, catalog + " >>");
 
-        return objects_.serialize("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", "/Root " + ref(catalog_) + " /Info " +
-                                                                       ref(infoObj) + " /ID [" + id + " " + id + "]");
+        return objects_.serialize(
+            "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
+            "/Root " + ref(catalog_) + " /Info " + ref(infoObj) + " /ID [" + id + " " + id + "]");
     }
 
 private:

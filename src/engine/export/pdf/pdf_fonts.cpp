@@ -30,7 +30,8 @@ namespace {
 
 int readInt16(const char* p)
 {
-    return static_cast<std::int16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+    return static_cast<std::int16_t>((static_cast<unsigned char>(p[0]) << 8) |
+                                     static_cast<unsigned char>(p[1]));
 }
 
 std::string sanitizedPostScriptName(const std::string& raw)
@@ -44,7 +45,8 @@ std::string sanitizedPostScriptName(const std::string& raw)
 
 bool privateUse(char32_t cp)
 {
-    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) || (cp >= 0x100000 && cp <= 0x10FFFD);
+    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) ||
+           (cp >= 0x100000 && cp <= 0x10FFFD);
 }
 
 // A cmap table with a Windows symbol subtable (3,0) and no Unicode one.
@@ -69,10 +71,7 @@ bool onlySymbolCmap(hb_face_t* face)
     return symbol && !unicode;
 }
 
-bool forbiddenUnicode(char16_t u)
-{
-    return u == 0 || u == 0xFEFF || u == 0xFFFE;
-}
+bool forbiddenUnicode(char16_t u) { return u == 0 || u == 0xFEFF || u == 0xFFFE; }
 
 }  // namespace
 
@@ -144,7 +143,8 @@ bool EmbeddedFont::inkBox(std::uint32_t gid, InkBox& box) const
     if (it == inkBoxes_.end()) {
         std::optional<InkBox> found;
         hb_glyph_extents_t extents{};
-        if (hb_font_get_glyph_extents(hb_->font, gid, &extents) && extents.width != 0 && extents.height != 0) {
+        if (hb_font_get_glyph_extents(hb_->font, gid, &extents) && extents.width != 0 &&
+            extents.height != 0) {
             double scale = 1000.0 / upem_;
             found = InkBox{std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale,
                            std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale,
@@ -349,13 +349,14 @@ void EmbeddedFont::write(ObjectTable& objects)
                     " /FontBBox [" + std::to_string(bbox[0]) + " " + std::to_string(bbox[1]) + " " +
                     std::to_string(bbox[2]) + " " + std::to_string(bbox[3]) + "] /ItalicAngle " +
                     num(italicAngle, 2) + " /Ascent " + num(ascender * scale, 0) + " /Descent " +
-                    num(descender * scale, 0) + " /CapHeight " + num(capHeight * scale, 0) +
-                    " /StemV 80 " + (isCff ? "/FontFile3 " : "/FontFile2 ") + ref(fileObj) + " >>");
+                    num(descender * scale, 0) + " /CapHeight " + num(capHeight * scale, 0) + " /StemV 80 " +
+                    (isCff ? "/FontFile3 " : "/FontFile2 ") + ref(fileObj) + " >>");
 
-    objects.set(cidObj, std::string("<< /Type /Font /Subtype ") + (isCff ? "/CIDFontType0" : "/CIDFontType2") +
-                            " /BaseFont " + baseFont +
+    objects.set(cidObj, std::string("<< /Type /Font /Subtype ") +
+                            (isCff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont " + baseFont +
                             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                            " /FontDescriptor " + ref(descriptorObj) + " /DW 0 /W " + widthArray() +
+                            " /FontDescriptor " +
+                            ref(descriptorObj) + " /DW 0 /W " + widthArray() +
                             (isCff ? "" : " /CIDToGIDMap /Identity") + " >>");
 
     objects.setCompressedStream(toUnicodeObj, "", toUnicodeCMap());

@@ -29,17 +29,19 @@ void appendGlyphCode(std::string& hex, std::uint32_t gid)
 bool formatCharacter(char32_t cp)
 {
     return cp == 0x061C || cp == 0x180E || cp == 0x200B || cp == 0x200E || cp == 0x200F ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x206F) ||
-           cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0x2066 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
+           cp == 0xE0001 || (cp >= 0xE0020 && cp <= 0xE007F);
 }
 
 bool privateUse(char32_t cp)
 {
-    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) || (cp >= 0x100000 && cp <= 0x10FFFD);
+    return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) ||
+           (cp >= 0x100000 && cp <= 0x10FFFD);
 }
 
 struct ClusterText {
-    std::string text;       // what a reader extracts
+    std::string text;  // what a reader extracts
     bool privateUse = false;
 };
 
@@ -119,8 +121,8 @@ void GlyphWriter::run(const GlyphRun& run)
         const bool unrecoverable = !text.empty() && (readable.privateUse || font.symbolCmap());
         if (unrecoverable) {
             std::string meaning = font.symbolEncoding() ? symbolText(text)
-                                  : end - i == 1       ? font.unicodeMeaning(glyphs[i].id)
-                                                       : std::string();
+                                  : end - i == 1        ? font.unicodeMeaning(glyphs[i].id)
+                                                        : std::string();
             if (!meaning.empty())
                 text = std::move(meaning);
         }

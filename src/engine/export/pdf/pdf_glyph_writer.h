@@ -33,7 +33,6 @@ private:
     std::string array_;  // pending TJ operands
     std::string hex_;    // pending glyph codes not yet closed into a string
 
-
     void place(const Glyph& g);
     void closeHex();
     void flush();

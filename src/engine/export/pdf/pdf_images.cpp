@@ -87,7 +87,8 @@ int ImageSet::writeRaster(const Raster& raster, ObjectTable& objects)
     for (std::size_t p = 0; p < pixels; ++p)
         for (int c = 0; c < 3; ++c)
             rgb[p * 3 + c] = static_cast<char>(raster.rgba[p * 4 + c]);
-    std::string size = " /Width " + std::to_string(raster.width) + " /Height " + std::to_string(raster.height);
+    std::string size =
+        " /Width " + std::to_string(raster.width) + " /Height " + std::to_string(raster.height);
 
     std::string maskEntry;
     if (raster.hasAlpha()) {
@@ -95,13 +96,16 @@ int ImageSet::writeRaster(const Raster& raster, ObjectTable& objects)
         for (std::size_t p = 0; p < pixels; ++p)
             alpha[p] = static_cast<char>(raster.rgba[p * 4 + 3]);
         int mask = objects.allocate();
-        objects.setCompressedStream(mask, "/Type /XObject /Subtype /Image" + size +
-                                              " /ColorSpace /DeviceGray /BitsPerComponent 8", alpha);
+        objects.setCompressedStream(
+            mask, "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+            alpha);
         maskEntry = " /SMask " + ref(mask);
     }
     int id = objects.allocate();
-    objects.setCompressedStream(id, "/Type /XObject /Subtype /Image" + size +
-                                        " /ColorSpace /DeviceRGB /BitsPerComponent 8" + maskEntry, rgb);
+    objects.setCompressedStream(
+        id,
+        "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8" + maskEntry,
+        rgb);
     return id;
 }
 

@@ -26,8 +26,12 @@ Civil toCivil(std::time_t t)
     auto day = floor<days>(tp);
     year_month_day ymd{day};
     hh_mm_ss hms{tp - day};
-    return {int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()), unsigned(hms.hours().count()),
-            unsigned(hms.minutes().count()), unsigned(hms.seconds().count())};
+    return {int(ymd.year()),
+            unsigned(ymd.month()),
+            unsigned(ymd.day()),
+            unsigned(hms.hours().count()),
+            unsigned(hms.minutes().count()),
+            unsigned(hms.seconds().count())};
 }
 
 }  // namespace
@@ -74,22 +78,35 @@ std::string xmpPacket(const DocumentInfo& info)
         "  </rdf:Description>\n"
         "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
         "   <dc:format>application/pdf</dc:format>\n"
-        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + escapeXml(info.title) +
-        "</rdf:li></rdf:Alt></dc:title>\n";
+        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+        escapeXml(info.title) + "</rdf:li></rdf:Alt></dc:title>\n";
     if (!info.author.empty())
-        x += "   <dc:creator><rdf:Seq><rdf:li>" + escapeXml(info.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+        x += "   <dc:creator><rdf:Seq><rdf:li>" + escapeXml(info.author) +
+             "</rdf:li></rdf:Seq></dc:creator>\n";
     x += "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + escapeXml(info.subject) +
          "</rdf:li></rdf:Alt></dc:description>\n"
          "  </rdf:Description>\n"
          "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
-         "   <xmp:CreatorTool>" + escapeXml(info.creator) + "</xmp:CreatorTool>\n"
-         "   <xmp:CreateDate>" + date + "</xmp:CreateDate>\n"
-         "   <xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n"
-         "   <xmp:MetadataDate>" + date + "</xmp:MetadataDate>\n"
+         "   <xmp:CreatorTool>" +
+         escapeXml(info.creator) +
+         "</xmp:CreatorTool>\n"
+         "   <xmp:CreateDate>" +
+         date +
+         "</xmp:CreateDate>\n"
+         "   <xmp:ModifyDate>" +
+         date +
+         "</xmp:ModifyDate>\n"
+         "   <xmp:MetadataDate>" +
+         date +
+         "</xmp:MetadataDate>\n"
          "  </rdf:Description>\n"
          "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
-         "   <pdf:Producer>" + escapeXml(info.producer) + "</pdf:Producer>\n"
-         "   <pdf:Keywords>" + escapeXml(info.keywords) + "</pdf:Keywords>\n"
+         "   <pdf:Producer>" +
+         escapeXml(info.producer) +
+         "</pdf:Producer>\n"
+         "   <pdf:Keywords>" +
+         escapeXml(info.keywords) +
+         "</pdf:Keywords>\n"
          "  </rdf:Description>\n"
          " </rdf:RDF>\n"
          "</x:xmpmeta>\n";

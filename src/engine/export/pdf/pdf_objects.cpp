@@ -49,10 +49,7 @@ std::string num(double value, int decimals)
     return out;
 }
 
-std::string ref(int objectNumber)
-{
-    return std::to_string(objectNumber) + " 0 R";
-}
+std::string ref(int objectNumber) { return std::to_string(objectNumber) + " 0 R"; }
 
 std::string literalString(std::string_view bytes)
 {
@@ -99,7 +96,8 @@ std::string name(std::string_view plain)
     static const char digits[] = "0123456789ABCDEF";
     std::string out = "/";
     for (unsigned char c : plain) {
-        bool regular = c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
+        bool regular = c > 0x20 && c < 0x7F &&
+                       std::string_view("()<>[]{}/%#").find(static_cast<char>(c)) == std::string_view::npos;
         if (regular) {
             out += static_cast<char>(c);
         } else {
@@ -143,8 +141,7 @@ std::string deflate(std::string_view data, int level)
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                       level);
+                       reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), level);
     if (rc != Z_OK)
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
@@ -222,7 +219,8 @@ std::string xrefRows(const std::vector<XrefEntry>& entries, int width2)
         row[2 + width2] = static_cast<char>(e.field3 & 0xFF);
         rows += '\x02';
         for (std::size_t i = 0; i < columns; ++i)
-            rows += static_cast<char>(static_cast<unsigned char>(row[i]) - static_cast<unsigned char>(previous[i]));
+            rows += static_cast<char>(static_cast<unsigned char>(row[i]) -
+                                      static_cast<unsigned char>(previous[i]));
         std::swap(previous, row);
     }
     return rows;
@@ -284,8 +282,8 @@ std::string ObjectTable::serialize(std::string_view header, std::string_view tra
     entries.push_back({1, xrefOffset, 0});
     int width2 = bytesFor(std::max<std::uint64_t>(xrefOffset, entries.size()));
     std::string data = deflate(xrefRows(entries, width2));
-    std::string body = "<</Type /XRef /Size " + std::to_string(entries.size()) + " /W [1 " +
-                       std::to_string(width2) + " 2] ";
+    std::string body =
+        "<</Type /XRef /Size " + std::to_string(entries.size()) + " /W [1 " + std::to_string(width2) + " 2] ";
     body.append(trailerExtra);
     body += " /Filter /FlateDecode /DecodeParms <</Columns " + std::to_string(3 + width2) +
             " /Predictor 12>> /Length " + std::to_string(data.size()) + ">>\nstream\n";

@@ -48,12 +48,14 @@ private:
 
     // Opens the marked content of an item's drawing: tagged content with its role, or
     // an artifact for the watermark and the running page header and footer.
-    void beginContent(const PreparedItem& item, const char* role, std::string alt = {}, bool insideText = false)
+    void beginContent(const PreparedItem& item, const char* role, std::string alt = {},
+                      bool insideText = false)
     {
         if (item.watermark) {
             c_.beginWatermarkArtifact(insideText);
         } else if (item.bandRole == BandRole::PageHeader || item.bandRole == BandRole::PageFooter) {
-            c_.beginPaginationArtifact(item.bandRole == BandRole::PageHeader ? "Header" : "Footer", insideText);
+            c_.beginPaginationArtifact(item.bandRole == BandRole::PageHeader ? "Header" : "Footer",
+                                       insideText);
         } else {
             out_.tagged.push_back({role, std::move(alt), item_});
             c_.beginTagged(role, static_cast<int>(out_.tagged.size()) - 1, insideText);
@@ -120,8 +122,10 @@ private:
                     EmbeddedFont::InkBox ink;
                     if (g.id == 0 || !font.inkBox(g.id, ink))
                         continue;
-                    if (g.x + ink.left * scale < box.x + kMargin || g.x + ink.right * scale > box.right() - kMargin ||
-                        g.y - ink.top * scale < box.y + kMargin || g.y - ink.bottom * scale > box.bottom() - kMargin)
+                    if (g.x + ink.left * scale < box.x + kMargin ||
+                        g.x + ink.right * scale > box.right() - kMargin ||
+                        g.y - ink.top * scale < box.y + kMargin ||
+                        g.y - ink.bottom * scale > box.bottom() - kMargin)
                         return false;
                 }
             }
@@ -139,9 +143,11 @@ private:
                 double baseline = run.glyphs.front().y;
                 double thick = run.underlineThickness > 0 ? run.underlineThickness : run.size * kPxPerPt / 18;
                 if (run.underline)
-                    c_.fillRect({x0, baseline + run.underlinePosition - thick / 2, x1 - x0, thick}, run.color);
+                    c_.fillRect({x0, baseline + run.underlinePosition - thick / 2, x1 - x0, thick},
+                                run.color);
                 if (run.strikeout)
-                    c_.fillRect({x0, baseline - run.strikeoutPosition - thick / 2, x1 - x0, thick}, run.color);
+                    c_.fillRect({x0, baseline - run.strikeoutPosition - thick / 2, x1 - x0, thick},
+                                run.color);
             }
     }
 

@@ -17,14 +17,14 @@ namespace pt::engine::pdf {
 // One marked-content sequence of a page that belongs in the structure tree; its MCID
 // is its index in the page's list.
 struct TaggedContent {
-    std::string role;       // "P" or "Figure"
-    std::string altText;    // for figures
-    std::size_t item = 0;   // the page item it shows
+    std::string role;      // "P" or "Figure"
+    std::string altText;   // for figures
+    std::size_t item = 0;  // the page item it shows
 };
 
 struct PaintedPage {
     std::string content;
-    std::map<std::string, int> fonts;    // resource name -> object number
+    std::map<std::string, int> fonts;  // resource name -> object number
     std::map<std::string, int> xobjects;
     std::vector<TaggedContent> tagged;
 };

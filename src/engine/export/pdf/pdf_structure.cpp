@@ -48,7 +48,8 @@ std::vector<Column> columnsOf(const PreparedPage& page, std::uint32_t print)
         if (!known)
             columns.push_back(c);
     }
-    std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.left < b.left; });
+    std::sort(columns.begin(), columns.end(),
+              [](const Column& a, const Column& b) { return a.left < b.left; });
     return columns;
 }
 
@@ -57,7 +58,8 @@ bool sameColumns(const std::vector<Column>& a, const std::vector<Column>& b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::abs(a[i].left - b[i].left) >= kEdgeTolerance || std::abs(a[i].right - b[i].right) >= kEdgeTolerance)
+        if (std::abs(a[i].left - b[i].left) >= kEdgeTolerance ||
+            std::abs(a[i].right - b[i].right) >= kEdgeTolerance)
             return false;
     return true;
 }
@@ -89,9 +91,10 @@ std::size_t columnOf(const Rect& box, const std::vector<Column>& columns)
     std::size_t best = 0;
     double bestDistance = HUGE_VAL;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (std::abs(columns[i].left - box.x) < kEdgeTolerance && std::abs(columns[i].right - box.right()) < kEdgeTolerance)
+        if (std::abs(columns[i].left - box.x) < kEdgeTolerance &&
+            std::abs(columns[i].right - box.right()) < kEdgeTolerance)
             return i;
-        double distance = centre < columns[i].left ? columns[i].left - centre
+        double distance = centre < columns[i].left    ? columns[i].left - centre
                           : centre > columns[i].right ? centre - columns[i].right
                                                       : 0;
         if (distance < bestDistance) {
@@ -102,7 +105,8 @@ std::size_t columnOf(const Rect& box, const std::vector<Column>& columns)
     return best;
 }
 
-StructNode tableOf(const PreparedPage& page, const std::vector<TaggedContent>& tagged, const std::vector<Row>& rows)
+StructNode tableOf(const PreparedPage& page, const std::vector<TaggedContent>& tagged,
+                   const std::vector<Row>& rows)
 {
     const std::vector<Column>& columns = rows.back().columns;
     StructNode table;

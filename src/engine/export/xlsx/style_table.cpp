@@ -33,8 +33,10 @@ std::string borderStyle(const Stroke& s)
     case LineStyle::Double: return "double";
     case LineStyle::Solid: break;
     }
-    if (s.width >= 2.5) return "thick";
-    if (s.width >= 1.5) return "medium";
+    if (s.width >= 2.5)
+        return "thick";
+    if (s.width >= 1.5)
+        return "medium";
     return "thin";
 }
 
@@ -42,8 +44,8 @@ std::string side(const char* name, const Stroke* s)
 {
     if (!s)
         return std::string("<") + name + "/>";
-    return std::string("<") + name + " style=\"" + borderStyle(*s) + "\"><color rgb=\"" +
-           argb(s->color) + "\"/></" + name + ">";
+    return std::string("<") + name + " style=\"" + borderStyle(*s) + "\"><color rgb=\"" + argb(s->color) +
+           "\"/></" + name + ">";
 }
 
 const char* horizontal(HAlign a)
@@ -77,12 +79,11 @@ StyleTable::StyleTable()
     intern(fills_, fillIndex_, "<fill><patternFill patternType=\"none\"/></fill>");
     intern(fills_, fillIndex_, "<fill><patternFill patternType=\"gray125\"/></fill>");
     intern(borders_, borderIndex_, "<border><left/><right/><top/><bottom/><diagonal/></border>");
-    intern(cellXfs_, xfIndex_,
-           "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>");
+    intern(cellXfs_, xfIndex_, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>");
 }
 
-std::size_t StyleTable::intern(std::vector<std::string>& list,
-                               std::map<std::string, std::size_t>& index, std::string entry)
+std::size_t StyleTable::intern(std::vector<std::string>& list, std::map<std::string, std::size_t>& index,
+                               std::string entry)
 {
     auto [it, inserted] = index.emplace(entry, list.size());
     if (inserted)
@@ -98,10 +99,7 @@ void appendValue(std::string& key, const T& value)
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void appendColor(std::string& key, Color c)
-{
-    key += {char(c.r), char(c.g), char(c.b), char(c.a)};
-}
+void appendColor(std::string& key, Color c) { key += {char(c.r), char(c.g), char(c.b), char(c.a)}; }
 
 void appendSide(std::string& key, const Stroke* s)
 {
@@ -157,49 +155,57 @@ std::size_t StyleTable::buildCellFormat(const CellStyle& style)
     if (style.font) {
         const FontSpec& f = *style.font;
         std::string font = "<font>";
-        if (f.bold) font += "<b/>";
-        if (f.italic) font += "<i/>";
-        if (f.strikeout) font += "<strike/>";
-        if (f.underline) font += "<u/>";
-        font += "<sz val=\"" + number(f.size) + "\"/><color rgb=\"" + argb(f.color) +
-                "\"/><name val=\"" + escapeXml(f.family) + "\"/></font>";
+        if (f.bold)
+            font += "<b/>";
+        if (f.italic)
+            font += "<i/>";
+        if (f.strikeout)
+            font += "<strike/>";
+        if (f.underline)
+            font += "<u/>";
+        font += "<sz val=\"" + number(f.size) + "\"/><color rgb=\"" + argb(f.color) + "\"/><name val=\"" +
+                escapeXml(f.family) + "\"/></font>";
         fontId = intern(fonts_, fontIndex_, std::move(font));
     }
 
     std::size_t fillId = 0;
     if (!style.fill.isNone())
         fillId = intern(fills_, fillIndex_,
-                        "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" +
-                            argb(style.fill) + "\"/><bgColor indexed=\"64\"/></patternFill></fill>");
+                        "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + argb(style.fill) +
+                            "\"/><bgColor indexed=\"64\"/></patternFill></fill>");
 
     std::size_t borderId = 0;
     if (style.left || style.right || style.top || style.bottom)
         borderId = intern(borders_, borderIndex_,
                           "<border>" + side("left", style.left) + side("right", style.right) +
-                              side("top", style.top) + side("bottom", style.bottom) +
-                              "<diagonal/></border>");
+                              side("top", style.top) + side("bottom", style.bottom) + "<diagonal/></border>");
 
     int numFmtId = 0;
     if (!style.numberFormat.empty()) {
-        auto [it, inserted] =
-            numberFormats_.emplace(style.numberFormat, 164 + int(numberFormats_.size()));
+        auto [it, inserted] = numberFormats_.emplace(style.numberFormat, 164 + int(numberFormats_.size()));
         numFmtId = it->second;
     }
 
-    std::string xf = "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" +
-                     std::to_string(fontId) + "\" fillId=\"" + std::to_string(fillId) +
-                     "\" borderId=\"" + std::to_string(borderId) + "\" xfId=\"0\"";
-    if (numFmtId) xf += " applyNumberFormat=\"1\"";
-    if (fontId) xf += " applyFont=\"1\"";
-    if (fillId) xf += " applyFill=\"1\"";
-    if (borderId) xf += " applyBorder=\"1\"";
+    std::string xf = "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" + std::to_string(fontId) +
+                     "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" + std::to_string(borderId) +
+                     "\" xfId=\"0\"";
+    if (numFmtId)
+        xf += " applyNumberFormat=\"1\"";
+    if (fontId)
+        xf += " applyFont=\"1\"";
+    if (fillId)
+        xf += " applyFill=\"1\"";
+    if (borderId)
+        xf += " applyBorder=\"1\"";
     xf += " applyAlignment=\"1\"><alignment horizontal=\"";
     xf += horizontal(style.hAlign);
     xf += "\" vertical=\"";
     xf += vertical(style.vAlign);
     xf += "\"";
-    if (style.wrap) xf += " wrapText=\"1\"";
-    if (style.textRotation) xf += " textRotation=\"" + std::to_string(style.textRotation) + "\"";
+    if (style.wrap)
+        xf += " wrapText=\"1\"";
+    if (style.textRotation)
+        xf += " textRotation=\"" + std::to_string(style.textRotation) + "\"";
     xf += "/></xf>";
     return intern(cellXfs_, xfIndex_, std::move(xf));
 }
@@ -212,23 +218,25 @@ std::string StyleTable::xml() const
     if (!numberFormats_.empty()) {
         out += "<numFmts count=\"" + std::to_string(numberFormats_.size()) + "\">";
         for (const auto& [code, id] : numberFormats_)
-            out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" +
-                   escapeXml(code) + "\"/>";
+            out += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escapeXml(code) + "\"/>";
         out += "</numFmts>";
     }
     auto list = [&out](const char* name, const std::vector<std::string>& entries) {
         out += std::string("<") + name + " count=\"" + std::to_string(entries.size()) + "\">";
-        for (const auto& e : entries) out += e;
+        for (const auto& e : entries)
+            out += e;
         out += std::string("</") + name + ">";
     };
     list("fonts", fonts_);
     list("fills", fills_);
     list("borders", borders_);
-    out += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-           "borderId=\"0\"/></cellStyleXfs>";
+    out +=
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+        "borderId=\"0\"/></cellStyleXfs>";
     list("cellXfs", cellXfs_);
-    out += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
-           "</cellStyles></styleSheet>";
+    out +=
+        "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+        "</cellStyles></styleSheet>";
     return out;
 }
 

@@ -22,8 +22,8 @@ struct CellStyle {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wrap = false;
-    int textRotation = 0;     // the sheet's encoding: 0..90 up, 91..180 down
-    std::string numberFormat; // empty: General
+    int textRotation = 0;      // the sheet's encoding: 0..90 up, 91..180 down
+    std::string numberFormat;  // empty: General
 };
 
 class StyleTable {

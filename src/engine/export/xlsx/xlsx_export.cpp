@@ -21,8 +21,8 @@ using xlsx::CellRange;
 using xlsx::CellStyle;
 using xlsx::StyleTable;
 
-constexpr double kEdgeTolerance = 2.0;   // px: edges closer than this share a grid line
-constexpr double kMaxDigitWidth = 7.0;   // px of the default font's widest digit
+constexpr double kEdgeTolerance = 2.0;  // px: edges closer than this share a grid line
+constexpr double kMaxDigitWidth = 7.0;  // px of the default font's widest digit
 
 struct Cell {
     std::size_t style = 0;
@@ -36,8 +36,10 @@ struct Cell {
 int sheetRotation(double degrees)
 {
     double r = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
-    if (r > 0 && r <= 90) return int(std::lround(r));
-    if (r >= 270) return 90 + int(std::lround(360 - r));
+    if (r > 0 && r <= 90)
+        return int(std::lround(r));
+    if (r >= 270)
+        return 90 + int(std::lround(360 - r));
     return 0;
 }
 
@@ -75,7 +77,8 @@ private:
     void placePage(const PreparedPage& page, const Axis& rows, std::size_t rowOffset);
     // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
     // free ones of them (for an item without a value).
-    bool place(const PreparedItem& item, const TextContent& text, CellRange range, bool freeCellsOnly = false);
+    bool place(const PreparedItem& item, const TextContent& text, CellRange range,
+               bool freeCellsOnly = false);
     bool isFree(const CellRange& r) const;
     std::optional<std::pair<std::size_t, std::size_t>> firstFreeCell(const CellRange& r) const;
     void joinText(std::size_t row, std::size_t col, const std::string& text);
@@ -97,10 +100,7 @@ private:
 
 // Text makes the grid. The watermark reaching above the page would only add rows and
 // columns nothing is written in: it is printed in the page header instead.
-bool shapesGrid(const PreparedItem& item)
-{
-    return item.is<TextContent>() && !item.watermark;
-}
+bool shapesGrid(const PreparedItem& item) { return item.is<TextContent>() && !item.watermark; }
 
 void SheetBuilder::build()
 {
@@ -213,7 +213,8 @@ bool SheetBuilder::isFree(const CellRange& r) const
     return true;
 }
 
-bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, CellRange range, bool freeCellsOnly)
+bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, CellRange range,
+                         bool freeCellsOnly)
 {
     if (!freeCellsOnly && !isFree(range))
         return false;
@@ -236,10 +237,14 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
                 continue;
             CellStyle style = base;
             const Frame& f = item.frame;
-            if (f.left && col == range.firstCol) style.left = &f.leftLine;
-            if (f.right && col == range.lastCol) style.right = &f.rightLine;
-            if (f.top && row == range.firstRow) style.top = &f.topLine;
-            if (f.bottom && row == range.lastRow) style.bottom = &f.bottomLine;
+            if (f.left && col == range.firstCol)
+                style.left = &f.leftLine;
+            if (f.right && col == range.lastCol)
+                style.right = &f.rightLine;
+            if (f.top && row == range.firstRow)
+                style.top = &f.topLine;
+            if (f.bottom && row == range.lastRow)
+                style.bottom = &f.bottomLine;
             Cell cell;
             cell.style = styles_.cellFormat(style);
             cells_[row][col] = cell;
@@ -286,11 +291,10 @@ std::string SheetBuilder::sheetXml() const
             double px = columns_.span(c);
             // Width in digits of the default font, padding included; a spacer column
             // narrower than the padding keeps a sliver instead of being hidden.
-            double width = px < 5 ? px / (kMaxDigitWidth + 5)
-                                  : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
+            double width =
+                px < 5 ? px / (kMaxDigitWidth + 5) : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
             out += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
-                   "\" width=\"" + formatNumber(std::round(width * 100) / 100) +
-                   "\" customWidth=\"1\"/>";
+                   "\" width=\"" + formatNumber(std::round(width * 100) / 100) + "\" customWidth=\"1\"/>";
         }
         out += "</cols>";
     }
@@ -303,8 +307,8 @@ std::string SheetBuilder::sheetXml() const
         auto row = cells_.find(r);
         if (row != cells_.end())
             for (const auto& [col, cell] : row->second) {
-                out += "<c r=\"" + xlsx::cellReference(r, col) + "\" s=\"" +
-                       std::to_string(cell.style) + "\"";
+                out +=
+                    "<c r=\"" + xlsx::cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
                 if (!cell.hasValue)
                     out += "/>";
                 else if (cell.isNumber)
@@ -328,9 +332,9 @@ std::string SheetBuilder::sheetXml() const
     auto inches = [](double mm) { return formatNumber(mm / 25.4); };
     PreparedPage defaults;
     const PreparedPage& page = first ? *first : defaults;
-    out += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" +
-           inches(page.rightMargin) + "\" top=\"" + inches(page.topMargin) + "\" bottom=\"" +
-           inches(page.bottomMargin) + "\" header=\"0\" footer=\"0\"/>";
+    out += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" + inches(page.rightMargin) +
+           "\" top=\"" + inches(page.topMargin) + "\" bottom=\"" + inches(page.bottomMargin) +
+           "\" header=\"0\" footer=\"0\"/>";
     bool a4 = std::abs(std::min(page.paperWidth, page.paperHeight) - 210) < 1 &&
               std::abs(std::max(page.paperWidth, page.paperHeight) - 297) < 1;
     out += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
@@ -339,8 +343,8 @@ std::string SheetBuilder::sheetXml() const
         out += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                "</oddHeader></headerFooter>";
     if (!pageBreaks_.empty()) {
-        out += "<rowBreaks count=\"" + std::to_string(pageBreaks_.size()) +
-               "\" manualBreakCount=\"" + std::to_string(pageBreaks_.size()) + "\">";
+        out += "<rowBreaks count=\"" + std::to_string(pageBreaks_.size()) + "\" manualBreakCount=\"" +
+               std::to_string(pageBreaks_.size()) + "\">";
         for (std::size_t b : pageBreaks_)
             out += "<brk id=\"" + std::to_string(b) + "\" max=\"16383\" man=\"1\"/>";
         out += "</rowBreaks>";
@@ -354,8 +358,7 @@ std::string SheetBuilder::sharedStringsXml() const
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
-        std::to_string(strings_.size()) + "\" uniqueCount=\"" + std::to_string(strings_.size()) +
-        "\">";
+        std::to_string(strings_.size()) + "\" uniqueCount=\"" + std::to_string(strings_.size()) + "\">";
     for (const auto& s : strings_)
         out += "<si><t xml:space=\"preserve\">" + escapeXml(s) + "</t></si>";
     out += "</sst>";
@@ -367,24 +370,34 @@ constexpr const char* kContentTypes =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-    "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-    "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-    "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "<Override PartName=\"/xl/sharedStrings.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+    "<Override PartName=\"/docProps/app.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
     "</Types>";
 
 constexpr const char* kRootRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+    "Target=\"docProps/app.xml\"/>"
     "</Relationships>";
 
 std::string extendedProperties(const std::string& application)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">";
     if (!application.empty())
         xml += "<Application>" + escapeXml(application) + "</Application>";
     return xml + "</Properties>";
@@ -400,9 +413,15 @@ constexpr const char* kWorkbook =
 constexpr const char* kWorkbookRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
-    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+    "Target=\"sharedStrings.xml\"/>"
     "</Relationships>";
 
 }  // namespace

@@ -26,10 +26,7 @@ Image readPng(const std::string& path)
 
 }  // namespace
 
-bool haveChromium()
-{
-    return test::haveProgram("chromium");
-}
+bool haveChromium() { return test::haveProgram("chromium"); }
 
 Image screenshot(const std::string& html)
 {
@@ -40,7 +37,8 @@ Image screenshot(const std::string& html)
     const auto result = test::runCommand(
         "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
         "--disable-component-update --disable-sync --no-first-run --hide-scrollbars "
-        "--user-data-dir=" + test::shellQuote((dir.path() / "profile").string()) +
+        "--user-data-dir=" +
+        test::shellQuote((dir.path() / "profile").string()) +
         " --screenshot=" + test::shellQuote(shot.string()) + " --window-size=900,1200 " +
         test::shellQuote("file://" + page.string()) + " 2>&1");
     Image image = readPng(shot.string());

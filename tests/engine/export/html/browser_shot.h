@@ -15,11 +15,15 @@ struct Image {
     int width = 0, height = 0;
     std::vector<png_byte> rgb;
     std::string log;  // the browser's output, for failure messages
-    const png_byte* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
+    const png_byte* at(int x, int y) const
+    {
+        return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
+    }
     bool is(int x, int y, int r, int g, int b, int tolerance = 8) const
     {
         const png_byte* p = at(x, y);
-        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+               std::abs(p[2] - b) <= tolerance;
     }
 };
 

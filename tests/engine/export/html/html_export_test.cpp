@@ -56,9 +56,9 @@ TEST(HtmlExport, DocumentHeadAndOnePageBlockPerPage)
 TEST(HtmlExport, TextInReportOrderAndEscaped)
 {
     const std::string html = exportHtml(sampleReport());
-    const std::vector<std::string> inOrder{"Laporan Anggaran 2025", "Rp. 1.500",
-                                           "&lt;b&gt;Kas &amp; Bank&lt;/b&gt; &quot;Q1&quot; &#39;x&#39;\tTab",
-                                           "Halaman kedua", "baris dua"};
+    const std::vector<std::string> inOrder{
+        "Laporan Anggaran 2025", "Rp. 1.500",
+        "&lt;b&gt;Kas &amp; Bank&lt;/b&gt; &quot;Q1&quot; &#39;x&#39;\tTab", "Halaman kedua", "baris dua"};
     std::size_t at = 0;
     for (const std::string& text : inOrder) {
         const auto found = html.find(text, at);
@@ -73,9 +73,17 @@ TEST(HtmlExport, ControlCharactersAndBrokenBytesDoNotReachTheDocument)
 {
     PreparedReport report;
     report.pages.emplace_back();
-    report.pages[0].items.push_back(testing::textItem("a\x01" "b\x1F" "c\xC2\x85" "d\xFF" "e Rp\xC2\xA0\xE2\x82\xAC", {10, 10, 200, 20}));
+    report.pages[0].items.push_back(
+        testing::textItem("a\x01"
+                          "b\x1F"
+                          "c\xC2\x85"
+                          "d\xFF"
+                          "e Rp\xC2\xA0\xE2\x82\xAC",
+                          {10, 10, 200, 20}));
     const std::string html = exportHtml(report);
-    EXPECT_NE(html.find(">abcd\xEF\xBF\xBD" "e Rp\xC2\xA0\xE2\x82\xAC</div>"), std::string::npos);
+    EXPECT_NE(html.find(">abcd\xEF\xBF\xBD"
+                        "e Rp\xC2\xA0\xE2\x82\xAC</div>"),
+              std::string::npos);
 }
 
 TEST(HtmlExport, AFontFamilyOfBrokenBytesKeepsThePageValidUtf8)
@@ -83,11 +91,16 @@ TEST(HtmlExport, AFontFamilyOfBrokenBytesKeepsThePageValidUtf8)
     PreparedReport report;
     report.pages.emplace_back();
     PreparedItem item = testing::textItem("Kas", {10, 10, 200, 20});
-    item.as<TextContent>().font.family = "Ari\xFF" "al \xC3\xA9t\xC2\x85\"'<x>";
+    item.as<TextContent>().font.family =
+        "Ari\xFF"
+        "al \xC3\xA9t\xC2\x85\"'<x>";
     report.pages[0].items.push_back(item);
     const std::string html = exportHtml(report);
     EXPECT_TRUE(isValidUtf8(html));
-    EXPECT_NE(html.find("font-family:'Ari\xEF\xBF\xBD" "al \xC3\xA9tx',"), std::string::npos) << html;
+    EXPECT_NE(html.find("font-family:'Ari\xEF\xBF\xBD"
+                        "al \xC3\xA9tx',"),
+              std::string::npos)
+        << html;
 }
 
 TEST(HtmlExport, PicturesShapesAndBarcodesAreLeftOut)
@@ -120,11 +133,13 @@ TEST(HtmlExport, LinesAreThinBlocksTurnedToTheirAngle)
 {
     const std::string page = pageMarkup(exportHtml(sampleReport()), 0);
     // A solid line stands out half its width past both ends, as in the PDF.
-    EXPECT_NE(page.find("left:37.5px;top:159.5px;width:701px;height:1px;background:#000000;\""), std::string::npos);
-    // Dots are a gradient along the turned block, one width on, one off.
-    EXPECT_NE(page.find("width:141.42px;height:2px;background:repeating-linear-gradient(to right,"
-                        "#000000 0px 2px,transparent 2px 4px);transform-origin:0 1px;transform:rotate(45deg);"),
+    EXPECT_NE(page.find("left:37.5px;top:159.5px;width:701px;height:1px;background:#000000;\""),
               std::string::npos);
+    // Dots are a gradient along the turned block, one width on, one off.
+    EXPECT_NE(
+        page.find("width:141.42px;height:2px;background:repeating-linear-gradient(to right,"
+                  "#000000 0px 2px,transparent 2px 4px);transform-origin:0 1px;transform:rotate(45deg);"),
+        std::string::npos);
 }
 
 TEST(HtmlExport, LinesShowTheirDashDotStyleAndArrowHeads)
@@ -178,8 +193,7 @@ TEST(HtmlExport, LaidOutLinesKeepTheirBreaksAndPlaces)
 {
     PreparedReport report;
     report.pages.emplace_back();
-    report.pages[0].items.push_back(
-        testing::textItem("satu\ndua", {100, 200, 120, 40}, 12, HAlign::Right));
+    report.pages[0].items.push_back(testing::textItem("satu\ndua", {100, 200, 120, 40}, 12, HAlign::Right));
     const std::string html = exportHtml(report);
     // each line its own block; right-aligned lines are anchored at the right gap
     EXPECT_EQ(count(html, "right:2px;\">"), 2u);
@@ -228,7 +242,8 @@ TEST(HtmlExport, HtmlParserAcceptsTheDocuments)
     if (!test::haveProgram("xmllint"))
         GTEST_SKIP() << "xmllint is not installed";
     test::ScratchDir dir;
-    for (const auto& [name, report] : {std::pair{"sample.html", sampleReport()}, std::pair{"empty.html", PreparedReport{}}}) {
+    for (const auto& [name, report] :
+         {std::pair{"sample.html", sampleReport()}, std::pair{"empty.html", PreparedReport{}}}) {
         const auto path = dir.path() / name;
         test::writeFile(path, exportHtml(report, {"R & D"}));
         const auto result = test::runCommand("xmllint --html --noout " + test::shellQuote(path.string()));

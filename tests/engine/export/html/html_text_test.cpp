@@ -60,8 +60,9 @@ protected:
     {
         TextStyle style;
         style.allowHtml = true;
-        return item("Normal <b>tebal</b> <i>miring</i> <u>garis</u> <font color=\"red\">merah</font> x<sup>2</sup>",
-                    style, kTaggedBox);
+        return item(
+            "Normal <b>tebal</b> <i>miring</i> <u>garis</u> <font color=\"red\">merah</font> x<sup>2</sup>",
+            style, kTaggedBox);
     }
 
     FontLibrary fonts_;
@@ -118,7 +119,8 @@ TEST_F(LaidOutText, FamilyListNamesTheFaceTheLayoutUsed)
     if (run.face->file.find("LiberationSansNarrow") == std::string::npos)
         GTEST_SKIP() << "the narrow stand-in face is not installed: " << run.face->file;
     const std::string block = firstTextBlock(exportHtml(onePage({narrow})));
-    EXPECT_NE(block.find("font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;"), std::string::npos)
+    EXPECT_NE(block.find("font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;"),
+              std::string::npos)
         << block;
 }
 
@@ -186,7 +188,9 @@ TEST(HtmlRunStyle, StyleOfFacesTheBrowserCannotBeToldByName)
     };
     const std::string missing = "/nonexistent/font.ttf";
     const Case cases[] = {
-        {"unreadable, bold italic by name", {missing, 0, "Foo-BoldItalic"}, "font-weight:bold;font-style:italic;"},
+        {"unreadable, bold italic by name",
+         {missing, 0, "Foo-BoldItalic"},
+         "font-weight:bold;font-style:italic;"},
         {"unreadable, oblique by name", {missing, 0, "Foo-Oblique"}, "font-style:italic;"},
         {"unreadable, regular", {missing, 0, "Foo"}, ""},
         {"synthetic bold", {missing, 0, "Foo", true, false}, "font-weight:bold;"},
@@ -196,7 +200,8 @@ TEST(HtmlRunStyle, StyleOfFacesTheBrowserCannotBeToldByName)
         const std::string html = exportHtml(handRun(c.face));
         if (*c.span)
             EXPECT_NE(html.find("<span style=\"" + std::string(c.span) + "\">Kas</span>"), std::string::npos)
-                << c.what << "\n" << html;
+                << c.what << "\n"
+                << html;
         else
             EXPECT_NE(html.find("px;\">Kas</div>"), std::string::npos) << c.what << "\n" << html;
     }
@@ -215,7 +220,8 @@ TEST(HtmlRunStyle, GlyphsClippedAwayLeaveTheirLineEmpty)
 TEST(HtmlRunStyle, FamilyListKeepsTheTemplatesFamilyFirst)
 {
     const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
-        {{"Arial Narrow", "Liberation Sans Narrow"}, "font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;"},
+        {{"Arial Narrow", "Liberation Sans Narrow"},
+         "font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;"},
         {{"Arial", "arial"}, "font-family:'Arial',sans-serif;"},
         {{"Arial", ""}, "font-family:'Arial',sans-serif;"},
         {{"Times New Roman", "Liberation Serif"}, "font-family:'Times New Roman','Liberation Serif',serif;"},

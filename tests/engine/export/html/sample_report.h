@@ -9,8 +9,8 @@
 namespace pt::engine::testing {
 
 // Where the sample puts the items the tests look for, page px.
-inline constexpr Rect kBlueBox{38, 100, 200, 40};     // filled #0000FF, red frame
-inline constexpr Rect kGreenBox{347, 541, 100, 40};   // filled #00FF00, under the watermark's path
+inline constexpr Rect kBlueBox{38, 100, 200, 40};    // filled #0000FF, red frame
+inline constexpr Rect kGreenBox{347, 541, 100, 40};  // filled #00FF00, under the watermark's path
 inline constexpr Rect kPictureBox{500, 100, 100, 100};
 
 // A text item whose lines start at the box's top-left gap (or end at its right gap).

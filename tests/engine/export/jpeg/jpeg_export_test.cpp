@@ -26,7 +26,8 @@ std::vector<std::string> splitImages(const std::string& stream)
     while (start < stream.size()) {
         EXPECT_EQ(stream.compare(start, 2, "\xFF\xD8"), 0) << "no start marker at " << start;
         std::size_t end = stream.find("\xFF\xD9", start + 2);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         images.push_back(stream.substr(start, end + 2 - start));
         start = end + 2;
     }
@@ -220,10 +221,7 @@ TEST(JpegExport, TurnedTextUsesTheWholeBox)
     EXPECT_EQ(inkInRows(0, 95) + inkInRows(505, 600), 0) << "nothing outside the box";
 }
 
-TEST(JpegExport, NoPagesGiveNoBytes)
-{
-    EXPECT_TRUE(exportJpeg(PreparedReport{}).empty());
-}
+TEST(JpegExport, NoPagesGiveNoBytes) { EXPECT_TRUE(exportJpeg(PreparedReport{}).empty()); }
 
 }  // namespace
 }  // namespace pt::engine

@@ -24,8 +24,7 @@ using Pixels = test_raster::Image;
 using test_raster::decodeJpeg;
 using test_raster::readPpm;
 
-PreparedItem memo(TextLayouter& layouter, std::string name, Rect box, std::string text,
-                  TextStyle style)
+PreparedItem memo(TextLayouter& layouter, std::string name, Rect box, std::string text, TextStyle style)
 {
     PreparedItem item;
     item.name = std::move(name);
@@ -50,7 +49,8 @@ PreparedReport draftBudgetPage(TextLayouter& layouter)
     title.font.size = 16;
     title.font.bold = true;
     title.hAlign = HAlign::Center;
-    page.items.push_back(memo(layouter, "Title", {38, 40, 718, 32}, "Laporan Realisasi Anggaran 2025", title));
+    page.items.push_back(
+        memo(layouter, "Title", {38, 40, 718, 32}, "Laporan Realisasi Anggaran 2025", title));
 
     TextStyle cell;
     cell.font.size = 10;
@@ -59,7 +59,8 @@ PreparedReport draftBudgetPage(TextLayouter& layouter)
         PreparedItem name = memo(layouter, "Name" + std::to_string(r), {38, y, 400, 22},
                                  "Belanja barang dan jasa kegiatan " + std::to_string(r + 1), cell);
         name.frame.left = name.frame.top = name.frame.right = name.frame.bottom = true;
-        if (r % 2) name.fill = Color::rgb(0xE8, 0xF0, 0xFF);
+        if (r % 2)
+            name.fill = Color::rgb(0xE8, 0xF0, 0xFF);
         page.items.push_back(name);
         TextStyle amount = cell;
         amount.hAlign = HAlign::Right;
@@ -103,8 +104,10 @@ std::size_t unmatchedInk(const Pixels& a, const Pixels& b)
     std::size_t count = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
-            if (inked(a, x, y) && !inkNear(b, x, y)) ++count;
-            if (inked(b, x, y) && !inkNear(a, x, y)) ++count;
+            if (inked(a, x, y) && !inkNear(b, x, y))
+                ++count;
+            if (inked(b, x, y) && !inkNear(a, x, y))
+                ++count;
         }
     return count;
 }
@@ -185,8 +188,8 @@ std::vector<std::pair<std::string, PreparedReport>> pagesOfEveryKind()
     std::vector<std::pair<std::string, PreparedReport>> pages;
 
     std::vector<PreparedItem> lines;
-    const LineStyle styles[] = {LineStyle::Solid, LineStyle::Dash, LineStyle::Dot, LineStyle::DashDot,
-                                LineStyle::DashDotDot, LineStyle::Double};
+    const LineStyle styles[] = {LineStyle::Solid,   LineStyle::Dash,       LineStyle::Dot,
+                                LineStyle::DashDot, LineStyle::DashDotDot, LineStyle::Double};
     for (int i = 0; i < 6; ++i) {
         LineContent line;
         line.from = {30, 30.0 + 40 * i};
@@ -229,7 +232,8 @@ std::vector<std::pair<std::string, PreparedReport>> pagesOfEveryKind()
     pages.emplace_back("shapes", pageOf(std::move(shapes)));
 
     std::vector<PreparedItem> checks;
-    const CheckStyle marks[] = {CheckStyle::Cross, CheckStyle::Check, CheckStyle::LineCross, CheckStyle::Plus};
+    const CheckStyle marks[] = {CheckStyle::Cross, CheckStyle::Check, CheckStyle::LineCross,
+                                CheckStyle::Plus};
     for (int i = 0; i < 8; ++i) {
         CheckBoxContent check;
         check.checked = true;

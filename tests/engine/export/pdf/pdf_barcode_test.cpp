@@ -76,7 +76,8 @@ TEST(PdfBarcode, NarrowDesignBoxStillGivesAScannableSymbolAndItsWholeText)
     const std::filesystem::path png = stem.string() + ".png";
     const std::filesystem::path decoded = stem.string() + ".txt";
     // Only the decoded data goes to the file; the scanner's chatter stays on the pipe.
-    const auto scan = runTool("{ " + std::string(kScanner) + " --raw -q " + quote(png) + " > " + quote(decoded) + "; }");
+    const auto scan =
+        runTool("{ " + std::string(kScanner) + " --raw -q " + quote(png) + " > " + quote(decoded) + "; }");
     EXPECT_EQ(scan.exitCode, 0) << "zbarimg found no symbol: " << scan.output;
     std::string data = readText(decoded);
     while (!data.empty() && (data.back() == '\n' || data.back() == '\r'))
@@ -100,7 +101,8 @@ TEST(PdfBarcode, ContentIsNotClippedToTheItemBox)
     report.pages.emplace_back();
     report.pages.back().items.push_back(item);
 
-    const Rendered r = renderPage(writeFile("barcode_overrun.pdf", exportPdf(report, documentSettings(kDate))), 1);
+    const Rendered r =
+        renderPage(writeFile("barcode_overrun.pdf", exportPdf(report, documentSettings(kDate))), 1);
     ASSERT_TRUE(r.valid());
     auto dark = [&](int x, int y) { return r.at(x, y).r < 100; };
     EXPECT_TRUE(dark(105, 120)) << "first bar";

@@ -34,12 +34,25 @@ TEST(PdfContent, StateOperatorsAreWrittenOnlyWhenTheyChange)
         void (*draw)(Content&);
         const char* expected;
     } cases[] = {
-        {"same fill twice", [](Content& c) { c.fillColor(kGrey); c.fillColor(kGrey); },
+        {"same fill twice",
+         [](Content& c) {
+             c.fillColor(kGrey);
+             c.fillColor(kGrey);
+         },
          ".8471 .8471 .8471 rg\n"},
         {"fill then stroke of one colour",
-         [](Content& c) { c.fillColor(kBlack); c.strokeColor(kBlack); c.fillColor(kBlack); },
+         [](Content& c) {
+             c.fillColor(kBlack);
+             c.strokeColor(kBlack);
+             c.fillColor(kBlack);
+         },
          "0 0 0 rg\n0 0 0 RG\n"},
-        {"fill changes back", [](Content& c) { c.fillColor(kBlack); c.fillColor(kGrey); c.fillColor(kBlack); },
+        {"fill changes back",
+         [](Content& c) {
+             c.fillColor(kBlack);
+             c.fillColor(kGrey);
+             c.fillColor(kBlack);
+         },
          "0 0 0 rg\n.8471 .8471 .8471 rg\n0 0 0 rg\n"},
         {"width, dash and cap of equal strokes",
          [](Content& c) {
@@ -53,8 +66,13 @@ TEST(PdfContent, StateOperatorsAreWrittenOnlyWhenTheyChange)
              c.pen(penFor({1, kBlack, LineStyle::Dash}));
          },
          "0 0 0 RG\n1 w\n[] 0 d\n2 J\n0 j\n[4 2] 0 d\n0 J\n"},
-        {"font and render mode", [](Content& c) {
-             c.font("F1", 12); c.textRender(0); c.font("F1", 12); c.textRender(0); c.font("F2", 12);
+        {"font and render mode",
+         [](Content& c) {
+             c.font("F1", 12);
+             c.textRender(0);
+             c.font("F1", 12);
+             c.textRender(0);
+             c.font("F2", 12);
          },
          "/F1 12 Tf\n0 Tr\n/F2 12 Tf\n"},
         {"a restore brings back what was set before the save",
@@ -96,8 +114,9 @@ TEST(PdfContent, TextObjectsSpanConsecutiveTextAndCloseBeforePaths)
     c.rect({0, 0, 1, 1});
     c.fill();
     c.endMarked();
-    EXPECT_EQ(c.bytes(), "BT\n/P << /MCID 0 >> BDC\n[<0001>] TJ\nEMC\n/P << /MCID 1 >> BDC\n[<0002>] TJ\nEMC\n"
-                         "ET\n/Artifact BMC\n0 0 1 1 re\nf\nEMC\n");
+    EXPECT_EQ(c.bytes(),
+              "BT\n/P << /MCID 0 >> BDC\n[<0001>] TJ\nEMC\n/P << /MCID 1 >> BDC\n[<0002>] TJ\nEMC\n"
+              "ET\n/Artifact BMC\n0 0 1 1 re\nf\nEMC\n");
 }
 
 TEST(PdfContent, TextBegunInsideMarkedContentEndsInsideIt)
@@ -109,7 +128,8 @@ TEST(PdfContent, TextBegunInsideMarkedContentEndsInsideIt)
     c.text("[<0001>] TJ\n");
     c.endMarked();
     c.text("[<0002>] TJ\n");
-    EXPECT_EQ(c.bytes(), "/Figure << /MCID 0 >> BDC\n0 0 1 1 re\nf\nBT\n[<0001>] TJ\nET\nEMC\nBT\n[<0002>] TJ\nET\n");
+    EXPECT_EQ(c.bytes(),
+              "/Figure << /MCID 0 >> BDC\n0 0 1 1 re\nf\nBT\n[<0001>] TJ\nET\nEMC\nBT\n[<0002>] TJ\nET\n");
 
     // A span opened inside a text object may not be cut by a path.
     Content broken;
@@ -130,35 +150,58 @@ TEST(PdfContent, OnlyEqualArtifactsThatTouchAreJoined)
     } cases[] = {
         {"two artifacts in a row",
          [](Content& c) {
-             c.beginArtifact(); c.endPath(); c.endMarked();
-             c.beginArtifact(); c.endPath(); c.endMarked();
+             c.beginArtifact();
+             c.endPath();
+             c.endMarked();
+             c.beginArtifact();
+             c.endPath();
+             c.endMarked();
          },
          "/Artifact BMC\nn\nn\nEMC\n"},
         {"an artifact and a watermark",
          [](Content& c) {
-             c.beginArtifact(); c.endPath(); c.endMarked();
-             c.beginWatermarkArtifact(); c.endPath(); c.endMarked();
+             c.beginArtifact();
+             c.endPath();
+             c.endMarked();
+             c.beginWatermarkArtifact();
+             c.endPath();
+             c.endMarked();
          },
          "/Artifact BMC\nn\nEMC\n/Artifact << /Type /Pagination /Subtype /Watermark >> BDC\nn\nEMC\n"},
         {"artifacts around tagged content",
          [](Content& c) {
-             c.beginArtifact(); c.endPath(); c.endMarked();
-             c.beginTagged("P", 0); c.endPath(); c.endMarked();
-             c.beginArtifact(); c.endPath(); c.endMarked();
+             c.beginArtifact();
+             c.endPath();
+             c.endMarked();
+             c.beginTagged("P", 0);
+             c.endPath();
+             c.endMarked();
+             c.beginArtifact();
+             c.endPath();
+             c.endMarked();
          },
          "/Artifact BMC\nn\nEMC\n/P << /MCID 0 >> BDC\nn\nEMC\n/Artifact BMC\nn\nEMC\n"},
         {"tagged content is never joined",
          [](Content& c) {
-             c.beginTagged("P", 0); c.endPath(); c.endMarked();
-             c.beginTagged("P", 0); c.endPath(); c.endMarked();
+             c.beginTagged("P", 0);
+             c.endPath();
+             c.endMarked();
+             c.beginTagged("P", 0);
+             c.endPath();
+             c.endMarked();
          },
          "/P << /MCID 0 >> BDC\nn\nEMC\n/P << /MCID 0 >> BDC\nn\nEMC\n"},
         {"equal spans keep their own actual text",
          [](Content& c) {
-             c.beginSpan("<< /ActualText (fi) >>"); c.text("[<01>] TJ\n"); c.endMarked();
-             c.beginSpan("<< /ActualText (fi) >>"); c.text("[<01>] TJ\n"); c.endMarked();
+             c.beginSpan("<< /ActualText (fi) >>");
+             c.text("[<01>] TJ\n");
+             c.endMarked();
+             c.beginSpan("<< /ActualText (fi) >>");
+             c.text("[<01>] TJ\n");
+             c.endMarked();
          },
-         "BT\n/Span << /ActualText (fi) >> BDC\n[<01>] TJ\nEMC\n/Span << /ActualText (fi) >> BDC\n[<01>] TJ\nEMC\nET\n"},
+         "BT\n/Span << /ActualText (fi) >> BDC\n[<01>] TJ\nEMC\n/Span << /ActualText (fi) >> BDC\n[<01>] "
+         "TJ\nEMC\nET\n"},
     };
     for (const auto& c : cases) {
         Content content;

@@ -25,8 +25,9 @@ constexpr std::time_t kDate = 1718000000;  // 2024-06-10 06:13:20 UTC
 
 std::map<std::string, std::string> pdfaFacts(const std::filesystem::path& pdf)
 {
-    auto r = runTool("/usr/bin/python3 " + quote(std::filesystem::path(PT_SOURCE_DIR) /
-                                                 "tests/engine/export/pdf/check_pdfa.py") + " " + quote(pdf));
+    auto r = runTool("/usr/bin/python3 " +
+                     quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/check_pdfa.py") +
+                     " " + quote(pdf));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::map<std::string, std::string> facts;
     std::istringstream lines(r.output);
@@ -202,8 +203,8 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
     EXPECT_EQ(idOf(otherDate), idOf(first));
 
     PreparedReport changed = mixedReport();
-    changed.pages[0].items.push_back(textItem("Extra", {38, 1060, 200, 20}, "Tambahan",
-                                              findFace("Liberation Sans"), 9));
+    changed.pages[0].items.push_back(
+        textItem("Extra", {38, 1060, 200, 20}, "Tambahan", findFace("Liberation Sans"), 9));
     std::string other = exportPdf(changed, documentSettings(kDate));
     EXPECT_NE(idOf(first), idOf(other)) << "the document ID must follow the content";
 
@@ -220,9 +221,9 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
     std::string plainFirst = expanded("dates-first", first);
-    std::string normalised = replaceAll(replaceAll(expanded("dates-other", otherDate), "D:20240610071320",
-                                                   "D:20240610061320"),
-                                        "2024-06-10T07:13:20", "2024-06-10T06:13:20");
+    std::string normalised =
+        replaceAll(replaceAll(expanded("dates-other", otherDate), "D:20240610071320", "D:20240610061320"),
+                   "2024-06-10T07:13:20", "2024-06-10T06:13:20");
     EXPECT_NE(plainFirst.find("D:20240610061320"), std::string::npos);
     EXPECT_TRUE(normalised == plainFirst) << "only the dates may differ";
 }
@@ -237,7 +238,8 @@ TEST_F(PdfDocument, ReportWithoutPagesIsOneBlankA4Page)
     auto info = runTool("pdfinfo " + quote(path));
     EXPECT_EQ(info.exitCode, 0) << info.output;
     EXPECT_NE(info.output.find("Pages:           1"), std::string::npos) << info.output;
-    EXPECT_NE(info.output.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos)
+        << info.output;
 }
 
 TEST_F(PdfDocument, PageSizeFollowsEachPage)

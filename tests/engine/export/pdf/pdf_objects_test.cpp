@@ -27,11 +27,24 @@ TEST(PdfOperands, NumbersAreShortFixedAndLocaleFree)
         int decimals;
         const char* expected;
     } cases[] = {
-        {0, 3, "0"},          {1, 3, "1"},           {-0.0001, 3, "0"},     {0.5, 3, ".5"},
-        {12.3456, 3, "12.346"}, {-12.3456, 2, "-12.35"}, {1e7, 3, "10000000"}, {841.8898, 4, "841.8898"},
-        {0.9411764, 4, ".9412"}, {100.0000001, 3, "100"}, {std::nan(""), 3, "0"},
-        {-0.17, 2, "-.17"},   {-0.004, 2, "0"},      {10.5, 3, "10.5"},    {-1, 3, "-1"},
-        {0.0004, 3, "0"},     {0.0005, 4, ".0005"},  {-100.25, 1, "-100.2"},
+        {0, 3, "0"},
+        {1, 3, "1"},
+        {-0.0001, 3, "0"},
+        {0.5, 3, ".5"},
+        {12.3456, 3, "12.346"},
+        {-12.3456, 2, "-12.35"},
+        {1e7, 3, "10000000"},
+        {841.8898, 4, "841.8898"},
+        {0.9411764, 4, ".9412"},
+        {100.0000001, 3, "100"},
+        {std::nan(""), 3, "0"},
+        {-0.17, 2, "-.17"},
+        {-0.004, 2, "0"},
+        {10.5, 3, "10.5"},
+        {-1, 3, "-1"},
+        {0.0004, 3, "0"},
+        {0.0005, 4, ".0005"},
+        {-100.25, 1, "-100.2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(num(c.value, c.decimals), c.expected) << c.value;
@@ -54,7 +67,7 @@ TEST(PdfOperands, Utf8DecodingReplacesBrokenSequences)
 {
     EXPECT_EQ(utf8ToUtf16("A\xC3\xA9"), u"A\u00E9");
     EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(utf8ToUtf16("a\xC3"), u"a\uFFFD");             // cut short at the end
+    EXPECT_EQ(utf8ToUtf16("a\xC3"), u"a\uFFFD");                   // cut short at the end
     EXPECT_EQ(utf8ToUtf16("a\xE2\x28\xA1z"), u"a\uFFFD(\uFFFDz");  // bad continuation
 }
 
@@ -215,7 +228,8 @@ TEST(PdfObjects, ObjectStreamsSplitAtTheirCapacity)
     }
     std::string file = table.serialize("%PDF-1.7\n", "/Root 1 0 R");
     CrossReference xref(file);
-    const std::size_t streams = (count - count / 50 + ObjectTable::kObjectsPerStream - 1) / ObjectTable::kObjectsPerStream;
+    const std::size_t streams =
+        (count - count / 50 + ObjectTable::kObjectsPerStream - 1) / ObjectTable::kObjectsPerStream;
     ASSERT_EQ(xref.size(), count + streams + 2);
     std::set<std::uint64_t> containers;
     for (std::size_t n = 1; n <= count; ++n) {

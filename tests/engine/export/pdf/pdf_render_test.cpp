@@ -29,7 +29,8 @@ const Color kYellow = Color::rgb(255, 255, 0);
 
 bool near(Color a, Color b, int tolerance = 40)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::string describe(Color c)
@@ -99,7 +100,8 @@ TEST_F(PdfRender, FillsFramesLinesAndShapesLandOnTheirPixels)
 
     PreparedItem framed = fillItem("Framed", {100, 200, 300, 40}, Color::none());
     framed.frame.left = framed.frame.top = framed.frame.right = framed.frame.bottom = true;
-    framed.frame.topLine = framed.frame.leftLine = framed.frame.rightLine = Stroke{4, kBlue, LineStyle::Solid};
+    framed.frame.topLine = framed.frame.leftLine = framed.frame.rightLine =
+        Stroke{4, kBlue, LineStyle::Solid};
     framed.frame.bottomLine = Stroke{2, kGreen, LineStyle::Double};
     page.items.push_back(framed);
 
@@ -186,8 +188,8 @@ TEST_F(PdfRender, PicturesKeepTheirOrientationAndAlpha)
     auto raster = std::make_shared<Raster>();
     raster->width = 2;
     raster->height = 2;
-    raster->rgba = {255, 0, 0, 255, 0, 160, 0, 255,  // top: red, green
-                    0, 0, 255, 255, 0, 0, 0, 0};     // bottom: blue, transparent
+    raster->rgba = {255, 0, 0,   255, 0, 160, 0, 255,  // top: red, green
+                    0,   0, 255, 255, 0, 0,   0, 0};   // bottom: blue, transparent
     PictureContent pc;
     pc.picture = rasterPicture(raster);
     pc.placement = picture.box;
@@ -246,14 +248,10 @@ TEST_F(PdfRender, BarcodeBarsAndCheckMarks)
     Rendered r = render(page, "barcode.pdf");
     ASSERT_TRUE(r.valid());
     const PixelCase cases[] = {
-        {"first bar", 105, 130, kBlack},
-        {"gap between bars", 115, 130, kWhite},
-        {"last bar", 285, 130, kBlack},
-        {"hexagon centre", 400, 130, kBlack},
-        {"ring line", 520, 130, kBlack},
-        {"ring centre", 500, 130, kWhite},
-        {"check mark crossing", 620, 120, kRed},
-        {"check box corner", 602, 138, kWhite},
+        {"first bar", 105, 130, kBlack},         {"gap between bars", 115, 130, kWhite},
+        {"last bar", 285, 130, kBlack},          {"hexagon centre", 400, 130, kBlack},
+        {"ring line", 520, 130, kBlack},         {"ring centre", 500, 130, kWhite},
+        {"check mark crossing", 620, 120, kRed}, {"check box corner", 602, 138, kWhite},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(near(r.at(c.x, c.y), c.expected))
@@ -326,7 +324,8 @@ TEST_F(PdfRender, WatermarkRisesToTheRightBeneathOpaqueItems)
                 ++greyUnderCover;
             grey[(y < cy ? 0 : 2) + (x < cx ? 0 : 1)]++;
         }
-    EXPECT_NEAR(r.at(static_cast<int>(cx), static_cast<int>(cy)).b, 255, 10) << "the cover lies over the watermark";
+    EXPECT_NEAR(r.at(static_cast<int>(cx), static_cast<int>(cy)).b, 255, 10)
+        << "the cover lies over the watermark";
     EXPECT_EQ(greyUnderCover, 0);
     EXPECT_GT(grey[1] + grey[2], 5000) << "light grey text is drawn";
     EXPECT_GT(grey[1] + grey[2], 8 * (grey[0] + grey[3])) << "turned 45 degrees counter-clockwise";

@@ -21,9 +21,10 @@ constexpr std::time_t kDate = 1718000000;
 
 std::map<std::string, std::string> structureFacts(const std::filesystem::path& pdf)
 {
-    auto r = runTool("/usr/bin/python3 " +
-                     quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/structure_facts.py") + " " +
-                     quote(pdf));
+    auto r =
+        runTool("/usr/bin/python3 " +
+                quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/structure_facts.py") +
+                " " + quote(pdf));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::map<std::string, std::string> facts;
     std::istringstream lines(r.output);
@@ -62,11 +63,13 @@ protected:
     }
 
     // A band printing of three cells at the given left edges and widths.
-    void row(PreparedPage& page, BandRole role, std::uint32_t print, std::vector<std::pair<double, double>> columns)
+    void row(PreparedPage& page, BandRole role, std::uint32_t print,
+             std::vector<std::pair<double, double>> columns)
     {
         for (std::size_t i = 0; i < columns.size(); ++i)
-            page.items.push_back(cell((role == BandRole::Header ? "Kolom" : "Nilai") + std::to_string(print * 10 + i),
-                                      {columns[i].first, 100.0 + 24 * print, columns[i].second, 20}, role, print));
+            page.items.push_back(
+                cell((role == BandRole::Header ? "Kolom" : "Nilai") + std::to_string(print * 10 + i),
+                     {columns[i].first, 100.0 + 24 * print, columns[i].second, 20}, role, print));
     }
 
     // Writes the PDF and has the rule checker pass it.
@@ -80,7 +83,8 @@ protected:
         return path;
     }
 
-    static std::map<std::string, std::string> exportAndRead(const PreparedReport& report, const std::string& file)
+    static std::map<std::string, std::string> exportAndRead(const PreparedReport& report,
+                                                            const std::string& file)
     {
         return structureFacts(checkedPdf(report, file));
     }
@@ -97,9 +101,14 @@ TEST_F(PdfStructure, ListingRowsInTheSameColumnsBecomeATable)
     };
     const std::vector<Case> cases{
         {"headings over three rows",
-         {{BandRole::Header, kColumns}, {BandRole::Data, kColumns}, {BandRole::Data, kColumns}, {BandRole::Data, kColumns}},
-         "Part(Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
-        {"rows without headings", {{BandRole::Data, kColumns}, {BandRole::Data, kColumns}},
+         {{BandRole::Header, kColumns},
+          {BandRole::Data, kColumns},
+          {BandRole::Data, kColumns},
+          {BandRole::Data, kColumns}},
+         "Part(Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P)))"
+         ")"},
+        {"rows without headings",
+         {{BandRole::Data, kColumns}, {BandRole::Data, kColumns}},
          "Part(Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
         {"headings over other columns stay paragraphs",
          {{BandRole::Header, {{40, 420}}}, {BandRole::Data, kColumns}, {BandRole::Data, kColumns}},
@@ -108,7 +117,9 @@ TEST_F(PdfStructure, ListingRowsInTheSameColumnsBecomeATable)
          {{BandRole::Data, kColumns}, {BandRole::Data, {{40, 150}, {190, 150}, {340, 120}}}},
          "Part(P,P,P,P,P,P)"},
         {"one row is no table", {{BandRole::Data, kColumns}}, "Part(P,P,P)"},
-        {"other bands are no table", {{BandRole::Other, kColumns}, {BandRole::Other, kColumns}}, "Part(P,P,P,P,P,P)"},
+        {"other bands are no table",
+         {{BandRole::Other, kColumns}, {BandRole::Other, kColumns}},
+         "Part(P,P,P,P,P,P)"},
     };
     for (const auto& c : cases) {
         PreparedReport report;
@@ -198,9 +209,10 @@ TEST_F(PdfStructure, SymbolFontGlyphsCarryTheCharactersTheyShow)
     if (!dejavu || !haveTool("pdftotext"))
         GTEST_SKIP() << "DejaVu Sans and pdftotext are needed";
     const auto fontFile = outputPath("symbol.ttf");
-    auto made = runTool("/usr/bin/python3 " +
-                        quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/make_symbol_font.py") +
-                        " " + quote(dejavu->file) + " " + quote(fontFile));
+    auto made =
+        runTool("/usr/bin/python3 " +
+                quote(std::filesystem::path(PT_SOURCE_DIR) / "tests/engine/export/pdf/make_symbol_font.py") +
+                " " + quote(dejavu->file) + " " + quote(fontFile));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::uint32_t alpha = 0, beta = 0;
     std::istringstream(made.output) >> alpha >> beta;
@@ -239,7 +251,9 @@ TEST_F(PdfStructure, FormatCharactersAreNeitherDrawnNorExtracted)
         GTEST_SKIP() << "pdftotext missing";
     PreparedReport report;
     report.pages.push_back(PreparedPage{});
-    for (const char* text : {"\xEF\xBB\xBFRp. 1.000", "Jumlah\xE2\x80\x8B" "Total"})
+    for (const char* text : {"\xEF\xBB\xBFRp. 1.000",
+                             "Jumlah\xE2\x80\x8B"
+                             "Total"})
         report.pages[0].items.push_back(
             textItem("Memo", {40, 40.0 + 30 * report.pages[0].items.size(), 300, 20}, text, sans));
     auto path = checkedPdf(report, "format-characters.pdf");

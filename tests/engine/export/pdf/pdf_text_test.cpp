@@ -36,7 +36,8 @@ protected:
             GTEST_SKIP() << "Liberation Sans and DejaVu Sans are needed";
     }
 
-    static std::string extract(const PreparedReport& report, const std::string& file, const std::string& options)
+    static std::string extract(const PreparedReport& report, const std::string& file,
+                               const std::string& options)
     {
         auto path = writeFile(file, exportPdf(report, documentSettings(kDate)));
         auto r = runTool("pdftotext " + options + " -enc UTF-8 " + quote(path) + " -");
@@ -59,7 +60,8 @@ TEST_F(PdfText, UnicodeTextCopiesOutInReadingOrder)
     PreparedPage page;
     double y = 60;
     for (const auto& [text, face] : lines) {
-        page.items.push_back(textItem("Memo" + std::to_string(page.items.size()), {50, y, 700, 24}, text, *face, 11));
+        page.items.push_back(
+            textItem("Memo" + std::to_string(page.items.size()), {50, y, 700, 24}, text, *face, 11));
         y += 30;
     }
     report.pages.push_back(page);
@@ -99,11 +101,13 @@ TEST_F(PdfText, WordsLandWhereTheLayoutPutThem)
     report.pages.push_back(page);
     std::string out = extract(report, "bbox.pdf", "-bbox");
     auto box = [&](const std::string& word) {
-        std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "<");
+        std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word +
+                      "<");
         std::smatch m;
         EXPECT_TRUE(std::regex_search(out, m, re)) << word << "\n" << out;
-        return m.size() == 5 ? std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}
-                             : std::array<double, 4>{};
+        return m.size() == 5
+                   ? std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}
+                   : std::array<double, 4>{};
     };
     // Items are in 1/96 inch from the top-left; pdftotext reports points from the top-left.
     auto kiri = box("Kiri");
@@ -182,7 +186,8 @@ TEST_F(PdfText, CffOutlineFontsEmbedAsOpenTypeAndCopyOut)
     report.pages.push_back(page);
     std::string out = extract(report, "cjk.pdf", "-layout");
     EXPECT_NE(out.find(text), std::string::npos) << out;
-    auto fonts = runTool("pdffonts " + quote(std::filesystem::path(PT_BINARY_DIR) / "test-output/pdf/cjk.pdf"));
+    auto fonts =
+        runTool("pdffonts " + quote(std::filesystem::path(PT_BINARY_DIR) / "test-output/pdf/cjk.pdf"));
     EXPECT_NE(fonts.output.find("CID Type 0"), std::string::npos) << fonts.output;
     EXPECT_NE(fonts.output.find("yes yes yes"), std::string::npos) << fonts.output;
 }
@@ -202,16 +207,18 @@ TEST_F(PdfText, MissingGlyphsAreNeverShown)
     page.items.push_back(item);
     report.pages.push_back(page);
     auto path = writeFile("notdef.pdf", exportPdf(report, documentSettings(kDate)));
-    auto r = runTool("/usr/bin/python3 -c \""
-                     "import pikepdf,sys\n"
-                     "pdf=pikepdf.open(sys.argv[1])\n"
-                     "codes=[]\n"
-                     "for ops,op in pikepdf.parse_content_stream(pdf.pages[0]):\n"
-                     "  if str(op)=='TJ':\n"
-                     "    for item in ops[0]:\n"
-                     "      if isinstance(item,pikepdf.String):\n"
-                     "        b=bytes(item); codes+= [b[i]*256+b[i+1] for i in range(0,len(b),2)]\n"
-                     "print('glyphs',len(codes),'notdef',codes.count(0))\n\" " + quote(path));
+    auto r = runTool(
+        "/usr/bin/python3 -c \""
+        "import pikepdf,sys\n"
+        "pdf=pikepdf.open(sys.argv[1])\n"
+        "codes=[]\n"
+        "for ops,op in pikepdf.parse_content_stream(pdf.pages[0]):\n"
+        "  if str(op)=='TJ':\n"
+        "    for item in ops[0]:\n"
+        "      if isinstance(item,pikepdf.String):\n"
+        "        b=bytes(item); codes+= [b[i]*256+b[i+1] for i in range(0,len(b),2)]\n"
+        "print('glyphs',len(codes),'notdef',codes.count(0))\n\" " +
+        quote(path));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("notdef 0"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("glyphs 0 "), std::string::npos) << r.output;

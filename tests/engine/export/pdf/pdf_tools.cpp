@@ -74,7 +74,8 @@ Rendered renderPage(const std::filesystem::path& pdf, int pageNumber)
     stem.replace_extension("");
     std::string prefix = stem.string() + "-p" + std::to_string(pageNumber);
     std::string n = std::to_string(pageNumber);
-    auto r = runTool("pdftoppm -r 96 -png -singlefile -f " + n + " -l " + n + " " + quote(pdf) + " " + quote(prefix));
+    auto r = runTool("pdftoppm -r 96 -png -singlefile -f " + n + " -l " + n + " " + quote(pdf) + " " +
+                     quote(prefix));
     if (r.exitCode != 0)
         return page;
     png_image image{};

@@ -83,8 +83,8 @@ double ascent(const FaceRef& face, double sizePt)
     return asc * sizePt * kPxPerPt / upem;
 }
 
-GlyphRun shapeRun(const std::string& text, const std::shared_ptr<const FaceRef>& face, double sizePt, double x,
-                  double baseline, Color color)
+GlyphRun shapeRun(const std::string& text, const std::shared_ptr<const FaceRef>& face, double sizePt,
+                  double x, double baseline, Color color)
 {
     const HbFont& f = loaded(*face);
     unsigned upem = hb_face_get_upem(f.face);
@@ -150,8 +150,9 @@ PreparedItem textItem(const std::string& name, Rect box, const std::string& text
         line.baseline = baseline;
         line.left = box.x + content.gapX;
         line.runs.push_back(shapeRun(line.text, face, sizePt, line.left, baseline, color));
-        line.width = line.runs.back().glyphs.empty() ? 0 : line.runs.back().glyphs.back().x +
-                                                               line.runs.back().glyphs.back().advance - line.left;
+        line.width = line.runs.back().glyphs.empty() ? 0
+                                                     : line.runs.back().glyphs.back().x +
+                                                           line.runs.back().glyphs.back().advance - line.left;
         content.lines.push_back(std::move(line));
         baseline += lineHeight;
         start = end + 1;

@@ -53,8 +53,10 @@ PreparedReport budgetReport(int pages, bool draft)
         PreparedPage page;
         if (draft)
             page.items.push_back(watermarkItem(page, p + 1));
-        page.items.push_back(textItem("Title", {38, 38, 718, 30}, "Laporan Realisasi Anggaran Tahun 2024", bold, 14));
-        auto head = textItem("Head", {38, 80, 718, 22}, "No   Uraian Kegiatan                      Jumlah (Rp.)", bold, 10);
+        page.items.push_back(
+            textItem("Title", {38, 38, 718, 30}, "Laporan Realisasi Anggaran Tahun 2024", bold, 14));
+        auto head = textItem("Head", {38, 80, 718, 22},
+                             "No   Uraian Kegiatan                      Jumlah (Rp.)", bold, 10);
         head.fill = Color::rgb(220, 220, 220);
         head.frame.bottom = true;
         head.frame.bottomLine = thin;
@@ -63,9 +65,9 @@ PreparedReport budgetReport(int pages, bool draft)
             double y = 106 + r * 22;
             std::string no = std::to_string(row + 1);
             page.items.push_back(textItem("No" + no, {38, y, 40, 20}, no + ".", regular, 9));
-            page.items.push_back(textItem("Uraian" + no, {80, y, 480, 20},
-                                          "Belanja barang dan jasa kegiatan nomor " + no + " (pengadaan alat tulis)",
-                                          regular, 9));
+            page.items.push_back(textItem(
+                "Uraian" + no, {80, y, 480, 20},
+                "Belanja barang dan jasa kegiatan nomor " + no + " (pengadaan alat tulis)", regular, 9));
             auto amount = textItem("Jumlah" + no, {560, y, 196, 20},
                                    "Rp. " + std::to_string(1000 + row * 37) + ".500,00", regular, 9);
             amount.frame.bottom = true;

@@ -52,7 +52,8 @@ PreparedReport sampleReport()
         watermark.as<TextContent>().font.size = 128;
         page.items.push_back(watermark);
 
-        page.items.push_back(textItem("Title", {38, 38, 500, 30}, p == 0 ? "Laporan Anggaran 2025" : "Lanjutan"));
+        page.items.push_back(
+            textItem("Title", {38, 38, 500, 30}, p == 0 ? "Laporan Anggaran 2025" : "Lanjutan"));
         PreparedItem header = textItem("Header", {38, 80, 300, 20}, "Uraian");
         header.frame.left = header.frame.right = header.frame.top = header.frame.bottom = true;
         header.fill = Color::rgb(0xDD, 0xEE, 0xFF);
@@ -111,9 +112,9 @@ void expectWellFormedPackage(const fs::path& file, const fs::path& scratch)
 {
     auto zip = runCommand("unzip -t " + shellQuote(file.string()));
     ASSERT_EQ(zip.exitCode, 0) << zip.output;
-    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
-                             "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
-                             "xl/styles.xml", "xl/sharedStrings.xml", "docProps/app.xml"}) {
+    for (const char* part :
+         {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+          "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml", "docProps/app.xml"}) {
         std::string xml = unzipPart(file, part);
         ASSERT_FALSE(xml.empty()) << part;
         test::writeFile(scratch / "part.xml", xml);
@@ -122,10 +123,7 @@ void expectWellFormedPackage(const fs::path& file, const fs::path& scratch)
     }
 }
 
-TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed)
-{
-    expectWellFormedPackage(file_, dir_.path());
-}
+TEST_F(XlsxExport, PackageAndEveryPartAreWellFormed) { expectWellFormedPackage(file_, dir_.path()); }
 
 TEST_F(XlsxExport, ExtendedPropertiesNameTheApplicationGiven)
 {
@@ -149,7 +147,7 @@ PreparedReport hostileReport()
     const std::string hostile[] = {
         "Belanja \xFF\xFE pegawai",          // invalid bytes
         "cut \xE2\x82",                      // a sequence cut short
-        "lone \xED\xA0\x80 surrogate",      // an encoded surrogate
+        "lone \xED\xA0\x80 surrogate",       // an encoded surrogate
         "nonchar \xEF\xBF\xBE\xEF\xBF\xBF",  // U+FFFE, U+FFFF
         std::string("nul \0 bell \x07 esc \x1B del \x7F c1 \xC2\x85", 30),
         "]]> & <b> \"quoted\" 'single'",
@@ -157,13 +155,16 @@ PreparedReport hostileReport()
     double y = 38;
     for (std::size_t i = 0; i < std::size(hostile); ++i, y += 20)
         page.items.push_back(textItem("Text" + std::to_string(i), {38, y, 300, 20}, hostile[i]));
-    const double values[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    const double values[] = {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN(), 1234.5};
     const char* shown[] = {"INF", "-INF", "NAN", "1.234,50"};
     for (std::size_t i = 0; i < std::size(values); ++i, y += 20)
         page.items.push_back(numberItem("Amount" + std::to_string(i), {38, y, 150, 20}, shown[i], values[i]));
     PreparedItem badFont = textItem("Font", {38, y, 150, 20}, "font");
-    badFont.as<TextContent>().font.family = "Ari\xFF" "al\x02";
+    badFont.as<TextContent>().font.family =
+        "Ari\xFF"
+        "al\x02";
     page.items.push_back(badFont);
     page.items.push_back(textItem("Last", {38, y + 20, 300, 20}, "Jumlah akhir"));
     report.pages.push_back(page);
@@ -191,10 +192,10 @@ TEST(XlsxExportHostileData, EveryPartStaysWellFormedAndNoNumberIsInfinite)
     for (auto si : strings.child("sst").children("si"))
         texts.push_back(si.child("t").text().get());
     const std::string r = "\xEF\xBF\xBD";
-    for (const std::string& expected : {"Belanja " + r + r + " pegawai", "cut " + r + r, "lone " + r + " surrogate",
-                                        "nonchar " + r + r, std::string("nul  bell  esc  del  c1 "),
-                                        std::string("]]> & <b> \"quoted\" 'single'"), std::string("INF"),
-                                        std::string("-INF"), std::string("NAN")})
+    for (const std::string& expected :
+         {"Belanja " + r + r + " pegawai", "cut " + r + r, "lone " + r + " surrogate", "nonchar " + r + r,
+          std::string("nul  bell  esc  del  c1 "), std::string("]]> & <b> \"quoted\" 'single'"),
+          std::string("INF"), std::string("-INF"), std::string("NAN")})
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 }
 
@@ -254,14 +255,15 @@ TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
     if (!test::haveProgram("soffice"))
         GTEST_SKIP() << "LibreOffice is not installed";
     fs::path profile = dir_.path() / "profile";
-    auto r = runCommand("cd " + shellQuote(dir_.path().string()) +
-                        " && timeout 180 soffice -env:UserInstallation=file://" + profile.string() +
-                        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
-                        "--outdir " + shellQuote(dir_.path().string()) + " " +
-                        shellQuote(file_.string()));
+    auto r = runCommand(
+        "cd " + shellQuote(dir_.path().string()) + " && timeout 180 soffice -env:UserInstallation=file://" +
+        profile.string() +
+        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
+        "--outdir " +
+        shellQuote(dir_.path().string()) + " " + shellQuote(file_.string()));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string csv = test::readFile(dir_.path() / "report.csv");
-    std::vector<std::string> expected = {"Laporan Anggaran 2025", "Uraian", "Jumlah",
+    std::vector<std::string> expected = {"Laporan Anggaran 2025", "Uraian",    "Jumlah",
                                          "Belanja & pegawai <0>", "1234567.5", "Lanjutan",
                                          "Belanja & pegawai <5>", "7407405"};
     size_t at = 0;
@@ -280,10 +282,12 @@ TEST(XlsxExportHostileData, LibreOfficeReadsEveryText)
     test::ScratchDir dir;
     const fs::path file = dir.path() / "hostile.xlsx";
     test::writeFile(file, exportXlsx(hostileReport()));
-    auto r = runCommand("cd " + shellQuote(dir.path().string()) +
-                        " && timeout 180 soffice -env:UserInstallation=file://" + (dir.path() / "profile").string() +
-                        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
-                        "--outdir " + shellQuote(dir.path().string()) + " " + shellQuote(file.string()));
+    auto r = runCommand(
+        "cd " + shellQuote(dir.path().string()) + " && timeout 180 soffice -env:UserInstallation=file://" +
+        (dir.path() / "profile").string() +
+        " --headless --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76,1,,0,false,true,false,false "
+        "--outdir " +
+        shellQuote(dir.path().string()) + " " + shellQuote(file.string()));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string csv = test::readFile(dir.path() / "hostile.csv");
     const std::string replacement = "\xEF\xBF\xBD";
