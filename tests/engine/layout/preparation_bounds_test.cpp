@@ -157,7 +157,10 @@ TEST(PreparationBounds, TextWithCombiningMarksPrepares)
         "Cafe\xCC\x81", "\xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D",
         "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"};
     const Outcome out = prepareReportFrom(listTemplate(), {{"frxDsReport1", names(values)}});
-    EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors.lines());
+    // A machine without a Devanagari or Hebrew face reports those characters as drawn
+    // with a replacement mark; nothing else may go wrong.
+    for (const std::string& line : out.errors.lines())
+        EXPECT_TRUE(line.starts_with("No installed font has the character U+")) << line;
     EXPECT_EQ(textsNamed(out.report, "ItemName"), values);
 }
 
