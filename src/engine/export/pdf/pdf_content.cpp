@@ -2,7 +2,6 @@
 
 #include "engine/export/pdf/pdf_objects.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>

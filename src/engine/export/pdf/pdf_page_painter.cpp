@@ -2,10 +2,6 @@
 
 #include "engine/export/pdf/pdf_glyph_writer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 namespace pt::engine::pdf {
 
 namespace {
