@@ -30,6 +30,7 @@ struct Cell {
     bool isNumber = false;
     double number = 0;
     std::size_t sharedString = 0;
+    const std::string* shown = nullptr;  // the item's displayed text, on its first cell
 };
 
 // Sheet rotation: 1..90 turns text up (counter-clockwise), 91..180 down.
@@ -91,7 +92,6 @@ private:
     std::map<std::size_t, std::map<std::size_t, Cell>> cells_;
     std::vector<CellRange> merges_;
     std::set<std::pair<std::size_t, std::size_t>> occupied_;
-    std::map<std::pair<std::size_t, std::size_t>, std::string> shownText_;  // by a value's first cell
     std::vector<std::string> strings_;
     std::map<std::string, std::size_t> stringIndex_;
     std::optional<std::string> headerText_;  // the watermark, printed on every page
@@ -196,9 +196,11 @@ void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string&
 {
     if (text.empty())
         return;
-    std::string& shown = shownText_[{row, col}];
-    shown = shown.empty() ? text : shown + "\n" + text;
     Cell& cell = cells_[row][col];
+    std::string shown;
+    if (cell.hasValue)
+        shown = cell.isNumber ? (cell.shown ? *cell.shown : std::string()) : strings_[cell.sharedString];
+    shown = shown.empty() ? text : shown + "\n" + text;
     cell.hasValue = true;
     cell.isNumber = false;
     cell.sharedString = sharedString(shown);
@@ -254,7 +256,7 @@ bool SheetBuilder::place(const PreparedItem& item, const TextContent& text, Cell
     if (freeCellsOnly)
         return true;  // only an item without a value comes here: no value, no merge
     Cell& first = cells_[range.firstRow][range.firstCol];
-    shownText_[{range.firstRow, range.firstCol}] = text.text;
+    first.shown = &text.text;
     if (isNumber) {
         first.hasValue = first.isNumber = true;
         first.number = *text.number;
