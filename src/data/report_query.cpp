@@ -20,25 +20,11 @@ constexpr int kAnsiCodePage = 1252;
 // Query files are a few kilobytes; the bound only stops what is no query file at all.
 constexpr std::uintmax_t kMaxQueryFileBytes = std::uintmax_t{16} << 20;
 
-// What the rows of one query may occupy once stored: a million-row listing of seven
-// columns takes about half of it, so only a runaway query (a recursive one without an
+// What the rows of one query may occupy once packed: a million-row listing of seven
+// columns takes a small part of it, so only a runaway query (a recursive one without an
 // end) reaches it, and that one ends as the query's open error instead of exhausting
 // the machine.
 constexpr std::size_t kMaxStoredRowBytes = std::size_t{768} << 20;
-
-// The heap bytes a stored value holds beyond its own slot.
-std::size_t heapBytesOf(const engine::Variant& value)
-{
-    static const std::size_t kInlineCapacity = std::string().capacity();
-    auto textBytes = [&](const std::string& text) {
-        return text.capacity() > kInlineCapacity ? text.capacity() + 1 : 0;
-    };
-    if (value.is<std::string>())
-        return textBytes(value.get<std::string>());
-    if (value.is<engine::Blob>())
-        return textBytes(value.get<engine::Blob>().bytes);
-    return 0;
-}
 
 // Field types from the declared column types; an undeclared column takes the type of
 // its first value that is not NULL.
@@ -61,7 +47,7 @@ ReportQuery::ReportQuery(Database& database) : database_(database) {}
 
 void ReportQuery::close()
 {
-    rows_ = engine::MemoryDataset({}, {});
+    rows_ = engine::MemoryDataset({}, engine::RowStore());
     active_ = false;
 }
 
@@ -118,18 +104,13 @@ void ReportQuery::open()
         throw EFDException("[FireDAC][Phys][SQLite] The query returns no result set");
 
     auto fields = fieldsOf(stmt);
-    std::vector<std::vector<engine::Variant>> rows;
+    engine::RowStore rows;
     std::vector<bool> typed(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         typed[i] = fields[i].type != engine::FieldType::Unknown;
-    // Each row: its vector, the allocator's bookkeeping and the value slots.
-    const std::size_t rowBytes =
-        sizeof(std::vector<engine::Variant>) + 2 * sizeof(void*) + fields.size() * sizeof(engine::Variant);
-    std::size_t storedBytes = 0;
+    std::vector<engine::Variant> row;
     while (statement.step()) {
-        std::vector<engine::Variant> row;
-        row.reserve(fields.size());
-        storedBytes += rowBytes;
+        row.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i);
             if (!typed[i] && sqlite3_column_type(stmt, column) != SQLITE_NULL) {
@@ -137,12 +118,11 @@ void ReportQuery::open()
                 typed[i] = true;
             }
             row.push_back(columnValue(stmt, column, fields[i].type));
-            storedBytes += heapBytesOf(row.back());
         }
-        if (storedBytes > kMaxStoredRowBytes)
+        rows.append(row);
+        if (rows.bytes() > kMaxStoredRowBytes)
             throw EFDException("[FireDAC][Phys][SQLite] The rows of the query exceed " +
                                std::to_string(kMaxStoredRowBytes >> 20) + " MiB");
-        rows.push_back(std::move(row));
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (!typed[i])

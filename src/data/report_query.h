@@ -55,7 +55,7 @@ private:
     std::string text_;
     SqlParameters parameters_;
     std::vector<std::optional<std::string>> values_;
-    engine::MemoryDataset rows_{{}, {}};
+    engine::MemoryDataset rows_{{}, engine::RowStore()};
     bool active_ = false;
 };
 

@@ -13,16 +13,27 @@ std::optional<std::size_t> Dataset::fieldIndex(std::string_view name) const
     return std::nullopt;
 }
 
-MemoryDataset::MemoryDataset(std::vector<FieldInfo> fields, std::vector<std::vector<Variant>> rows)
+MemoryDataset::MemoryDataset(std::vector<FieldInfo> fields, RowStore rows)
     : fields_(std::move(fields)), rows_(std::move(rows))
 {
 }
 
+MemoryDataset::MemoryDataset(std::vector<FieldInfo> fields, const std::vector<std::vector<Variant>>& rows)
+    : fields_(std::move(fields))
+{
+    for (const auto& row : rows)
+        rows_.append(row);
+}
+
 Variant MemoryDataset::value(std::size_t field) const
 {
-    if (row_ >= rows_.size() || field >= rows_[row_].size())
+    if (row_ >= rows_.size())
         return {};
-    return rows_[row_][field];
+    if (unpackedRow_ != row_) {
+        rows_.read(row_, unpacked_);
+        unpackedRow_ = row_;
+    }
+    return field < unpacked_.size() ? unpacked_[field] : Variant();
 }
 
 }  // namespace pt::engine

@@ -3,6 +3,7 @@
 // MemoryDataset. A dataset is a cursor: first(), next(), eof(), and the values of the
 // current row. first() may be called again to iterate once more (detail bands do).
 
+#include "engine/core/row_store.h"
 #include "engine/core/variant.h"
 
 #include <cstddef>
@@ -45,11 +46,11 @@ struct DataSource {
     Dataset* dataset = nullptr;  // not owned
 };
 
-// Rows held in memory.
+// Rows held in memory, packed; the current row is unpacked when a value is first read.
 class MemoryDataset final : public Dataset {
 public:
-    MemoryDataset(std::vector<FieldInfo> fields, std::vector<std::vector<Variant>> rows);
-
+    MemoryDataset(std::vector<FieldInfo> fields, RowStore rows);
+    MemoryDataset(std::vector<FieldInfo> fields, const std::vector<std::vector<Variant>>& rows);
     const std::vector<FieldInfo>& fields() const override { return fields_; }
     void first() override { row_ = 0; }
     void next() override
@@ -64,8 +65,11 @@ public:
 
 private:
     std::vector<FieldInfo> fields_;
-    std::vector<std::vector<Variant>> rows_;
+    RowStore rows_;
     std::size_t row_ = 0;
+    // The unpacked values of row unpackedRow_.
+    mutable std::vector<Variant> unpacked_;
+    mutable std::size_t unpackedRow_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace pt::engine

@@ -87,7 +87,7 @@ TEST(ActiveDataBands, ANewPageRepeatsThePrintedHeadersOfTheOpenGroups)
 TEST(ActiveDataBands, ABandLeavesWhenItsScopeEnds)
 {
     Tree tree;
-    MemoryDataset rows({{"a", FieldType::String}}, {});
+    MemoryDataset rows({{"a", FieldType::String}}, RowStore());
     DataCursor masterData("Master", rows), detailData("Detail", rows);
     ActiveDataBands active;
     ActiveDataBands::Scope master(active, tree.master, &masterData);

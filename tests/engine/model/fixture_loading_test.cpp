@@ -653,7 +653,7 @@ TEST_F(BudgetTemplate, TheRunsYearReplacesTheTemplatesOwn)
 
 TEST_F(BudgetTemplate, EveryListedDatasetMustResolve)
 {
-    MemoryDataset empty({}, {});
+    MemoryDataset empty({}, RowStore());
     std::vector<DataSource> all = {
         {"FRXDSREPORT1", &empty}, {"frxdsreport2", &empty}, {"frxDsReport3", &empty}};
     ErrorSink prepare;
