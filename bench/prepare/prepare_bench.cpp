@@ -90,13 +90,18 @@ int main(int argc, char** argv)
     layout::PrepareEnvironment env{
         settings, {{"frxDsReport1", data.get()}}, {}, errors, fonts, DateTime{46000.5}, {}};
     bool ended = false;
-    env.onEndDoc = [&](PreparedReport&) { ended = true; };
+    env.onEndDoc = [&] { ended = true; };
+    // Pages are counted and dropped, as an exporter fed page by page would.
+    struct CountingSink final : PageSink {
+        void addPage(const PreparedPage&) override { ++pages; }
+        std::size_t pages = 0;
+    } prepared;
 
     const auto start = std::chrono::steady_clock::now();
-    const PreparedReport prepared = layout::prepareReport(report, env);
+    layout::prepareReport(report, env, prepared);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("rows %zu: %zu pages in %.1f s (%.0f rows/s), %s\n", rows, prepared.pages.size(), seconds,
+    std::printf("rows %zu: %zu pages in %.1f s (%.0f rows/s), %s\n", rows, prepared.pages, seconds,
                 double(rows) / seconds, ended ? "complete" : "stopped");
     for (const auto& line : errors.lines())
         std::printf("error: %s\n", line.c_str());

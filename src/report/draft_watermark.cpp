@@ -33,20 +33,46 @@ engine::PreparedItem makeWatermark(const engine::PreparedPage& page, std::size_t
     return item;
 }
 
+bool stampPage(engine::PreparedPage& page, std::size_t pageNumber, const engine::TextLayouter& layouter)
+{
+    if (page.find(watermarkName(pageNumber)))
+        return false;
+    page.items.insert(page.items.begin(), makeWatermark(page, pageNumber, layouter));
+    return true;
+}
+
 void StampDraftWatermark(engine::PreparedReport& report, std::string_view isDraft,
                          const engine::TextLayouter& layouter, engine::ErrorSink& errors)
 {
     if (isDraft == "0")
         return;
     const std::size_t count = report.pages.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        engine::PreparedPage& page = report.pages[i];
-        if (page.find(watermarkName(i + 1))) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!stampPage(report.pages[i], i + 1, layouter)) {
             errors.add("Duplicate name");
             return;
         }
-        page.items.insert(page.items.begin(), makeWatermark(page, i + 1, layouter));
+}
+
+void DraftStamper::addPage(const engine::PreparedPage& page)
+{
+    ++pages_;
+    if (!nameTaken_) {
+        engine::PreparedPage stamped = page;  // the page given is the engine's own
+        if (stampPage(stamped, pages_, layouter_)) {
+            ++stamped_;
+            next_.addPage(stamped);
+            return;
+        }
+        nameTaken_ = true;
     }
+    next_.addPage(page);
+}
+
+void DraftStamper::endDocument(engine::ErrorSink& errors) const
+{
+    if (nameTaken_)
+        errors.add("Duplicate name");
 }
 
 }  // namespace pt::report

@@ -1,21 +1,48 @@
 #pragma once
-// The export of the prepared report into memory (the run's OutputStream) and the single
+// The export of the prepared pages into memory (the run's OutputStream) and the single
 // write of those bytes to the output file.
 
 #include "base/byte_blocks.h"
 #include "engine/core/error_sink.h"
+#include "engine/export/document_writer.h"
 #include "engine/prepared/prepared_report.h"
+#include "report/page_destination.h"
 
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pt::report {
 
-// The exporter `output` names ("pdf", "xlsx", "html", "jpg", compared exactly); no
-// bytes for any other text. An error inside an exporter goes to `errors` and gives the
-// bytes it had made, which is none. `fileDate` is the PDF's creation and modification
-// date; nothing printed in the report depends on it.
+// The exporter `output` names ("pdf", "xlsx", "html", "jpg", compared exactly); none for
+// any other text. `fileDate` is the PDF's creation and modification date; nothing
+// printed in the report depends on it.
+std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& output, std::time_t fileDate);
+
+// The export of one run, fed page by page as preparation finishes them. An unknown
+// format exports nothing and gives no bytes. An error inside the exporter stops it:
+// later pages are ignored, and finish() reports the error and gives the bytes it had
+// made, which is none.
+class ReportExport final : public PageDestination {
+public:
+    ReportExport(std::string output, std::time_t fileDate);
+
+    void addPage(const engine::PreparedPage& page) override;
+    // The exporter starts anew, without the pages (and any error) of before.
+    void restart() override;
+    // Ends the document: its bytes, or none with the exporter's error in `errors`.
+    ByteBlocks finish(engine::ErrorSink& errors);
+
+private:
+    std::string output_;
+    std::time_t fileDate_;
+    std::unique_ptr<engine::DocumentWriter> writer_;
+    std::optional<std::string> error_;
+};
+
+// A whole prepared report through ReportExport.
 ByteBlocks exportReport(const engine::PreparedReport& report, const std::string& output,
                         engine::ErrorSink& errors, std::time_t fileDate);
 

@@ -6,6 +6,9 @@
 #include "report/draft_watermark.h"
 #include "report/engine_errors.h"
 
+#include <functional>
+#include <utility>
+
 namespace pt::report {
 
 ReportObjects::ReportObjects(data::Database& database)
@@ -22,25 +25,50 @@ std::vector<engine::DataSource> ReportObjects::dataSources()
     return sources;
 }
 
-engine::PreparedReport ReportObjects::prepareFromTemplate(const PrepareInput& input)
+void ReportObjects::prepareFromTemplate(const PrepareInput& input, PageDestination& pages)
 {
     engine::ErrorSink errors;
     engine::model::Report report = engine::model::loadReportFromFile(input.templatePath, errors);
     showEngineErrors(errors);
     engine::model::setVariable(report, "tahun", input.budgetYear);
 
-    engine::layout::PrepareEnvironment environment{
-        input.formatSettings,
-        dataSources(),
-        {},
-        errors,
-        fonts_,
-        input.now,
-        [&](engine::PreparedReport& pages) { StampDraftWatermark(pages, input.isDraft, layouter_, errors); },
+    const auto prepare = [&](engine::PageSink& out, engine::ErrorSink& errorsOfPass,
+                             std::function<void()> onEndDoc) {
+        engine::layout::PrepareEnvironment environment{
+            input.formatSettings, dataSources(), {}, errorsOfPass, fonts_, input.now, std::move(onEndDoc),
+        };
+        engine::layout::prepareReport(report, environment, out);
     };
-    engine::PreparedReport prepared = engine::layout::prepareReport(report, environment);
+    if (input.isDraft == "0") {
+        prepare(pages, errors, {});
+    } else {
+        // The watermark goes on each page as it passes. It belongs only to a report whose
+        // preparation succeeds: after a failure the pages are made again, the same ones
+        // from the same data and clock, and exported without it.
+        DraftStamper stamper(pages, layouter_);
+        bool ended = false;
+        prepare(stamper, errors, [&] {
+            ended = true;
+            stamper.endDocument(errors);
+        });
+        if (!ended && stamper.stampedAny()) {
+            pages.restart();
+            engine::ErrorSink sameErrors;  // shown once, from the first preparation
+            prepare(pages, sameErrors, {});
+        }
+    }
     showEngineErrors(errors);
-    return prepared;
+}
+
+engine::PreparedReport ReportObjects::prepareFromTemplate(const PrepareInput& input)
+{
+    struct KeptPages final : PageDestination {
+        void addPage(const engine::PreparedPage& page) override { kept.addPage(page); }
+        void restart() override { kept.report.pages.clear(); }
+        engine::KeepingPageSink kept;
+    } pages;
+    prepareFromTemplate(input, pages);
+    return std::move(pages.kept.report);
 }
 
 }  // namespace pt::report

@@ -11,6 +11,7 @@
 #include "engine/prepared/prepared_report.h"
 #include "engine/text/font_library.h"
 #include "engine/text/text_layouter.h"
+#include "report/page_destination.h"
 
 #include <array>
 #include <memory>
@@ -43,9 +44,11 @@ public:
 
     // PrepareReportFromTemplate: loads the template (a missing file gives an empty
     // report; one that exists but cannot be read raises EFOpenError), sets "tahun" and
-    // prepares the pages; a draft gets its watermark when preparation succeeded. Load
-    // and preparation errors are shown to the user and the run goes on with what was
-    // built.
+    // prepares the pages into `pages`, each as soon as it is finished; a draft's pages
+    // carry the watermark when preparation succeeds. Load and preparation errors are
+    // shown to the user and the run goes on with what was built.
+    void prepareFromTemplate(const PrepareInput& input, PageDestination& pages);
+    // The same, every page kept.
     engine::PreparedReport prepareFromTemplate(const PrepareInput& input);
 
 private:

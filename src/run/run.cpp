@@ -101,20 +101,22 @@ private:
     void produceReport(data::Database& database)
     {
         report::ReportObjects objects(database);
-        ByteBlocks outputStream;  // released on every way out of this stage
+        const std::time_t fileDate = environment_.reproducibleDate.value_or(
+            std::chrono::system_clock::to_time_t(environment_.instant));
+        // OutputStream: the export, fed while the pages are prepared; released on every
+        // way out of this stage.
+        report::ReportExport output(options_.Output, fileDate);
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 
-        const engine::PreparedReport prepared =
-            objects.prepareFromTemplate({paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
-                                         engine::localDateTime(environment_.instant)});
+        objects.prepareFromTemplate({paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
+                                     engine::localDateTime(environment_.instant)},
+                                    output);
 
-        const std::time_t fileDate = environment_.reproducibleDate.value_or(
-            std::chrono::system_clock::to_time_t(environment_.instant));
         engine::ErrorSink exportErrors;
-        outputStream = report::exportReport(prepared, options_.Output, exportErrors, fileDate);
+        const ByteBlocks bytes = output.finish(exportErrors);
         report::showEngineErrors(exportErrors);
-        report::writeOutputFile(paths_.outputFilePath, outputStream);
+        report::writeOutputFile(paths_.outputFilePath, bytes);
         out_.line(paths_.outputFilePath);
     }
 

@@ -135,5 +135,50 @@ TEST_F(DraftWatermark, ATakenNameStopsTheStampingAtThatPage)
     EXPECT_EQ(report.pages[2].items.size(), 1u);
 }
 
+TEST_F(DraftWatermark, PagesGoingByAreStampedUntilANameIsTaken)
+{
+    engine::KeepingPageSink kept;
+    DraftStamper stamper(kept, layouter_);
+    EXPECT_FALSE(stamper.stampedAny());
+    for (const char* memo : {"Memo1", "Memo2", "wtrMark3", "Memo4"})
+        stamper.addPage(pageWithMemo(memo));
+    EXPECT_TRUE(stamper.stampedAny());
+    const auto& pages = kept.report.pages;
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0].items.front().name, "wtrMark1");
+    EXPECT_EQ(pages[1].items.front().name, "wtrMark2");
+    EXPECT_EQ(pages[1].items[1].name, "Memo2");
+    EXPECT_EQ(pages[2].items.size(), 1u);  // its own wtrMark3 only
+    EXPECT_EQ(pages[3].items.size(), 1u);  // the stamping stopped
+    // The error belongs to the end of the document.
+    EXPECT_TRUE(errors_.empty());
+    stamper.endDocument(errors_);
+    EXPECT_EQ(errors_.lines(), std::vector<std::string>{"Duplicate name"});
+}
+
+TEST_F(DraftWatermark, AStampedPageEqualsTheWholeReportStamping)
+{
+    PreparedReport whole;
+    for (const char* memo : {"Memo1", "Memo2"})
+        whole.pages.push_back(pageWithMemo(memo));
+    engine::KeepingPageSink kept;
+    DraftStamper stamper(kept, layouter_);
+    for (const auto& page : whole.pages)
+        stamper.addPage(page);
+    StampDraftWatermark(whole, "1", layouter_, errors_);
+    stamper.endDocument(errors_);
+    EXPECT_TRUE(errors_.empty());
+    ASSERT_EQ(kept.report.pages.size(), whole.pages.size());
+    for (std::size_t p = 0; p < whole.pages.size(); ++p) {
+        ASSERT_EQ(kept.report.pages[p].items.size(), whole.pages[p].items.size());
+        const PreparedItem& a = kept.report.pages[p].items[0];
+        const PreparedItem& b = whole.pages[p].items[0];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.box.x, b.box.x);
+        EXPECT_EQ(a.box.y, b.box.y);
+        EXPECT_EQ(a.as<engine::TextContent>().lines.size(), b.as<engine::TextContent>().lines.size());
+    }
+}
+
 }  // namespace
 }  // namespace pt::report

@@ -71,9 +71,27 @@ void PageCursor::setArea(PageArea area)
 
 void PageCursor::openPage(PreparedPage page)
 {
+    handOverHeld();
     pages_.push_back(std::move(page));
+    ++pageCount_;
     y_ = area_.top;
     column_ = 0;
+}
+
+void PageCursor::finishPages() { handOverHeld(); }
+
+void PageCursor::handOverHeld()
+{
+    if (!sink_)
+        return;
+    for (const PreparedPage& page : pages_) {
+        try {
+            sink_->addPage(page);
+        } catch (...) {
+            throw PageSinkFailure{std::current_exception()};
+        }
+    }
+    pages_.clear();
 }
 
 void PageCursor::place(PreparedItem item)
@@ -83,7 +101,11 @@ void PageCursor::place(PreparedItem item)
     pages_.back().items.push_back(std::move(item));
 }
 
-std::vector<PreparedPage> PageCursor::takePages() { return std::exchange(pages_, {}); }
+std::vector<PreparedPage> PageCursor::takePages()
+{
+    pageCount_ = 0;
+    return std::exchange(pages_, {});
+}
 
 double PageCursor::columnOffset() const
 {

@@ -1,11 +1,15 @@
 #pragma once
-// Where the engine writes: the pages laid out so far, the printable area of the report
+// Where the engine writes: the page being laid out, the printable area of the report
 // page being printed and its columns, the current position, and the marks where
-// KeepTogether sections began, which move to the next page whole when it breaks.
+// KeepTogether sections began, which move to the next page whole when it breaks. Items
+// only ever go on the newest page, so the one before it is finished when a page opens:
+// it is handed to the page sink then and dropped.
 
+#include "engine/prepared/page_sink.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -38,15 +42,22 @@ public:
     const PageArea& area() const { return area_; }
 
     // Pages.
+    // Finished pages go to `sink` (nullptr: the cursor keeps every page). An exception
+    // from the sink reaches the caller as a PageSinkFailure.
+    void handOverTo(PageSink* sink) { sink_ = sink; }
     void openPage(PreparedPage page);  // at the top of its first column
     void place(PreparedItem item);     // on the current page
+    // Hands the pages still held over to the sink: the last one is finished too.
+    void finishPages();
     // A pass that only counts pages keeps no items: pages stay empty, positions and
     // marks work as ever.
     void setKeepItems(bool keep) { keepItems_ = keep; }
-    bool anyPage() const { return !pages_.empty(); }
-    std::size_t pageCount() const { return pages_.size(); }
-    std::size_t pageIndex() const { return pages_.empty() ? 0 : pages_.size() - 1; }
+    bool anyPage() const { return pageCount_ > 0; }
+    std::size_t pageCount() const { return pageCount_; }
+    std::size_t pageIndex() const { return pageCount_ == 0 ? 0 : pageCount_ - 1; }
+    // The pages held: every page without a sink, else the one being laid out.
     const std::vector<PreparedPage>& pages() const { return pages_; }
+    // The pages held, taken away; counting starts again from none.
     std::vector<PreparedPage> takePages();
 
     // The position.
@@ -86,7 +97,11 @@ public:
     void dropKeptSection(KeptSection section);
 
 private:
-    std::vector<PreparedPage> pages_;
+    void handOverHeld();
+
+    std::vector<PreparedPage> pages_;  // the newest pages, up to page pageIndex()
+    std::size_t pageCount_ = 0;
+    PageSink* sink_ = nullptr;
     PageArea area_;
     double y_ = 0;
     double contentTop_ = 0;
@@ -94,6 +109,12 @@ private:
     int column_ = 0;
     std::vector<PageMark> keepMarks_;
     bool keepItems_ = true;
+};
+
+// What a page sink threw, carried through preparation untouched, so that it is not taken
+// for an error of the report. Not a std::exception: a script's try block lets it pass.
+struct PageSinkFailure {
+    std::exception_ptr error;
 };
 
 // Moves an item already laid out to another place.

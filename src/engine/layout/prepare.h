@@ -1,12 +1,13 @@
 #pragma once
 // The band engine's entry point: turns a loaded template and open data sources into
-// prepared pages.
+// prepared pages, handed over one by one as they are finished.
 
 #include "engine/core/dataset.h"
 #include "engine/core/error_sink.h"
 #include "engine/core/variant.h"
 #include "engine/format/format_settings.h"
 #include "engine/model/report.h"
+#include "engine/prepared/page_sink.h"
 #include "engine/prepared/prepared_report.h"
 #include "engine/script/step_budget.h"
 #include "engine/text/font_library.h"
@@ -27,16 +28,23 @@ struct PrepareEnvironment {
     ErrorSink& errors;
     FontLibrary& fonts;
     DateTime now;  // what Date and Time show
-    // Raised once after the last page, only when preparation succeeded.
-    std::function<void(PreparedReport&)> onEndDoc;
+    // Raised once after the last page was handed over, only when preparation succeeded.
+    std::function<void()> onEndDoc;
     // Steps preparation may take (script statements and loop turns, data band rows,
     // laid-out text lines) before it stops with an error.
     std::uint64_t stepBudget = script::StepBudget::kDefaultSteps;
 };
 
-// Builds every page. Preparation errors (a listed data set that does not exist, script
-// and expression errors, a spent step budget, a memo text too long) go to env.errors: after such an error the
-// result holds the pages built before it (none when a data set is missing) and onEndDoc is not raised.
+// Builds every page and hands each to `pages` as soon as nothing on it can change any
+// more (page totals of a two-pass report come from its first pass, which hands over
+// nothing). Preparation errors (a listed data set that does not exist, script and
+// expression errors, a spent step budget, a memo text too long) go to env.errors: after
+// such an error the pages built before it have been handed over (none when a data set
+// is missing) and onEndDoc is not raised. An exception thrown by `pages` ends
+// preparation and reaches the caller as it was thrown.
+void prepareReport(const model::Report& report, PrepareEnvironment& env, PageSink& pages);
+
+// The same, every page kept.
 PreparedReport prepareReport(const model::Report& report, PrepareEnvironment& env);
 
 }  // namespace pt::engine::layout

@@ -9,6 +9,7 @@
 #include "engine/script/variant_ops.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace pt::engine::layout {
 
@@ -55,24 +56,25 @@ std::optional<Variant> ReportBuilder::engineMethod(std::string_view method, cons
 
 ReportBuilder::~ReportBuilder() = default;
 
-PreparedReport ReportBuilder::build()
+void ReportBuilder::build(PageSink& pages)
 {
     if (!model::checkReportDatasets(report_, env_.dataSources, env_.errors))
-        return {};
+        return;
     try {
         if (!bindData())
-            return {};
+            return;
         registerAggregates();
         currentObject_.clear();
         interpreter_.loadScript(report_.scriptText, report_.scriptLanguage);
         interpreter_.runMain();
         callEvent(report_, "OnStartReport");
         if (!report_.engineOptions.printIfEmpty && reportIsEmpty())
-            return {};
+            return;
         if (report_.engineOptions.doublePass) {
             // The first pass only counts pages: it gives the same band heights and
-            // breaks, without placing contents or keeping items.
+            // breaks, without placing contents or keeping items or pages.
             state_.finalPass = false;
+            cursor_.handOverTo(&droppedPages_);
             setSketching(true);
             try {
                 runPass();
@@ -81,6 +83,7 @@ PreparedReport ReportBuilder::build()
                 // runs again in full to stop at the same place.
                 setSketching(false);
                 restartPass();
+                cursor_.handOverTo(&pages);
                 runPass();
                 throw;
             }
@@ -88,20 +91,30 @@ PreparedReport ReportBuilder::build()
             numbering_.keepTotals(cursor_.pageCount());
             restartPass();
         }
+        cursor_.handOverTo(&pages);
         state_.finalPass = true;
         runPass();
+        // OnStopReport may still print on the last page.
         callEvent(report_, "OnStopReport");
-    } catch (const pt::Exception& e) {
-        env_.errors.add(currentObject_.empty() ? std::string(e.what()) : currentObject_ + ": " + e.what());
-        return PreparedReport{cursor_.takePages()};
+        cursor_.finishPages();
+    } catch (const PageSinkFailure& failure) {
+        std::rethrow_exception(failure.error);
     } catch (const std::exception& e) {
         env_.errors.add(currentObject_.empty() ? std::string(e.what()) : currentObject_ + ": " + e.what());
-        return PreparedReport{cursor_.takePages()};
+        finishAfterError();
+        return;
     }
-    PreparedReport out{cursor_.takePages()};
     if (env_.onEndDoc)
-        env_.onEndDoc(out);
-    return out;
+        env_.onEndDoc();
+}
+
+void ReportBuilder::finishAfterError()
+{
+    try {
+        cursor_.finishPages();
+    } catch (const PageSinkFailure& failure) {
+        std::rethrow_exception(failure.error);
+    }
 }
 
 void ReportBuilder::setSketching(bool sketching)
@@ -112,7 +125,7 @@ void ReportBuilder::setSketching(bool sketching)
 
 void ReportBuilder::restartPass()
 {
-    cursor_.takePages();
+    cursor_.takePages();  // the counting pass's last page: handed nowhere
     aggregates_.resetAll();
     renderer_.resetSuppression();
 }

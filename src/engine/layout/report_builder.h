@@ -36,9 +36,11 @@ public:
     ReportBuilder(const model::Report& report, PrepareEnvironment& env);
     ~ReportBuilder() override;
 
-    PreparedReport build();
+    // Hands every finished page to `pages`.
+    void build(PageSink& pages);
 
 private:
+    void finishAfterError();  // the pages built before the error are handed over
     bool bindData();
     void registerAggregates();
     void registerAggregatesOfBand(const model::Page& page, const PageBands& bands, const model::Band& band);
@@ -101,6 +103,10 @@ private:
     std::map<const model::Page*, std::unique_ptr<PageBands>> pageBands_;
     std::vector<const model::Page*> subreportPages_;
     PageCursor cursor_;
+    // Where the pages of a pass that only counts them go.
+    struct DroppingPageSink final : PageSink {
+        void addPage(const PreparedPage&) override {}
+    } droppedPages_;
     PageNumbering numbering_;
     // The report page printing and its bands (a subreport's while it prints).
     const model::Page* page_ = nullptr;

@@ -48,7 +48,7 @@ inline Outcome prepareReportFrom(const model::Report& report, const std::vector<
     env.stepBudget = stepBudget;
     for (const auto& d : data)
         env.dataSources.push_back({d.userName, d.dataset.get()});
-    env.onEndDoc = [&out](PreparedReport&) { ++out.endDocCalls; };
+    env.onEndDoc = [&out] { ++out.endDocCalls; };
     out.report = prepareReport(report, env);
     return out;
 }

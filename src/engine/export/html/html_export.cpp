@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/markup.h"
 #include "base/strings.h"
@@ -272,9 +273,24 @@ private:
 
 }  // namespace
 
-void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options)
+// Each page is written into one reused buffer and then moved to the output.
+class HtmlWriter::Pages {
+public:
+    const std::string& write(const PreparedPage& page)
+    {
+        markup_.clear();
+        writer_.write(page);
+        return markup_;
+    }
+
+private:
+    std::string markup_;
+    PageWriter writer_{markup_};
+};
+
+HtmlWriter::HtmlWriter(const HtmlOptions& options) : pages_(std::make_unique<Pages>())
 {
-    out.append(
+    out_.append(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
         "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
         "<html>\n<head>\n"
@@ -283,17 +299,32 @@ void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions
         escapeXml(options.title) +
         "</title>\n"
         "<style type=\"text/css\">\n");
-    out.append(kStyleSheet);
-    out.append("</style>\n</head>\n<body>\n");
-    // Each page is written into one reused buffer and then moved to the output.
-    std::string pageMarkup;
-    PageWriter writer(pageMarkup);
-    for (const PreparedPage& page : report.pages) {
-        pageMarkup.clear();
-        writer.write(page);
-        out.append(pageMarkup);
+    out_.append(kStyleSheet);
+    out_.append("</style>\n</head>\n<body>\n");
+}
+
+HtmlWriter::~HtmlWriter() = default;
+
+void HtmlWriter::addPage(const PreparedPage& page) { out_.append(pages_->write(page)); }
+
+ByteBlocks HtmlWriter::finish()
+{
+    out_.append("</body>\n</html>\n");
+    return std::move(out_);
+}
+
+void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options)
+{
+    HtmlWriter writer(options);
+    for (const PreparedPage& page : report.pages)
+        writer.addPage(page);
+    ByteBlocks document = writer.finish();
+    if (out.empty()) {
+        out = std::move(document);
+        return;
     }
-    out.append("</body>\n</html>\n");
+    for (const std::string& block : document.blocks())
+        out.append(block);
 }
 
 std::string exportHtml(const PreparedReport& report, const HtmlOptions& options)

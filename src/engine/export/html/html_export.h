@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/byte_blocks.h"
+#include "engine/export/document_writer.h"
 #include "engine/prepared/prepared_report.h"
 
+#include <memory>
 #include <string>
 
 namespace pt::engine {
@@ -19,8 +21,24 @@ struct HtmlOptions {
 // draft watermark) is clipped to its box on the page and turned inside it with a CSS
 // transform, behind the page's content. Pictures,
 // shapes, barcodes and check boxes have no HTML form here and are left out. A report
-// without pages gives a document with an empty body. The document goes to the end of
-// `out` page by page.
+// without pages gives a document with an empty body.
+class HtmlWriter final : public DocumentWriter {
+public:
+    explicit HtmlWriter(const HtmlOptions& options = {});
+    ~HtmlWriter() override;
+    HtmlWriter(const HtmlWriter&) = delete;
+    HtmlWriter& operator=(const HtmlWriter&) = delete;
+
+    void addPage(const PreparedPage& page) override;
+    ByteBlocks finish() override;
+
+private:
+    class Pages;
+    std::unique_ptr<Pages> pages_;
+    ByteBlocks out_;
+};
+
+// The document of a whole report, page by page to the end of `out`.
 void exportHtml(const PreparedReport& report, ByteBlocks& out, const HtmlOptions& options = {});
 
 // The same document in one string.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <vector>
@@ -125,6 +126,21 @@ void encode(cairo_surface_t* surface, int quality, double dpi, ByteBlocks& out)
 }
 
 }  // namespace
+
+JpegWriter::JpegWriter(const JpegSettings& settings)
+    : settings_(settings), painter_(std::make_unique<raster::PagePainter>())
+{
+}
+
+JpegWriter::~JpegWriter() = default;
+
+void JpegWriter::addPage(const PreparedPage& page)
+{
+    auto surface = painter_->paint(page, settings_.dpi);
+    encode(surface.get(), settings_.quality, settings_.dpi, out_);
+}
+
+ByteBlocks JpegWriter::finish() { return std::move(out_); }
 
 void exportJpeg(const PreparedReport& report, ByteBlocks& out, const JpegSettings& settings)
 {
