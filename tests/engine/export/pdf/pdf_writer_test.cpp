@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -47,14 +48,33 @@ std::shared_ptr<const PictureSource> solidPicture(Color color)
     return rasterPicture(raster);
 }
 
-PreparedPage pictureOnlyPage(Color color)
+// A picture of one colour built in place, so one picture after another can be put at
+// the same address as a freed page's picture would leave it.
+class SwatchPicture final : public PictureSource {
+public:
+    explicit SwatchPicture(Color color) : raster_(std::make_shared<Raster>())
+    {
+        raster_->width = raster_->height = 4;
+        for (int i = 0; i < 16; ++i)
+            raster_->rgba.insert(raster_->rgba.end(), {color.r, color.g, color.b, 255});
+    }
+    int width() const override { return 4; }
+    int height() const override { return 4; }
+    std::string_view jpegBytes() const override { return {}; }
+    std::shared_ptr<const Raster> pixels() const override { return raster_; }
+
+private:
+    std::shared_ptr<Raster> raster_;
+};
+
+PreparedPage pictureOnlyPage(std::shared_ptr<const PictureSource> source)
 {
     PreparedPage page;
     PreparedItem picture;
     picture.name = "Picture1";
     picture.box = {100, 100, 200, 200};
     PictureContent content;
-    content.picture = solidPicture(color);
+    content.picture = std::move(source);
     content.placement = picture.box;
     content.altText = "Swatch";
     picture.content = content;
@@ -150,10 +170,13 @@ TEST_F(PdfWriterTest, APictureAtAFreedPicturesAddressIsDrawnAsItself)
     if (!haveTool("pdftoppm"))
         GTEST_SKIP() << "pdftoppm missing";
     const Color colors[] = {Color::rgb(220, 20, 20), Color::rgb(20, 20, 220), Color::rgb(20, 200, 20)};
+    alignas(SwatchPicture) unsigned char place[sizeof(SwatchPicture)];
     PdfWriter writer(documentSettings(kDate));
     for (const Color& color : colors) {
-        auto page = std::make_unique<PreparedPage>(pictureOnlyPage(color));
-        writer.addPage(*page);
+        std::shared_ptr<const PictureSource> picture(new (place) SwatchPicture(color),
+                                                     [](const PictureSource* p) { p->~PictureSource(); });
+        PreparedPage page = pictureOnlyPage(std::move(picture));
+        writer.addPage(page);
     }
     auto path = writeFile("fed_pictures.pdf", writer.finish().joined());
     for (int p = 0; p < 3; ++p) {
