@@ -136,15 +136,49 @@ std::string utf16BeBytes(std::u16string_view text)
     return out;
 }
 
-std::string deflate(std::string_view data, int level)
+void deflateInto(std::string& out, std::string_view data, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
+    out.resize(size);
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                        reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), level);
     if (rc != Z_OK)
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
+}
+
+struct Compressor::Stream {
+    z_stream z{};
+    ~Stream() { deflateEnd(&z); }
+};
+
+Compressor::Compressor(int level) : zlib_(std::make_unique<Stream>())
+{
+    if (deflateInit(&zlib_->z, level) != Z_OK)
+        throw std::runtime_error("zlib compression failed");
+}
+
+Compressor::~Compressor() = default;
+
+void Compressor::deflate(std::string& out, std::string_view data)
+{
+    z_stream& z = zlib_->z;
+    if (deflateReset(&z) != Z_OK)
+        throw std::runtime_error("zlib compression failed");
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END)
+        throw std::runtime_error("zlib compression failed");
+    out.resize(out.size() - z.avail_out);
+}
+
+std::string deflate(std::string_view data, int level)
+{
+    std::string out;
+    deflateInto(out, data, level);
     return out;
 }
 
@@ -280,13 +314,18 @@ void ObjectTable::setStream(int objectNumber, std::string_view dictEntries, std:
 
 void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data)
 {
-    setStream(objectNumber, "/Filter /FlateDecode " + std::string(dictEntries), deflate(data));
+    compressor_.deflate(packed_, data);
+    setStream(objectNumber, "/Filter /FlateDecode " + std::string(dictEntries), packed_);
 }
 
 std::uint64_t ObjectTable::writeObjectStream(int objectNumber, std::size_t count, const std::string& offsets,
                                              const std::string& objects)
 {
-    const std::string data = deflate(offsets + objects);
+    // One buffer for both, reused: a stream leaves no freed block behind for the next.
+    plain_.assign(offsets);
+    plain_ += objects;
+    compressor_.deflate(packed_, plain_);
+    const std::string_view data = packed_;
     return writeIndirect(objectNumber,
                          "/Type /ObjStm /N " + std::to_string(count) + " /First " +
                              std::to_string(offsets.size()) + " /Filter /FlateDecode",
@@ -298,14 +337,13 @@ void ObjectTable::flushBatch()
     if (batchNumber_ == 0)
         return;
     const int number = batchNumber_;
-    const std::size_t count = batchCount_;
-    const std::string offsets = std::move(batchOffsets_), objects = std::move(batchObjects_);
+    const std::uint64_t offset = writeObjectStream(number, batchCount_, batchOffsets_, batchObjects_);
     batchNumber_ = 0;
     batchCount_ = 0;
     batchOffsets_.clear();
     batchObjects_.clear();
     ++unset_;  // place() counts it as written
-    place(number, {true, 1, writeObjectStream(number, count, offsets, objects), 0});
+    place(number, {true, 1, offset, 0});
 }
 
 std::string ObjectTable::digest(std::string_view extra)

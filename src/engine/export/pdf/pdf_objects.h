@@ -49,6 +49,24 @@ inline constexpr int kDeflateLevel = 5;
 
 // zlib deflate of a whole buffer (deterministic for a given zlib).
 std::string deflate(std::string_view data, int level = kDeflateLevel);
+// The same into `out`, whose buffer is reused.
+void deflateInto(std::string& out, std::string_view data, int level = kDeflateLevel);
+
+// Deflates one buffer after another with the same zlib state, reset between them: the
+// output equals deflate()'s, without setting up and freeing zlib's buffers per stream.
+class Compressor {
+public:
+    explicit Compressor(int level = kDeflateLevel);
+    ~Compressor();
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void deflate(std::string& out, std::string_view data);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> zlib_;
+};
 
 // Writes the file as its objects arrive: the header first, each stream object as soon as
 // it is set, the other objects packed into compressed object streams of up to
@@ -122,6 +140,9 @@ private:
     // The last object stream, written at the end with the deferred objects.
     int tailNumber_ = 0;
     std::vector<Deferred> deferred_;
+    // Buffers of a stream being compressed, kept between streams.
+    Compressor compressor_;
+    std::string plain_, packed_;
 
     Entry& entry(int objectNumber);
     Deferred* findDeferred(int objectNumber);
