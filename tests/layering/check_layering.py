@@ -29,8 +29,8 @@ ALLOWED = {
     "engine/graphics": ENGINE_BASICS | {"engine/prepared", "engine/text"},
     "engine/layout": ENGINE_BASICS | {"engine/prepared", "engine/format", "engine/text",
                                       "engine/model", "engine/script", "engine/graphics"},
-    # Exporters see the prepared pages only.
-    "engine/export": ENGINE_BASICS | {"engine/prepared"},
+    # Exporters see the prepared pages only, and the writer interface they share.
+    "engine/export": ENGINE_BASICS | {"engine/prepared", "engine/export"},
     "data": {"base", "crypto", "engine/core"},
     "report": {"base", "crypto", "platform", "data", "engine/"},
     "run": {"base", "crypto", "platform", "data", "report", "engine/format"},
