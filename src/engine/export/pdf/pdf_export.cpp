@@ -34,14 +34,16 @@ std::string resourceDictionary(const PaintedPage& painted)
     return d;
 }
 
-class DocumentWriter {
+}  // namespace
+
+class PdfWriter::Document {
 public:
-    explicit DocumentWriter(const PdfSettings& settings) : settings_(settings)
+    explicit Document(const PdfSettings& settings) : settings_(settings)
     {
-        catalog_ = objects_.allocate();
-        pages_ = objects_.allocate();
-        structRoot_ = objects_.allocate();
-        documentElement_ = objects_.allocate();
+        catalog_ = objects_.allocateDeferred();
+        pages_ = objects_.allocateDeferred();
+        structRoot_ = objects_.allocateDeferred();
+        documentElement_ = objects_.allocateDeferred();
     }
 
     void addPage(const PreparedPage& page)
@@ -52,9 +54,11 @@ public:
         int pageObj = objects_.allocate();
         int contentObj = objects_.allocate();
         int partObj = objects_.allocate();
+        int parentsObj = objects_.allocate();
         int structParents = static_cast<int>(pageObjects_.size());
         pageObjects_.push_back(pageObj);
         partElements_.push_back(partObj);
+        parentArrays_.push_back(parentsObj);
 
         objects_.setCompressedStream(contentObj, "", painted.content);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
@@ -69,10 +73,14 @@ public:
             kids += ref(writeElement(node, partObj, pageObj, parents)) + " ";
         objects_.set(partObj, "<< /Type /StructElem /S /Part /P " + ref(documentElement_) + " /Pg " +
                                   ref(pageObj) + " /K [" + kids + "] >>");
-        std::string parentEntries;
+        // The page's entry of the parent tree: the element of each marked-content
+        // sequence, by MCID.
+        std::string parentEntries = "[";
         for (int element : parents)
             parentEntries += ref(element) + " ";
-        parentTree_ += std::to_string(structParents) + " [" + parentEntries + "] ";
+        if (parentEntries.back() == ' ')
+            parentEntries.pop_back();
+        objects_.set(parentsObj, parentEntries + "]");
     }
 
     // Writes a structure element and its subtree; records the element that holds each
@@ -102,7 +110,7 @@ public:
         return element;
     }
 
-    std::string finish()
+    ByteBlocks finish()
     {
         fonts_.writeAll(objects_);
         // The ID follows the content and the document information but not the date, so
@@ -128,17 +136,19 @@ public:
         int infoObj = objects_.allocate();
         objects_.set(infoObj, infoDictionary(info));
 
-        std::string kids, parts;
+        std::string kids, parts, parentTree;
         for (int p : pageObjects_)
             kids += ref(p) + " ";
         for (int p : partElements_)
             parts += ref(p) + " ";
+        for (std::size_t i = 0; i < parentArrays_.size(); ++i)
+            parentTree += std::to_string(i) + " " + ref(parentArrays_[i]) + " ";
         objects_.set(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                                  std::to_string(pageObjects_.size()) + " >>");
         objects_.set(documentElement_,
                      "<< /Type /StructElem /S /Document /P " + ref(structRoot_) + " /K [" + parts + "] >>");
         objects_.set(structRoot_, "<< /Type /StructTreeRoot /K " + ref(documentElement_) +
-                                      " /ParentTree << /Nums [" + parentTree_ + "] >> /ParentTreeNextKey " +
+                                      " /ParentTree << /Nums [" + parentTree + "] >> /ParentTreeNextKey " +
                                       std::to_string(pageObjects_.size()) + " >>");
         std::string catalog = "<< /Type /Catalog /Pages " + ref(pages_) + " /Metadata " + ref(metadata) +
                               " /OutputIntents [" + ref(intent) + "] /StructTreeRoot " + ref(structRoot_) +
@@ -147,33 +157,41 @@ public:
             catalog += " /Lang " + textString(settings_.language);
         objects_.set(catalog_, catalog + " >>");
 
-        return objects_.serialize(
-            "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n",
-            "/Root " + ref(catalog_) + " /Info " + ref(infoObj) + " /ID [" + id + " " + id + "]");
+        return objects_.finish("/Root " + ref(catalog_) + " /Info " + ref(infoObj) + " /ID [" + id + " " +
+                               id + "]");
     }
 
+    bool empty() const { return pageObjects_.empty(); }
+
 private:
-    const PdfSettings& settings_;
+    const PdfSettings settings_;
     ObjectTable objects_;
     FontSet fonts_;
     ImageSet images_;
     int catalog_, pages_, structRoot_, documentElement_;
-    std::vector<int> pageObjects_, partElements_;
-    std::string parentTree_;
+    // Per page: its object, its Part element and its array of the parent tree.
+    std::vector<int> pageObjects_, partElements_, parentArrays_;
 };
 
-}  // namespace
+PdfWriter::PdfWriter(const PdfSettings& settings) : document_(std::make_unique<Document>(settings)) {}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::addPage(const PreparedPage& page) { document_->addPage(page); }
+
+ByteBlocks PdfWriter::finish()
+{
+    if (document_->empty())
+        document_->addPage(PreparedPage{});  // A4 portrait
+    return document_->finish();
+}
 
 std::string exportPdf(const PreparedReport& report, const PdfSettings& settings)
 {
-    DocumentWriter writer(settings);
-    if (report.pages.empty()) {
-        PreparedPage blank;  // A4 portrait
-        writer.addPage(blank);
-    }
+    PdfWriter writer(settings);
     for (const auto& page : report.pages)
         writer.addPage(page);
-    return writer.finish();
+    return writer.finish().joined();
 }
 
 }  // namespace pt::engine

@@ -4,9 +4,11 @@
 // (Document, one Part per page, P for text, Figure for pictures and barcodes) and
 // decorations are artifacts. Equal input and date give byte-identical output.
 
+#include "engine/export/document_writer.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace pt::engine {
@@ -23,7 +25,26 @@ struct PdfSettings {
     std::time_t date = 0;
 };
 
-// A report without pages still gives a valid document: one blank A4 page.
+// Writes each page's objects (content stream, structure elements, its entry of the
+// parent tree) as the page arrives; what only the end can write (font subsets, the page
+// tree, the structure tree root) waits as object numbers and glyph sets. A document
+// given no page still gets one: a blank A4 page.
+class PdfWriter final : public DocumentWriter {
+public:
+    explicit PdfWriter(const PdfSettings& settings);
+    ~PdfWriter() override;
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    void addPage(const PreparedPage& page) override;
+    ByteBlocks finish() override;
+
+private:
+    class Document;
+    std::unique_ptr<Document> document_;
+};
+
+// The whole report through a PdfWriter.
 std::string exportPdf(const PreparedReport& report, const PdfSettings& settings);
 
 }  // namespace pt::engine

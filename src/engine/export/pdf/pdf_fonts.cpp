@@ -373,7 +373,8 @@ EmbeddedFont& FontSet::get(const FaceRef& face, ObjectTable& objects)
     if (it != fonts_.end())
         return *it->second;
     std::string resource = "F" + std::to_string(fonts_.size() + 1);
-    auto font = std::make_unique<EmbeddedFont>(face, objects.allocate(), resource);
+    // The font object is written at the end, once every page has marked its glyphs.
+    auto font = std::make_unique<EmbeddedFont>(face, objects.allocateDeferred(), resource);
     return *fonts_.emplace(key, std::move(font)).first->second;
 }
 

@@ -46,10 +46,11 @@ int ImageSet::get(const PictureContent& picture, ObjectTable& objects)
 {
     if (!picture.picture)
         return 0;
-    const auto [it, inserted] = byPicture_.try_emplace(picture.picture.get(), 0);
-    if (inserted)
-        it->second = write(*picture.picture, objects);
-    return it->second;
+    Stored& stored = byPicture_[picture.picture.get()];
+    if (stored.picture.owner_before(picture.picture) || picture.picture.owner_before(stored.picture) ||
+        stored.picture.expired())
+        stored = {picture.picture, write(*picture.picture, objects)};
+    return stored.objectNumber;
 }
 
 int ImageSet::write(const PictureSource& picture, ObjectTable& objects)

@@ -8,6 +8,7 @@
 #include "engine/prepared/prepared_report.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,13 @@ public:
 
 private:
     // Each picture is decoded and stored once, however often it is drawn; 0 for one
-    // with nothing to draw.
-    std::map<const PictureSource*, int> byPicture_;
+    // with nothing to draw. Pages come and go, so a picture is known by its address
+    // only while it lives: a new picture at a freed one's address is another picture.
+    struct Stored {
+        std::weak_ptr<const PictureSource> picture;
+        int objectNumber = 0;
+    };
+    std::map<const PictureSource*, Stored> byPicture_;
 
     int write(const PictureSource& picture, ObjectTable& objects);
 

@@ -136,172 +136,269 @@ std::string utf16BeBytes(std::u16string_view text)
     return out;
 }
 
-std::string deflate(std::string_view data, int level)
+void deflateInto(std::string& out, std::string_view data, int level)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
+    out.resize(size);
     int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                        reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), level);
     if (rc != Z_OK)
         throw std::runtime_error("zlib compression failed");
     out.resize(size);
+}
+
+struct Compressor::Stream {
+    z_stream z{};
+    ~Stream() { deflateEnd(&z); }
+};
+
+Compressor::Compressor(int level) : zlib_(std::make_unique<Stream>())
+{
+    if (deflateInit(&zlib_->z, level) != Z_OK)
+        throw std::runtime_error("zlib compression failed");
+}
+
+Compressor::~Compressor() = default;
+
+void Compressor::deflate(std::string& out, std::string_view data)
+{
+    z_stream& z = zlib_->z;
+    if (deflateReset(&z) != Z_OK)
+        throw std::runtime_error("zlib compression failed");
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END)
+        throw std::runtime_error("zlib compression failed");
+    out.resize(out.size() - z.avail_out);
+}
+
+std::string deflate(std::string_view data, int level)
+{
+    std::string out;
+    deflateInto(out, data, level);
     return out;
 }
 
+struct ObjectTable::Hash {
+    crypto::Sha256 sha;
+    bool finished = false;
+};
+
+ObjectTable::ObjectTable(std::string_view header)
+    : rows_(std::make_unique<CrossReferenceRows>()), hash_(std::make_unique<Hash>())
+{
+    out_.append(header);
+    // Object 0 heads the list of free objects.
+    rows_->add(0, 0, 65535);
+}
+
+ObjectTable::~ObjectTable() = default;
+
 int ObjectTable::allocate()
 {
-    bodies_.emplace_back();
-    isSet_.push_back(false);
-    isStream_.push_back(false);
-    return static_cast<int>(bodies_.size());
+    window_.emplace_back();
+    ++unset_;
+    return ++count_;
+}
+
+int ObjectTable::allocateDeferred()
+{
+    if (tailNumber_ == 0) {
+        // Its offset is known only at the end: a placeholder row now, patched then.
+        tailNumber_ = allocate();
+        --unset_;
+        entry(tailNumber_) = {true, 1, 0, 0};
+    }
+    const int number = allocate();
+    entry(number) = {true, 2, static_cast<std::uint64_t>(tailNumber_),
+                     static_cast<std::uint32_t>(deferred_.size())};
+    deferred_.push_back({number, false, {}});
+    return number;
+}
+
+ObjectTable::Entry& ObjectTable::entry(int objectNumber)
+{
+    if (objectNumber < firstInWindow_ || objectNumber > count_)
+        throw std::logic_error("PDF object " + std::to_string(objectNumber) + " is not open");
+    return window_[static_cast<std::size_t>(objectNumber - firstInWindow_)];
+}
+
+void ObjectTable::place(int objectNumber, Entry where)
+{
+    Entry& e = entry(objectNumber);
+    if (e.known)
+        throw std::logic_error("PDF object " + std::to_string(objectNumber) + " was written twice");
+    e = where;
+    e.known = true;
+    --unset_;
+    writeKnownRows();
+}
+
+void ObjectTable::writeKnownRows()
+{
+    while (!window_.empty() && window_.front().known) {
+        const Entry& e = window_.front();
+        rows_->add(e.type, e.field2, e.field3);
+        window_.pop_front();
+        ++firstInWindow_;
+    }
+}
+
+void ObjectTable::hashBody(std::string_view part)
+{
+    if (!hash_->finished)
+        hash_->sha.update(part);
+}
+
+ObjectTable::Deferred* ObjectTable::findDeferred(int objectNumber)
+{
+    for (Deferred& d : deferred_)
+        if (d.number == objectNumber)
+            return &d;
+    return nullptr;
 }
 
 void ObjectTable::set(int objectNumber, std::string body)
 {
-    bodies_.at(objectNumber - 1) = std::move(body);
-    isSet_.at(objectNumber - 1) = true;
-    isStream_.at(objectNumber - 1) = false;
-}
-
-void ObjectTable::setStream(int objectNumber, std::string dictEntries, std::string_view data)
-{
-    std::string body = "<<" + dictEntries + " /Length " + std::to_string(data.size()) + ">>\nstream\n";
-    body.append(data);
-    body += "\nendstream";
-    set(objectNumber, std::move(body));
-    isStream_.at(objectNumber - 1) = true;
-}
-
-void ObjectTable::setCompressedStream(int objectNumber, std::string dictEntries, std::string_view data)
-{
-    setStream(objectNumber, "/Filter /FlateDecode " + dictEntries, deflate(data));
-}
-
-namespace {
-
-// Where a reader finds an object: type 1 at a byte offset of the file, type 2 as the
-// index-th object of an object stream.
-struct XrefEntry {
-    int type = 0;
-    std::uint64_t field2 = 0;
-    std::uint32_t field3 = 0;
-};
-
-int bytesFor(std::uint64_t value)
-{
-    int n = 1;
-    while (value >>= 8)
-        ++n;
-    return n;
-}
-
-void appendIndirect(std::string& out, std::size_t number, std::string_view body)
-{
-    out += std::to_string(number);
-    out += " 0 obj\n";
-    out.append(body);
-    out += "\nendobj\n";
-}
-
-// The rows of a cross-reference stream, each behind the PNG "Up" predictor: consecutive
-// rows differ in a byte or two, which deflate then packs tightly.
-std::string xrefRows(const std::vector<XrefEntry>& entries, int width2)
-{
-    const std::size_t columns = 1 + width2 + 2;
-    std::string rows;
-    rows.reserve(entries.size() * (columns + 1));
-    std::string previous(columns, '\0'), row(columns, '\0');
-    for (const auto& e : entries) {
-        row[0] = static_cast<char>(e.type);
-        for (int i = 0; i < width2; ++i)
-            row[1 + i] = static_cast<char>((e.field2 >> (8 * (width2 - 1 - i))) & 0xFF);
-        row[1 + width2] = static_cast<char>((e.field3 >> 8) & 0xFF);
-        row[2 + width2] = static_cast<char>(e.field3 & 0xFF);
-        rows += '\x02';
-        for (std::size_t i = 0; i < columns; ++i)
-            rows += static_cast<char>(static_cast<unsigned char>(row[i]) -
-                                      static_cast<unsigned char>(previous[i]));
-        std::swap(previous, row);
+    if (Deferred* d = findDeferred(objectNumber)) {
+        if (d->isSet)
+            throw std::logic_error("PDF object " + std::to_string(objectNumber) + " was written twice");
+        hashBody(body);
+        d->body = std::move(body);
+        d->isSet = true;
+        --unset_;
+        return;
     }
-    return rows;
-}
-
-}  // namespace
-
-std::string ObjectTable::serialize(std::string_view header, std::string_view trailerExtra) const
-{
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (!isSet_[i])
-            throw std::logic_error("PDF object " + std::to_string(i + 1) + " was never written");
-
-    std::size_t total = header.size() + trailerExtra.size() + 256;
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (isStream_[i])
-            total += bodies_[i].size() + 32;
-    std::string out;
-    out.reserve(total);
-    out += header;
-
-    // Object 0 heads the list of free objects; the object streams and the
-    // cross-reference stream follow the allocated objects.
-    std::vector<XrefEntry> entries(bodies_.size() + 1);
-    entries[0] = {0, 0, 65535};
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (isStream_[i]) {
-            entries[i + 1] = {1, out.size(), 0};
-            appendIndirect(out, i + 1, bodies_[i]);
-        }
-
-    std::vector<std::size_t> packed;
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        if (!isStream_[i])
-            packed.push_back(i);
-    for (std::size_t first = 0; first < packed.size(); first += kObjectsPerStream) {
-        std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
-        std::size_t streamNumber = entries.size();
-        std::string offsets, objects;
-        for (std::size_t k = first; k < last; ++k) {
-            std::size_t i = packed[k];
-            offsets += std::to_string(i + 1) + " " + std::to_string(objects.size()) + " ";
-            objects += bodies_[i];
-            objects += '\n';
-            entries[i + 1] = {2, streamNumber, static_cast<std::uint32_t>(k - first)};
-        }
-        std::string data = deflate(offsets + objects);
-        std::string body = "<</Type /ObjStm /N " + std::to_string(last - first) + " /First " +
-                           std::to_string(offsets.size()) + " /Filter /FlateDecode /Length " +
-                           std::to_string(data.size()) + ">>\nstream\n";
-        body += data;
-        body += "\nendstream";
-        entries.push_back({1, out.size(), 0});
-        appendIndirect(out, streamNumber, body);
+    if (entry(objectNumber).known)
+        throw std::logic_error("PDF object " + std::to_string(objectNumber) + " was written twice");
+    if (batchNumber_ == 0) {
+        batchNumber_ = allocate();
+        --unset_;  // written by flushBatch, not by a caller's set
     }
-
-    std::size_t xrefNumber = entries.size();
-    std::size_t xrefOffset = out.size();
-    entries.push_back({1, xrefOffset, 0});
-    int width2 = bytesFor(std::max<std::uint64_t>(xrefOffset, entries.size()));
-    std::string data = deflate(xrefRows(entries, width2));
-    std::string body =
-        "<</Type /XRef /Size " + std::to_string(entries.size()) + " /W [1 " + std::to_string(width2) + " 2] ";
-    body.append(trailerExtra);
-    body += " /Filter /FlateDecode /DecodeParms <</Columns " + std::to_string(3 + width2) +
-            " /Predictor 12>> /Length " + std::to_string(data.size()) + ">>\nstream\n";
-    body += data;
-    body += "\nendstream";
-    appendIndirect(out, xrefNumber, body);
-    out += "startxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
-    return out;
+    hashBody(body);
+    batchOffsets_ += std::to_string(objectNumber);
+    batchOffsets_ += ' ';
+    batchOffsets_ += std::to_string(batchObjects_.size());
+    batchOffsets_ += ' ';
+    batchObjects_ += body;
+    batchObjects_ += '\n';
+    place(objectNumber,
+          {true, 2, static_cast<std::uint64_t>(batchNumber_), static_cast<std::uint32_t>(batchCount_++)});
+    if (batchCount_ == kObjectsPerStream)
+        flushBatch();
 }
 
-std::string ObjectTable::digest(std::string_view extra) const
+std::uint64_t ObjectTable::writeIndirect(int objectNumber, std::string_view dictionary, std::string_view data)
 {
-    crypto::Sha256 sha;
-    for (const auto& body : bodies_)
-        sha.update(body);
-    sha.update(extra);
-    const auto md = sha.finish();
+    const std::uint64_t offset = out_.size();
+    std::string head = std::to_string(objectNumber) + " 0 obj\n<<";
+    head += dictionary;
+    head += " /Length " + std::to_string(data.size()) + ">>\nstream\n";
+    out_.append(head);
+    out_.append(data);
+    out_.append("\nendstream\nendobj\n");
+    return offset;
+}
+
+void ObjectTable::setStream(int objectNumber, std::string_view dictEntries, std::string_view data)
+{
+    if (findDeferred(objectNumber) || entry(objectNumber).known)
+        throw std::logic_error("PDF object " + std::to_string(objectNumber) + " cannot take a stream");
+    hashBody(dictEntries);
+    hashBody(data);
+    place(objectNumber, {true, 1, writeIndirect(objectNumber, dictEntries, data), 0});
+}
+
+void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data)
+{
+    compressor_.deflate(packed_, data);
+    setStream(objectNumber, "/Filter /FlateDecode " + std::string(dictEntries), packed_);
+}
+
+std::uint64_t ObjectTable::writeObjectStream(int objectNumber, std::size_t count, const std::string& offsets,
+                                             const std::string& objects)
+{
+    // One buffer for both, reused: a stream leaves no freed block behind for the next.
+    plain_.assign(offsets);
+    plain_ += objects;
+    compressor_.deflate(packed_, plain_);
+    const std::string_view data = packed_;
+    return writeIndirect(objectNumber,
+                         "/Type /ObjStm /N " + std::to_string(count) + " /First " +
+                             std::to_string(offsets.size()) + " /Filter /FlateDecode",
+                         data);
+}
+
+void ObjectTable::flushBatch()
+{
+    if (batchNumber_ == 0)
+        return;
+    const int number = batchNumber_;
+    const std::uint64_t offset = writeObjectStream(number, batchCount_, batchOffsets_, batchObjects_);
+    batchNumber_ = 0;
+    batchCount_ = 0;
+    batchOffsets_.clear();
+    batchObjects_.clear();
+    ++unset_;  // place() counts it as written
+    place(number, {true, 1, offset, 0});
+}
+
+std::string ObjectTable::digest(std::string_view extra)
+{
+    if (hash_->finished)
+        throw std::logic_error("PDF document ID taken twice");
+    hash_->sha.update(extra);
+    hash_->finished = true;
+    const auto md = hash_->sha.finish();
     return std::string(reinterpret_cast<const char*>(md.data()), 16);
+}
+
+ByteBlocks ObjectTable::finish(std::string_view trailerExtra)
+{
+    if (unset_ != 0) {
+        int missing = 0;
+        for (const Deferred& d : deferred_)
+            if (!d.isSet)
+                missing = d.number;
+        for (std::size_t i = 0; missing == 0 && i < window_.size(); ++i) {
+            const int number = firstInWindow_ + static_cast<int>(i);
+            if (!window_[i].known && number != batchNumber_ && number != tailNumber_)
+                missing = number;
+        }
+        throw std::logic_error("PDF object " + std::to_string(missing) + " was never written");
+    }
+    flushBatch();
+    if (tailNumber_ != 0) {
+        std::string offsets, objects;
+        for (const Deferred& d : deferred_) {
+            offsets += std::to_string(d.number) + " " + std::to_string(objects.size()) + " ";
+            objects += d.body;
+            objects += '\n';
+        }
+        rows_->patch(static_cast<std::uint64_t>(tailNumber_), 1,
+                     writeObjectStream(tailNumber_, deferred_.size(), offsets, objects), 0);
+        deferred_.clear();
+    }
+
+    const int xrefNumber = ++count_;
+    const std::uint64_t xrefOffset = out_.size();
+    rows_->add(1, xrefOffset, 0);
+    if (!window_.empty() || rows_->count() != static_cast<std::uint64_t>(count_) + 1)
+        throw std::logic_error("PDF cross-reference incomplete");
+    const std::string data = rows_->finish(kDeflateLevel);
+    std::string dictionary = "/Type /XRef /Size " + std::to_string(count_ + 1) + " /W [1 " +
+                             std::to_string(CrossReferenceRows::kOffsetWidth) + " 2] ";
+    dictionary += trailerExtra;
+    dictionary += " /Filter /FlateDecode /DecodeParms <</Columns " +
+                  std::to_string(CrossReferenceRows::kColumns) + " /Predictor 12>>";
+    out_.append(std::to_string(xrefNumber) + " 0 obj\n<<" + dictionary + " /Length " +
+                std::to_string(data.size()) + ">>\nstream\n");
+    out_.append(data);
+    out_.append("\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
+    return std::move(out_);
 }
 
 }  // namespace pt::engine::pdf

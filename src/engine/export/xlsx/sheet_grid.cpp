@@ -16,6 +16,13 @@ void Axis::finish(double tolerance)
     edges_ = std::move(merged);
 }
 
+void Axis::compact()
+{
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    compactAt_ = std::max<std::size_t>(1024, edges_.size() * 2);
+}
+
 std::size_t Axis::nearest(double position) const
 {
     auto it = std::lower_bound(edges_.begin(), edges_.end(), position);

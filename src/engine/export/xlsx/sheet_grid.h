@@ -10,7 +10,13 @@ namespace pt::engine::xlsx {
 
 class Axis {
 public:
-    void addEdge(double position) { edges_.push_back(position); }
+    // Edges repeat on every row and page: the list is kept to its distinct values.
+    void addEdge(double position)
+    {
+        edges_.push_back(position);
+        if (edges_.size() >= compactAt_)
+            compact();
+    }
     // Sorts the edges and merges those closer than `tolerance` px.
     void finish(double tolerance);
 
@@ -22,6 +28,9 @@ public:
 
 private:
     std::vector<double> edges_;
+    std::size_t compactAt_ = 1024;
+
+    void compact();
 };
 
 struct CellRange {

@@ -111,8 +111,8 @@ void appendSide(std::string& key, const Stroke* s)
     }
 }
 
-// Every value of the style that its markup depends on, in a fixed layout: equal keys
-// give equal markup.
+}  // namespace
+
 std::string styleKey(const CellStyle& style)
 {
     std::string key;
@@ -138,8 +138,6 @@ std::string styleKey(const CellStyle& style)
     key += style.numberFormat;
     return key;
 }
-
-}  // namespace
 
 std::size_t StyleTable::cellFormat(const CellStyle& style)
 {

@@ -26,6 +26,10 @@ struct CellStyle {
     std::string numberFormat;  // empty: General
 };
 
+// Every value of the style that its markup depends on, in a fixed layout: equal keys
+// give equal markup.
+std::string styleKey(const CellStyle& style);
+
 class StyleTable {
 public:
     StyleTable();

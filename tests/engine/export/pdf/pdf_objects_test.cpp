@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -188,12 +189,12 @@ private:
 
 TEST(PdfObjects, CrossReferenceStreamLocatesEveryObject)
 {
-    ObjectTable table;
+    ObjectTable table("%PDF-1.7\n");
     int a = table.allocate();
     int b = table.allocate();
     table.set(b, "(second)");
     table.setStream(a, "/Type /Test", "stream bytes");
-    std::string file = table.serialize("%PDF-1.7\n", "/Root 1 0 R");
+    std::string file = table.finish("/Root 1 0 R").joined();
     CrossReference xref(file);
     // 0 (free), the two objects, one object stream, the cross-reference stream itself.
     ASSERT_EQ(xref.size(), 5u);
@@ -212,36 +213,112 @@ TEST(PdfObjects, CrossReferenceStreamLocatesEveryObject)
 
     ObjectTable unfinished;
     unfinished.allocate();
-    EXPECT_THROW(unfinished.serialize("%PDF-1.7\n", ""), std::logic_error);
+    EXPECT_THROW(unfinished.finish(""), std::logic_error);
+}
+
+TEST(PdfObjects, AnObjectIsWrittenOnce)
+{
+    struct Case {
+        const char* what;
+        bool deferred;
+        bool firstIsStream;
+        bool secondIsStream;
+    };
+    const Case cases[] = {
+        {"object then object", false, false, false},          {"stream then object", false, true, false},
+        {"object then stream", false, false, true},           {"deferred object twice", true, false, false},
+        {"stream into a deferred object", true, false, true},
+    };
+    for (const Case& c : cases) {
+        ObjectTable table;
+        int n = c.deferred ? table.allocateDeferred() : table.allocate();
+        auto write = [&](bool stream) {
+            if (stream)
+                table.setStream(n, "", "data");
+            else
+                table.set(n, "(body)");
+        };
+        write(c.firstIsStream);
+        EXPECT_THROW(write(c.secondIsStream), std::logic_error) << c.what;
+    }
+}
+
+// The catalog, the page tree and the fonts are known only at the end: they wait in the
+// last object stream while everything after them is written and located as it comes.
+TEST(PdfObjects, DeferredObjectsAreSetLastAndFoundInTheirOwnStream)
+{
+    ObjectTable table("%PDF-1.7\n");
+    int catalog = table.allocateDeferred();
+    int pages = table.allocateDeferred();
+    std::vector<int> early;
+    for (int i = 0; i < 450; ++i) {
+        int n = table.allocate();
+        if (i % 3 == 0)
+            table.setStream(n, "", "page " + std::to_string(i));
+        else
+            table.set(n, "<< /Early " + std::to_string(i) + " >>");
+        early.push_back(n);
+    }
+    int font = table.allocateDeferred();
+    table.set(pages, "<< /Type /Pages >>");
+    table.set(font, "<< /Type /Font >>");
+    table.set(catalog, "<< /Type /Catalog >>");
+    std::string file = table.finish("/Root " + std::to_string(catalog) + " 0 R").joined();
+    CrossReference xref(file);
+    ASSERT_EQ(xref.size(), static_cast<std::size_t>(table.count()) + 1);
+    EXPECT_EQ(xref.object(catalog), "<< /Type /Catalog >>");
+    EXPECT_EQ(xref.object(pages), "<< /Type /Pages >>");
+    EXPECT_EQ(xref.object(font), "<< /Type /Font >>");
+    EXPECT_EQ(xref.field2(catalog), xref.field2(font)) << "one stream holds the deferred objects";
+    for (std::size_t i = 0; i < early.size(); ++i) {
+        const int n = early[i];
+        if (i % 3 == 0)
+            EXPECT_EQ(xref.object(n), "<< /Length " + std::to_string(("page " + std::to_string(i)).size()) +
+                                          ">>\nstream\npage " + std::to_string(i) + "\nendstream")
+                << n;
+        else
+            EXPECT_EQ(xref.object(n), "<< /Early " + std::to_string(i) + " >>") << n;
+    }
+    // The deferred objects' stream is the last object before the cross-reference stream.
+    EXPECT_GT(xref.field2(xref.field2(catalog)), xref.field2(early.front()));
+    EXPECT_EQ(file.rfind("/Type /ObjStm"), file.find("/Type /ObjStm", xref.field2(xref.field2(catalog))));
+
+    ObjectTable unfinished;
+    unfinished.allocateDeferred();
+    EXPECT_THROW(unfinished.finish(""), std::logic_error);
 }
 
 TEST(PdfObjects, ObjectStreamsSplitAtTheirCapacity)
 {
-    ObjectTable table;
+    ObjectTable table("%PDF-1.7\n");
     const std::size_t count = ObjectTable::kObjectsPerStream * 2 + 7;
+    // An object stream takes the next number when its first object arrives.
+    std::vector<int> numbers(count + 1);
     for (std::size_t n = 1; n <= count; ++n) {
         int number = table.allocate();
+        numbers[n] = number;
         if (n % 50 == 0)
             table.setStream(number, "", "data " + std::to_string(n));
         else
             table.set(number, "<< /Number " + std::to_string(n) + " >>");
     }
-    std::string file = table.serialize("%PDF-1.7\n", "/Root 1 0 R");
+    std::string file = table.finish("/Root 1 0 R").joined();
     CrossReference xref(file);
     const std::size_t streams =
         (count - count / 50 + ObjectTable::kObjectsPerStream - 1) / ObjectTable::kObjectsPerStream;
     ASSERT_EQ(xref.size(), count + streams + 2);
     std::set<std::uint64_t> containers;
-    for (std::size_t n = 1; n <= count; ++n) {
-        if (n % 50 == 0) {
+    for (std::size_t k = 1; k <= count; ++k) {
+        const std::size_t n = static_cast<std::size_t>(numbers[k]);
+        if (k % 50 == 0) {
             EXPECT_EQ(xref.type(n), 1) << n;
-            EXPECT_EQ(xref.object(n), "<< /Length " + std::to_string(("data " + std::to_string(n)).size()) +
-                                          ">>\nstream\ndata " + std::to_string(n) + "\nendstream");
+            EXPECT_EQ(xref.object(n), "<< /Length " + std::to_string(("data " + std::to_string(k)).size()) +
+                                          ">>\nstream\ndata " + std::to_string(k) + "\nendstream");
         } else {
             EXPECT_EQ(xref.type(n), 2) << n;
             EXPECT_LT(xref.field3(n), ObjectTable::kObjectsPerStream);
             containers.insert(xref.field2(n));
-            EXPECT_EQ(xref.object(n), "<< /Number " + std::to_string(n) + " >>");
+            EXPECT_EQ(xref.object(n), "<< /Number " + std::to_string(k) + " >>");
         }
     }
     EXPECT_EQ(containers.size(), streams);
@@ -310,3 +387,79 @@ TEST(PdfMetadata, XmpEscapesMarkupAndIccProfileIsStable)
 }
 
 }  // namespace
+
+namespace pt::engine::pdf {
+namespace {
+
+// Undoes the deflate and the "Up" predictor of finished cross-reference rows.
+std::vector<std::string> decodeRows(const std::string& packed, std::size_t rows)
+{
+    const std::size_t width = CrossReferenceRows::kColumns;
+    std::string data(rows * (width + 1), '\0');
+    uLongf size = data.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(data.data()), &size,
+                         reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+              Z_OK);
+    EXPECT_EQ(size, data.size());
+    std::vector<std::string> out;
+    std::string previous(width, '\0');
+    for (std::size_t r = 0; r < rows; ++r) {
+        EXPECT_EQ(data[r * (width + 1)], '\x02') << r;
+        std::string row(width, '\0');
+        for (std::size_t i = 0; i < width; ++i)
+            row[i] = static_cast<char>(static_cast<unsigned char>(data[r * (width + 1) + 1 + i]) +
+                                       static_cast<unsigned char>(previous[i]));
+        out.push_back(row);
+        previous = row;
+    }
+    return out;
+}
+
+std::string expectedRow(int type, std::uint64_t field2, std::uint32_t field3)
+{
+    std::string row(1, static_cast<char>(type));
+    for (int i = CrossReferenceRows::kOffsetWidth - 1; i >= 0; --i)
+        row += static_cast<char>((field2 >> (8 * i)) & 0xFF);
+    row += static_cast<char>(field3 >> 8);
+    row += static_cast<char>(field3 & 0xFF);
+    return row;
+}
+
+// More rows than one compressed piece holds, with patches at the start, in the middle
+// and at the end: each patched row replaces its placeholder, the rows around it keep
+// their values.
+TEST(PdfCrossReferenceRows, PatchedRowsReplaceTheirPlaceholders)
+{
+    const std::size_t count = 30000;
+    CrossReferenceRows rows;
+    for (std::size_t i = 0; i < count; ++i)
+        rows.add(i % 7 == 0 ? 1 : 2, i * 977, static_cast<std::uint32_t>(i % 200));
+    const std::map<std::size_t, std::string> patches = {
+        {0, expectedRow(0, 0, 65535)},
+        {12345, expectedRow(1, 0x0102030405ULL, 0)},
+        {count - 1, expectedRow(1, 77, 3)},
+    };
+    rows.patch(0, 0, 0, 65535);
+    rows.patch(12345, 1, 0x0102030405ULL, 0);
+    rows.patch(count - 1, 1, 77, 3);
+    EXPECT_EQ(rows.count(), count);
+    const auto decoded = decodeRows(rows.finish(5), count);
+    ASSERT_EQ(decoded.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto patched = patches.find(i);
+        const std::string want = patched != patches.end() ? patched->second
+                                                          : expectedRow(i % 7 == 0 ? 1 : 2, i * 977,
+                                                                        static_cast<std::uint32_t>(i % 200));
+        ASSERT_EQ(decoded[i], want) << i;
+    }
+}
+
+TEST(PdfCrossReferenceRows, OffsetsBeyondTheFieldWidthAreRefused)
+{
+    CrossReferenceRows rows;
+    EXPECT_NO_THROW(rows.add(1, (std::uint64_t{1} << 40) - 1, 0));
+    EXPECT_THROW(rows.add(1, std::uint64_t{1} << 40, 0), std::length_error);
+}
+
+}  // namespace
+}  // namespace pt::engine::pdf

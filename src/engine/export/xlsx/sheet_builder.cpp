@@ -1,0 +1,405 @@
+#include "engine/export/xlsx/sheet_builder.h"
+
+#include "base/markup.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace pt::engine::xlsx {
+
+namespace {
+
+constexpr double kEdgeTolerance = 2.0;  // px: edges closer than this share a grid line
+constexpr double kMaxDigitWidth = 7.0;  // px of the default font's widest digit
+
+// Sheet rotation: 1..90 turns text up (counter-clockwise), 91..180 down.
+int sheetRotation(double degrees)
+{
+    double r = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    if (r > 0 && r <= 90)
+        return int(std::lround(r));
+    if (r >= 270)
+        return 90 + int(std::lround(360 - r));
+    return 0;
+}
+
+std::string formatNumber(double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
+    return buffer;
+}
+
+// Text inside a header or footer, where "&" starts a code and "&&" stands for itself.
+std::string headerFooterText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '&')
+            out.push_back('&');
+    }
+    return out;
+}
+
+// Text makes the grid. The watermark reaching above the page would only add rows and
+// columns nothing is written in: it is printed in the page header instead.
+bool shapesGrid(const PreparedItem& item) { return item.is<TextContent>() && !item.watermark; }
+
+bool hasValue(const TextContent& text) { return !text.text.empty() || text.number; }
+
+// A sheet number holds no infinity or NaN: such a value is shown as its text.
+bool isSheetNumber(const TextContent& text) { return text.number && std::isfinite(*text.number); }
+
+}  // namespace
+
+void SheetBuilder::addPage(const PreparedPage& page)
+{
+    if (!firstPage_) {
+        PreparedPage& first = firstPage_.emplace();
+        first.paperWidth = page.paperWidth;
+        first.paperHeight = page.paperHeight;
+        first.leftMargin = page.leftMargin;
+        first.topMargin = page.topMargin;
+        first.rightMargin = page.rightMargin;
+        first.bottomMargin = page.bottomMargin;
+        first.landscape = page.landscape;
+    }
+    // One column grid for the whole sheet: it holds every page. The grid starts at the
+    // printable area; the sheet's own page margins stand for the paper's.
+    columns_.addEdge(page.leftMargin * kPxPerMm);
+    Axis rows;
+    rows.addEdge(page.topMargin * kPxPerMm);
+    for (const auto& item : page.items)
+        if (shapesGrid(item)) {
+            columns_.addEdge(item.box.x);
+            columns_.addEdge(item.box.right());
+            rows.addEdge(item.box.y);
+            rows.addEdge(item.box.bottom());
+        }
+    rows.finish(kEdgeTolerance);
+    if (rows.edgeCount() < 2)
+        rows.addEdge(page.heightPx() - page.bottomMargin * kPxPerMm), rows.finish(kEdgeTolerance);
+
+    const std::size_t rowOffset = rowHeights_.size();
+    pages_.push_back({items_.size(), rowOffset});
+    // Items with a value first, so a box drawn behind them (a frame, a fill) cannot take
+    // their cells; it keeps the cells left free.
+    for (const bool withValue : {true, false})
+        for (const auto& item : page.items) {
+            if (!item.is<TextContent>())
+                continue;
+            const auto& text = item.as<TextContent>();
+            if (item.watermark) {
+                if (withValue && !headerText_ && !text.text.empty())
+                    headerText_ = text.text;
+                continue;
+            }
+            if (hasValue(text) == withValue)
+                recordItem(item, text, rows, rowOffset, withValue);
+        }
+    for (std::size_t r = 0; r + 1 < rows.edgeCount(); ++r)
+        rowHeights_.push_back(rows.span(r));
+}
+
+void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
+                              std::size_t rowOffset, bool withValue)
+{
+    ItemRecord record;
+    record.left = item.box.x;
+    record.right = item.box.right();
+    std::size_t first = rows.nearest(item.box.y) + rowOffset;
+    std::size_t last = rows.nearest(item.box.bottom()) + rowOffset;
+    record.firstRow = static_cast<std::uint32_t>(first);
+    record.lastRow = static_cast<std::uint32_t>(last > first ? last - 1 : first);
+    record.withValue = withValue;
+    record.isNumber = isSheetNumber(text);
+    record.style = itemStyle(item, text, record.isNumber);
+    if (record.isNumber) {
+        record.number = *text.number;
+        record.text = static_cast<std::uint32_t>(numberTexts_.size());
+        record.textLength = static_cast<std::uint32_t>(text.text.size());
+        numberTexts_ += text.text;
+    } else if (!text.text.empty()) {
+        auto [it, inserted] = textIndex_.try_emplace(text.text, static_cast<std::uint32_t>(texts_.size()));
+        if (inserted)
+            texts_.push_back(text.text);
+        record.text = it->second;
+    }
+    items_.push_back(record);
+}
+
+std::uint32_t SheetBuilder::itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber)
+{
+    CellStyle base;
+    base.font = &text.font;
+    base.fill = item.fill;
+    base.hAlign = text.hAlign;
+    base.vAlign = text.vAlign;
+    base.wrap = text.wordWrap || text.text.find('\n') != std::string::npos;
+    base.textRotation = sheetRotation(text.rotation);
+    if (isNumber)
+        base.numberFormat = text.numberFormat;
+    // The key holds every side the frame may give a cell.
+    CellStyle framed = base;
+    const Frame& f = item.frame;
+    framed.left = f.left ? &f.leftLine : nullptr;
+    framed.top = f.top ? &f.topLine : nullptr;
+    framed.right = f.right ? &f.rightLine : nullptr;
+    framed.bottom = f.bottom ? &f.bottomLine : nullptr;
+    auto [it, inserted] =
+        itemStyleIndex_.try_emplace(styleKey(framed), static_cast<std::uint32_t>(itemStyles_.size()));
+    if (inserted) {
+        ItemStyle& style = itemStyles_.emplace_back();
+        style.font = text.font;
+        style.frame.left = f.left;
+        style.frame.top = f.top;
+        style.frame.right = f.right;
+        style.frame.bottom = f.bottom;
+        style.frame.leftLine = f.leftLine;
+        style.frame.topLine = f.topLine;
+        style.frame.rightLine = f.rightLine;
+        style.frame.bottomLine = f.bottomLine;
+        style.base = base;
+        style.base.font = &style.font;
+    }
+    return it->second;
+}
+
+std::string SheetBuilder::shownText(const ItemRecord& item) const
+{
+    if (item.isNumber)
+        return numberTexts_.substr(item.text, item.textLength);
+    return item.text == kNoText ? std::string() : texts_[item.text];
+}
+
+void SheetBuilder::finish()
+{
+    columns_.finish(kEdgeTolerance);
+    textIndex_.clear();
+    itemStyleIndex_.clear();
+    stringOfText_.assign(texts_.size(), 0);
+    writeHead();
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        const bool last = p + 1 == pages_.size();
+        placePage(pages_[p].firstItem, last ? items_.size() : pages_[p + 1].firstItem);
+        writeRows(pages_[p].firstRow, last ? rowHeights_.size() : pages_[p + 1].firstRow);
+        cells_.clear();
+        occupied_.clear();
+    }
+    writeTail();
+}
+
+void SheetBuilder::placePage(std::size_t firstItem, std::size_t endItem)
+{
+    for (std::size_t i = firstItem; i < endItem; ++i) {
+        const ItemRecord& item = items_[i];
+        CellRange range;
+        range.firstCol = columns_.nearest(item.left);
+        range.lastCol = columns_.nearest(item.right);
+        range.lastCol = range.lastCol > range.firstCol ? range.lastCol - 1 : range.firstCol;
+        range.firstRow = item.firstRow;
+        range.lastRow = item.lastRow;
+        if (place(item, range))
+            continue;
+        if (!item.withValue) {
+            place(item, range, true);
+            continue;
+        }
+        // Overlapping text takes the first free cell of its range, else joins the
+        // text already in its first cell: no text of the page is lost.
+        if (const auto free = firstFreeCell(range)) {
+            place(item, CellRange{free->first, free->second, free->first, free->second});
+            continue;
+        }
+        joinText(range.firstRow, range.firstCol, shownText(item));
+    }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> SheetBuilder::firstFreeCell(const CellRange& r) const
+{
+    for (std::size_t row = r.firstRow; row <= r.lastRow; ++row)
+        for (std::size_t col = r.firstCol; col <= r.lastCol; ++col)
+            if (!occupied_.count({row, col}))
+                return std::pair{row, col};
+    return std::nullopt;
+}
+
+void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string& text)
+{
+    if (text.empty())
+        return;
+    Cell& cell = cells_[row][col];
+    std::string shown;
+    if (cell.hasValue)
+        shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string())
+                              : strings_[cell.sharedString];
+    shown = shown.empty() ? text : shown + "\n" + text;
+    cell.hasValue = true;
+    cell.isNumber = false;
+    cell.sharedString = sharedString(shown);
+}
+
+bool SheetBuilder::isFree(const CellRange& r) const
+{
+    for (std::size_t row = r.firstRow; row <= r.lastRow; ++row)
+        for (std::size_t col = r.firstCol; col <= r.lastCol; ++col)
+            if (occupied_.count({row, col}))
+                return false;
+    return true;
+}
+
+bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCellsOnly)
+{
+    if (!freeCellsOnly && !isFree(range))
+        return false;
+
+    const ItemStyle& itemStyle = itemStyles_[item.style];
+    for (std::size_t row = range.firstRow; row <= range.lastRow; ++row)
+        for (std::size_t col = range.firstCol; col <= range.lastCol; ++col) {
+            if (freeCellsOnly && occupied_.count({row, col}))
+                continue;
+            CellStyle style = itemStyle.base;
+            const Frame& f = itemStyle.frame;
+            if (f.left && col == range.firstCol)
+                style.left = &f.leftLine;
+            if (f.right && col == range.lastCol)
+                style.right = &f.rightLine;
+            if (f.top && row == range.firstRow)
+                style.top = &f.topLine;
+            if (f.bottom && row == range.lastRow)
+                style.bottom = &f.bottomLine;
+            Cell cell;
+            cell.style = styles_.cellFormat(style);
+            cells_[row][col] = cell;
+            occupied_.insert({row, col});
+        }
+
+    if (freeCellsOnly)
+        return true;  // only an item without a value comes here: no value, no merge
+    Cell& first = cells_[range.firstRow][range.firstCol];
+    first.source = &item;
+    if (item.isNumber) {
+        first.hasValue = first.isNumber = true;
+        first.number = item.number;
+    } else if (item.text != kNoText) {
+        first.hasValue = true;
+        first.sharedString = sharedStringOfText(item.text);
+    }
+    if (!range.single())
+        merges_.push_back(range);
+    return true;
+}
+
+std::size_t SheetBuilder::sharedString(const std::string& text)
+{
+    auto [it, inserted] = stringIndex_.emplace(text, strings_.size());
+    if (inserted)
+        strings_.push_back(text);
+    return it->second;
+}
+
+std::size_t SheetBuilder::sharedStringOfText(std::uint32_t text)
+{
+    std::size_t& known = stringOfText_[text];
+    if (known == 0)
+        known = sharedString(texts_[text]) + 1;
+    return known - 1;
+}
+
+void SheetBuilder::writeHead()
+{
+    sheet_ =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheetPr><pageSetUpPr fitToPage=\"0\"/></sheetPr>"
+        "<sheetViews><sheetView workbookViewId=\"0\" showGridLines=\"0\"/></sheetViews>"
+        "<sheetFormatPr defaultRowHeight=\"15\"/>";
+
+    if (columns_.edgeCount() > 1) {
+        sheet_ += "<cols>";
+        for (std::size_t c = 0; c + 1 < columns_.edgeCount(); ++c) {
+            double px = columns_.span(c);
+            // Width in digits of the default font, padding included; a spacer column
+            // narrower than the padding keeps a sliver instead of being hidden.
+            double width =
+                px < 5 ? px / (kMaxDigitWidth + 5) : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
+            sheet_ += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
+                      "\" width=\"" + formatNumber(std::round(width * 100) / 100) + "\" customWidth=\"1\"/>";
+        }
+        sheet_ += "</cols>";
+    }
+    sheet_ += "<sheetData>";
+}
+
+void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
+{
+    for (std::size_t r = firstRow; r < endRow; ++r) {
+        double points = std::round(rowHeights_[r] * kPtPerPx * 100) / 100;
+        sheet_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
+                  "\" customHeight=\"1\">";
+        auto row = cells_.find(r);
+        if (row != cells_.end())
+            for (const auto& [col, cell] : row->second) {
+                sheet_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
+                if (!cell.hasValue)
+                    sheet_ += "/>";
+                else if (cell.isNumber)
+                    sheet_ += "><v>" + formatNumber(cell.number) + "</v></c>";
+                else
+                    sheet_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
+            }
+        sheet_ += "</row>";
+    }
+}
+
+void SheetBuilder::writeTail()
+{
+    sheet_ += "</sheetData>";
+    if (!merges_.empty()) {
+        sheet_ += "<mergeCells count=\"" + std::to_string(merges_.size()) + "\">";
+        for (const auto& m : merges_)
+            sheet_ += "<mergeCell ref=\"" + cellReference(m.firstRow, m.firstCol) + ":" +
+                      cellReference(m.lastRow, m.lastCol) + "\"/>";
+        sheet_ += "</mergeCells>";
+    }
+
+    auto inches = [](double mm) { return formatNumber(mm / 25.4); };
+    const PreparedPage page = firstPage_ ? *firstPage_ : PreparedPage{};
+    sheet_ += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" + inches(page.rightMargin) +
+              "\" top=\"" + inches(page.topMargin) + "\" bottom=\"" + inches(page.bottomMargin) +
+              "\" header=\"0\" footer=\"0\"/>";
+    bool a4 = std::abs(std::min(page.paperWidth, page.paperHeight) - 210) < 1 &&
+              std::abs(std::max(page.paperWidth, page.paperHeight) - 297) < 1;
+    sheet_ += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
+              (page.paperWidth > page.paperHeight ? "landscape" : "portrait") + "\"/>";
+    if (headerText_)
+        sheet_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
+                  "</oddHeader></headerFooter>";
+    if (pages_.size() > 1) {
+        const std::string count = std::to_string(pages_.size() - 1);
+        sheet_ += "<rowBreaks count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
+        // A break after the last row of every page but the final one.
+        for (std::size_t p = 1; p < pages_.size(); ++p)
+            sheet_ += "<brk id=\"" + std::to_string(pages_[p].firstRow) + "\" max=\"16383\" man=\"1\"/>";
+        sheet_ += "</rowBreaks>";
+    }
+    sheet_ += "</worksheet>";
+}
+
+std::string SheetBuilder::sharedStringsXml() const
+{
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+        std::to_string(strings_.size()) + "\" uniqueCount=\"" + std::to_string(strings_.size()) + "\">";
+    for (const auto& s : strings_)
+        out += "<si><t xml:space=\"preserve\">" + escapeXml(s) + "</t></si>";
+    out += "</sst>";
+    return out;
+}
+
+}  // namespace pt::engine::xlsx

@@ -1,0 +1,107 @@
+#pragma once
+// The worksheet of a report, fed page by page. The column grid holds every page, so the
+// cells can be placed only at the end: until then each page leaves compact records of
+// its text items (their x edges, resolved rows, a style, a string index or a number)
+// and the heights of its rows, never the page itself.
+
+#include "engine/export/xlsx/sheet_grid.h"
+#include "engine/export/xlsx/style_table.h"
+#include "engine/prepared/prepared_report.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pt::engine::xlsx {
+
+class SheetBuilder {
+public:
+    void addPage(const PreparedPage& page);
+
+    // Places every page's cells on the finished grid; then the parts below can be read.
+    void finish();
+    std::string takeSheetXml() { return std::move(sheet_); }
+    std::string sharedStringsXml() const;
+    std::string stylesXml() const { return styles_.xml(); }
+
+private:
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
+
+    // The style of an item's cells before borders are given to the outer cells of its
+    // range; equal items share one.
+    struct ItemStyle {
+        FontSpec font;
+        Frame frame;
+        CellStyle base;  // its font points at `font`
+    };
+    // A text item of a page, in placement order: the items with a value come first.
+    struct ItemRecord {
+        double left = 0, right = 0;               // box edges, page px
+        std::uint32_t firstRow = 0, lastRow = 0;  // sheet rows it spans
+        std::uint32_t style = 0;                  // index in styles
+        std::uint32_t text = kNoText;             // string: index in texts_; number: offset in numberTexts_
+        std::uint32_t textLength = 0;             // number: length of its shown text
+        bool withValue = false;
+        bool isNumber = false;
+        double number = 0;
+    };
+    struct PageRecord {
+        std::size_t firstItem = 0, firstRow = 0;  // where the page's items and rows begin
+    };
+    struct Cell {
+        std::size_t style = 0;
+        bool hasValue = false;
+        bool isNumber = false;
+        double number = 0;
+        std::size_t sharedString = 0;
+        const ItemRecord* source = nullptr;  // the item whose value it shows
+    };
+
+    // Gathered page by page.
+    Axis columns_;
+    std::vector<double> rowHeights_;
+    std::vector<PageRecord> pages_;
+    std::vector<ItemRecord> items_;
+    std::deque<ItemStyle> itemStyles_;
+    std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
+    std::vector<std::string> texts_;  // distinct texts of string cells
+    std::unordered_map<std::string, std::uint32_t> textIndex_;
+    std::string numberTexts_;                // the shown texts of numbers, one after another
+    std::optional<std::string> headerText_;  // the watermark, printed on every page
+    std::optional<PreparedPage> firstPage_;  // its paper and margins, without items
+
+    // Made at the end.
+    std::map<std::size_t, std::map<std::size_t, Cell>> cells_;  // of the page being placed
+    std::set<std::pair<std::size_t, std::size_t>> occupied_;
+    std::vector<CellRange> merges_;
+    std::vector<std::string> strings_;
+    std::map<std::string, std::size_t> stringIndex_;
+    std::vector<std::size_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
+    StyleTable styles_;
+    std::string sheet_;
+
+    void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
+                    std::size_t rowOffset, bool withValue);
+    std::uint32_t itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber);
+    std::string shownText(const ItemRecord& item) const;
+
+    void placePage(std::size_t firstItem, std::size_t endItem);
+    // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
+    // free ones of them (for an item without a value).
+    bool place(const ItemRecord& item, CellRange range, bool freeCellsOnly = false);
+    bool isFree(const CellRange& r) const;
+    std::optional<std::pair<std::size_t, std::size_t>> firstFreeCell(const CellRange& r) const;
+    void joinText(std::size_t row, std::size_t col, const std::string& text);
+    std::size_t sharedString(const std::string& text);
+    std::size_t sharedStringOfText(std::uint32_t text);
+    void writeRows(std::size_t firstRow, std::size_t endRow);
+    void writeHead();
+    void writeTail();
+};
+
+}  // namespace pt::engine::xlsx
