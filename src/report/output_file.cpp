@@ -2,9 +2,10 @@
 
 #include "engine/export/html/html_export.h"
 #include "engine/export/jpeg/jpeg_export.h"
+#include "engine/export/pdf/pdf_export.h"
+#include "engine/export/xlsx/xlsx_export.h"
 #include "platform/platform.h"
 #include "report/document_information.h"
-#include "report/whole_report_writers.h"
 
 #include <exception>
 #include <string_view>
@@ -16,9 +17,9 @@ namespace pt::report {
 std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& output, std::time_t fileDate)
 {
     if (output == "pdf")
-        return std::make_unique<WholePdfWriter>(reportPdfSettings(fileDate));
+        return std::make_unique<engine::PdfWriter>(reportPdfSettings(fileDate));
     if (output == "xlsx")
-        return std::make_unique<WholeXlsxWriter>(kXlsxApplication);
+        return std::make_unique<engine::XlsxWriter>(kXlsxApplication);
     if (output == "html")
         return std::make_unique<engine::HtmlWriter>();
     if (output == "jpg")
