@@ -115,6 +115,7 @@ void ReportBuilder::restartPass()
     cursor_.takePages();
     aggregates_.resetAll();
     renderer_.resetSuppression();
+    columnRows_.clear();
 }
 
 bool ReportBuilder::bindData()
