@@ -111,8 +111,7 @@ bool DataBandWalker::print(const DataNode& node)
         }
         any = true;
         ++active.line;
-        lastRow = page_.here();
-        printRow(node, active, keeps);
+        printRow(node, active, keeps, lastRow);
         if (cursor)
             cursor->rememberRow();
         if (node.footer && band.footerAfterEach)
@@ -161,7 +160,8 @@ void DataBandWalker::printFooter(const DataNode& node, DataCursor* cursor)
         cursor->freeze(false);
 }
 
-void DataBandWalker::printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps)
+void DataBandWalker::printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps,
+                              PageMark& began)
 {
     const model::Band& band = *node.band;
     host_.setLine(active.line);
@@ -170,8 +170,9 @@ void DataBandWalker::printRow(const DataNode& node, ActiveDataBands::Entry& acti
     // The row, with its details, fills a cell of the band's columns: the cell is what
     // KeepTogether keeps.
     const bool inCells = band.columns > 1;
-    if (inCells)
-        host_.openColumnCell(band);
+    // KeepFooter takes the last row of cells along, not just its last cell.
+    if (!inCells || host_.openColumnCell(band))
+        began = page_.here();
     std::optional<KeepId> keep;
     if (band.keepTogether && !node.details.empty())
         keep = page_.keepHere();

@@ -33,8 +33,8 @@ public:
     // One row of a data band; false when it did not print.
     virtual bool printRow(const model::Band& band) = 0;
     // A band of several columns prints each row with its detail bands in a cell of the
-    // band's columns: across, then down.
-    virtual void openColumnCell(const model::Band& band) = 0;
+    // band's columns: across, then down. True when the cell begins a row of cells.
+    virtual bool openColumnCell(const model::Band& band) = 0;
     virtual void closeColumnCell(const model::Band& band) = 0;
     // A new page (or column) before a row; before a group, page numbers start again or go on.
     virtual void newPage() = 0;
@@ -68,7 +68,8 @@ private:
         std::optional<KeepId> headers;              // headers waiting for their first row
     };
 
-    void printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps);
+    // `began`: where the row began, or its row of cells when the band has columns.
+    void printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps, PageMark& began);
     bool detailsEmpty(const DataNode& node);
     std::vector<Variant> groupValues(const DataNode& node);
     void openGroup(ActiveDataBands::Entry& active, std::size_t group, Keeps& keeps);

@@ -52,7 +52,7 @@ bool ReportBuilder::printRow(const model::Band& band)
     return printed;
 }
 
-void ReportBuilder::openColumnCell(const model::Band& band)
+bool ReportBuilder::openColumnCell(const model::Band& band)
 {
     const double across = cell_.width > 0 ? cell_.width : cursor_.columnWidth();
     const double width = band.columnWidth > 0 ? band.columnWidth : across / band.columns;
@@ -62,6 +62,7 @@ void ReportBuilder::openColumnCell(const model::Band& band)
     cell_.offset += row.column() * (width + band.columnGap);
     cell_.width = width;
     syncState();
+    return row.column() == 0;
 }
 
 void ReportBuilder::closeColumnCell(const model::Band& band)

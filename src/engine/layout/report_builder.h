@@ -81,7 +81,7 @@ private:
     void setLine(int line) override;
     bool printBand(const model::Band& band) override;
     bool printRow(const model::Band& band) override;
-    void openColumnCell(const model::Band& band) override;
+    bool openColumnCell(const model::Band& band) override;
     void closeColumnCell(const model::Band& band) override;
     void newPage() override;
     void newGroupPage(bool restartNumbers) override;

@@ -119,5 +119,39 @@ TEST(ColumnCells, ACellThatRunsOffThePageTakesTheRowOnToTheNext)
     EXPECT_NEAR(owners2[1]->box.y, bBottom, 1e-6);
 }
 
+TEST(ColumnCells, KeepFooterTakesTheLastRowOfCellsAlong)
+{
+    // 21 rows of 45 px cells, then a 75 px row: it ends 7 px above the page's end, where
+    // the 20 px footer does not fit.
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, int>> counts;
+    for (int i = 1; i <= 66; ++i) {
+        names.push_back("M" + std::to_string(i));
+        counts.push_back({names.back(), i == 65 ? 3 : i == 66 ? 2 : 1});
+    }
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        ErrorSink loadErrors;
+        model::Report report = model::loadReportFromFile(fixturePath("band_columns_details.fr3"), loadErrors);
+        report.findBand("MasterData1")->keepFooter = keep;
+        Outcome out =
+            prepareReportFrom(report, {{"frxDsReport1", owners(names)}, {"frxDsReport2", items(counts)}});
+        ASSERT_TRUE(out.errors.empty()) << out.errors.lines().front();
+        ASSERT_EQ(out.report.pages.size(), 2u);
+        const PreparedPage& second = out.report.pages[1];
+        auto moved = itemsNamed(second, "Owner");
+        EXPECT_EQ(itemsNamed(out.report.pages[0], "Owner").size(), keep ? 63u : 66u);
+        ASSERT_EQ(moved.size(), keep ? 3u : 0u);
+        for (std::size_t c = 0; c < moved.size(); ++c) {
+            EXPECT_EQ(textOf(*moved[c]), names[63 + c]);
+            EXPECT_NEAR(moved[c]->box.x, kLeft + 110.0 * double(c), 1e-6);
+            EXPECT_NEAR(moved[c]->box.y, kTop, 1e-6);
+        }
+        auto end = itemsNamed(second, "End");
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_NEAR(end[0]->box.y, kTop + (keep ? 75 : 0), 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace pt::engine::layout::testing

@@ -63,7 +63,11 @@ public:
         page_.moveTo(page_.y() + 10);
         return true;
     }
-    void openColumnCell(const model::Band& band) override { calls.push_back("[" + band.name); }
+    bool openColumnCell(const model::Band& band) override
+    {
+        calls.push_back("[" + band.name);
+        return true;
+    }
     void closeColumnCell(const model::Band& band) override { calls.push_back(band.name + "]"); }
     void newPage() override { openPage("new page"); }
     void newGroupPage(bool restartNumbers) override
