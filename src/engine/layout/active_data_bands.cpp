@@ -19,16 +19,22 @@ bool ActiveDataBands::iterates(const DataCursor* cursor) const
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry* e) { return e->cursor == cursor; });
 }
 
-std::vector<const model::Band*> ActiveDataBands::headersToReprint(const model::Band* breaking) const
+std::vector<const model::Band*> ActiveDataBands::headersToReprint(const model::Band* breaking,
+                                                                  const std::optional<PageMark>& lifted) const
 {
+    auto moving = [&](const PageMark& at) {
+        return lifted && at.page == lifted->page && at.item >= lifted->item;
+    };
     std::vector<const model::Band*> out;
     for (const Entry* e : entries_) {
         const DataNode& node = *e->node;
-        if (e->headerPrinted && node.header && node.header->reprintOnNewPage && node.header != breaking)
+        if (e->headerPrinted && node.header && node.header->reprintOnNewPage && node.header != breaking &&
+            !moving(e->headerAt))
             out.push_back(node.header);
         for (std::size_t g = 0; g < e->openGroups && g < node.groups.size(); ++g) {
             const model::Band* header = node.groups[g].header;
-            if (header->reprintOnNewPage && header != breaking)
+            const bool moves = g < e->groupsAt.size() && moving(e->groupsAt[g]);
+            if (header->reprintOnNewPage && header != breaking && !moves)
                 out.push_back(header);
         }
     }

@@ -5,8 +5,10 @@
 
 #include "engine/layout/band_tree.h"
 #include "engine/layout/data_cursor.h"
+#include "engine/layout/page_cursor.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -19,6 +21,9 @@ public:
         bool headerPrinted = false;
         std::size_t openGroups = 0;
         int line = 0;
+        // Where the header and the open groups' headers began printing.
+        PageMark headerAt;
+        std::vector<PageMark> groupsAt;
     };
 
     // A data band iterated for as long as it lives, innermost last.
@@ -39,8 +44,10 @@ public:
     bool iterates(const DataCursor* cursor) const;
     // The headers a new page prints again, in order: data headers already printed and
     // the headers of the open groups that ask for it, but not the band whose lack of
-    // room opened the page, which prints there itself.
-    std::vector<const model::Band*> headersToReprint(const model::Band* breaking) const;
+    // room opened the page, which prints there itself, nor those in the section kept
+    // together that moves there from `lifted` on.
+    std::vector<const model::Band*> headersToReprint(const model::Band* breaking,
+                                                     const std::optional<PageMark>& lifted = {}) const;
 
 private:
     std::vector<const Entry*> entries_;

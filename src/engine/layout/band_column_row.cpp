@@ -4,26 +4,29 @@
 
 namespace pt::engine::layout {
 
-double BandColumnRow::start(const model::Band& band, std::size_t page, bool printedLast, double y)
+double BandColumnRow::open(Sheet sheet, std::uint32_t prints, double y)
 {
-    if (band_ == &band && page_ == page && column_ > 0 && printedLast)
+    printsAtOpen_ = prints;
+    if (sheet_ == sheet && column_ > 0 && prints == printsAtClose_)
         return top_;
-    band_ = &band;
-    page_ = page;
+    sheet_ = sheet;
     column_ = 0;
     top_ = bottom_ = y;
     return y;
 }
 
-void BandColumnRow::printed(std::size_t page, double top, double y, int columns)
+void BandColumnRow::close(Sheet sheet, std::uint32_t prints, double y, double sheetTop, int columns)
 {
-    if (page_ != page) {
-        page_ = page;
+    printsAtClose_ = prints;
+    if (prints == printsAtOpen_)
+        return;
+    if (!(sheet_ == sheet)) {
+        sheet_ = sheet;
+        top_ = sheetTop;
         bottom_ = y;
     }
-    top_ = top;
     bottom_ = std::max(bottom_, y);
-    column_ = (column_ + 1) % columns;
+    column_ = (column_ + 1) % std::max(1, columns);
 }
 
 }  // namespace pt::engine::layout

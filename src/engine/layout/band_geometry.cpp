@@ -44,7 +44,8 @@ void alignHorizontally(std::vector<PlacedObject>& objects, double bandWidth)
     }
 }
 
-double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool stretched)
+double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool stretched,
+                   std::optional<double> given)
 {
     const std::size_t n = objects.size();
     std::vector<Rect> design(n);
@@ -91,6 +92,10 @@ double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool
                 return o.align == BandAlign::Bottom || o.align == BandAlign::Client;
             }))
             height = designHeight;
+    }
+    if (given)
+        height = *given;
+    if (stretched) {
         for (auto& o : objects)
             if (o.stretch == StretchKind::MaxHeight)
                 o.box.h = std::max(o.box.h, height - o.box.y);

@@ -5,6 +5,7 @@
 
 #include "engine/prepared/prepared_report.h"
 
+#include <optional>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -29,6 +30,8 @@ void alignHorizontally(std::vector<PlacedObject>& objects, double bandWidth);
 // below by the change above them and answers the band's height: the design height,
 // or for a stretched band the bottom of its lowest object. MaxHeight objects then
 // reach to the band's bottom, and Bottom- and Client-aligned ones follow the height.
-double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool stretched);
+// A script may give the stretched band another height (`given`): they follow that one.
+double stretchBand(std::vector<PlacedObject>& objects, double designHeight, bool stretched,
+                   std::optional<double> given = std::nullopt);
 
 }  // namespace pt::engine::layout

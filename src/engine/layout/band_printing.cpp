@@ -38,7 +38,8 @@ BandRole ReportBuilder::roleOf(const model::Band& band) const
     }
 }
 
-RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bool withEvents)
+RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bool withEvents,
+                                       std::optional<double> height)
 {
     RenderedBand out;
     const BandRole role = roleOf(band);
@@ -57,10 +58,42 @@ RenderedBand ReportBuilder::renderBand(const model::Band& band, double width, bo
     }
     currentObject_ = band.name;
     alignHorizontally(geometry, width);
-    out.height = stretchBand(geometry, bandHeight(band), band.stretched);
+    out.height = stretchBand(geometry, bandHeight(band), band.stretched, height);
     for (std::size_t i = 0; i < geometry.size(); ++i)
         out.views[i].geometry = geometry[i];
+    if (height) {
+        // What reaches below the height a script gave the band is cut off there.
+        clipBand(out, *height);
+        out.scriptHeight = height;
+    } else if (withEvents) {
+        afterCalcHeight(band, out, width);
+    }
     return out;
+}
+
+void ReportBuilder::afterCalcHeight(const model::Band& band, RenderedBand& rendered, double width)
+{
+    const std::string routine = band.event("OnAfterCalcHeight");
+    if (routine.empty() || !interpreter_.hasRoutine(routine))
+        return;
+    // The script reads the height as calculated and may set another one for this
+    // printing only; the next printing starts from the design height again.
+    std::optional<Variant> designHeight;
+    if (const Variant* v = overrides_.find(band, "Height"))
+        designHeight = *v;
+    overrides_.set(band, "Height", Variant(rendered.height));
+    const std::uint64_t before = overrides_.changes();
+    callEvent(band, "OnAfterCalcHeight");
+    currentObject_ = band.name;
+    const bool changed = overrides_.changes() != before;
+    const double height = bandHeight(band);
+    if (designHeight)
+        overrides_.set(band, "Height", *designHeight);
+    else
+        overrides_.erase(band, "Height");
+    if (changed)  // a new height, or objects shown or hidden: laid out again
+        rendered = renderBand(band, width, false, std::max(0.0, height));
+    rendered.hidden = !bandVisible(band);
 }
 
 void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, double x, double y,
@@ -116,22 +149,30 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
         band.kind == model::BandKind::PageHeader || band.kind == model::BandKind::PageFooter;
     const double width = widthOverride > 0 ? widthOverride
                          : fullWidth       ? cursor_.area().width
+                         : cell_.width > 0 ? cell_.width
                                            : cursor_.columnWidth();
+    const double cellOffset = fullWidth ? 0 : cell_.offset;
     RenderedBand rendered = renderBand(band, width);
+    if (rendered.hidden) {
+        if (band.printChildIfInvisible)
+            printChild(band);
+        return false;
+    }
     const bool fits = startingPage_ || cursor_.y() + rendered.height <= cursor_.bottomLimit() + kEpsilon;
     const bool canBreak = cursor_.hasContent() || cursor_.hasNextColumn();
     if (!fits && band.allowSplit) {
-        const double x = cursor_.area().left + (fullWidth ? 0 : cursor_.columnOffset()) + xOffset_;
-        lastBandTop_ = cursor_.y();
+        const double x =
+            cursor_.area().left + (fullWidth ? 0 : cursor_.columnOffset()) + cellOffset + xOffset_;
         emitSplit(band, rendered, x);
     } else {
         if (!fits && canBreak) {
             breakPageFor(band);
-            rendered = renderBand(band, width, false);  // again for the new page, events ran once
+            // Again for the new page: events ran once, the height a script gave stays.
+            rendered = renderBand(band, width, false, rendered.scriptHeight);
         }
-        const double x = cursor_.area().left + (fullWidth ? 0 : cursor_.columnOffset()) + xOffset_;
+        const double x =
+            cursor_.area().left + (fullWidth ? 0 : cursor_.columnOffset()) + cellOffset + xOffset_;
         const double top = cursor_.y();
-        lastBandTop_ = top;
         // Taller than a whole page and not allowed to split: what reaches below the
         // page's bottom is cut off rather than drawn over the footer and off the paper.
         if (!startingPage_ && top + rendered.height > cursor_.bottomLimit() + kEpsilon)
@@ -141,7 +182,6 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
         syncState();
         printSubreports(rendered, top, x);
     }
-    lastPrintedBand_ = &band;
     callEvent(band, "OnAfterPrint");
     if (!model::isDataBand(band.kind))
         aggregates_.resetAfter(band);
@@ -203,7 +243,8 @@ void ReportBuilder::printSubreports(const RenderedBand& rendered, double bandTop
         const PageBands* savedBands = bands_;
         if (cursor_.pageCount() == startPage)
             cursor_.moveTo(bandTop + view.geometry.box.y);
-        xOffset_ = bandLeft - cursor_.area().left - cursor_.columnOffset() + view.geometry.box.x;
+        xOffset_ =
+            bandLeft - cursor_.area().left - cursor_.columnOffset() - cell_.offset + view.geometry.box.x;
         bands_ = &sub;
         if (sub.reportTitle)
             printBand(*sub.reportTitle);

@@ -30,7 +30,14 @@ bool DataBandWalker::detailsEmpty(const DataNode& node)
     return true;
 }
 
-void DataBandWalker::closeGroups(ActiveDataBands::Entry& active, std::size_t downTo)
+void DataBandWalker::endKeep(std::optional<KeepId>& keep)
+{
+    if (keep)
+        page_.endKeep(*keep);
+    keep.reset();
+}
+
+void DataBandWalker::closeGroups(ActiveDataBands::Entry& active, std::size_t downTo, Keeps& keeps)
 {
     const DataNode& node = *active.node;
     if (active.cursor)
@@ -39,8 +46,7 @@ void DataBandWalker::closeGroups(ActiveDataBands::Entry& active, std::size_t dow
         --active.openGroups;
         if (const model::Band* footer = node.groups[active.openGroups].footer)
             host_.printBand(*footer);
-        if (node.band->keepTogether || node.groups[active.openGroups].header->keepTogether)
-            page_.endKeep();
+        endKeep(keeps.groups[active.openGroups]);
     }
     if (active.cursor)
         active.cursor->freeze(false);
@@ -58,10 +64,24 @@ bool DataBandWalker::print(const DataNode& node)
     ActiveDataBands::Scope scope(active_, node, cursor);
     ActiveDataBands::Entry& active = scope.entry();
     std::vector<Variant> shownValues(node.groups.size());
+    Keeps keeps;
+    keeps.groups.resize(node.groups.size());
+    active.groupsAt.resize(node.groups.size());
     bool any = false;
-    bool headerKept = false;
     PageMark lastRow;  // where the last printed row began
     int row = 0;
+
+    // KeepFooter: the footers closing groups or the band take the last row with them
+    // to a new page rather than stand alone at its top.
+    auto closeWithLastRow = [&](std::size_t downTo, bool bandFooter) {
+        std::optional<KeepId> footers;
+        if (band.keepFooter)
+            footers = page_.keepFrom(lastRow);
+        closeGroups(active, downTo, keeps);
+        if (bandFooter)
+            printFooter(node, cursor);
+        endKeep(footers);
+    };
 
     auto atEnd = [&] { return cursor ? cursor->eof() : row >= band.rowCount; };
     if (cursor)
@@ -74,41 +94,32 @@ bool DataBandWalker::print(const DataNode& node)
         const std::vector<Variant> values = groupValues(node);
         const std::size_t changed = any ? firstChange(values, shownValues) : 0;
         if (any && changed < active.openGroups)
-            closeGroups(active, changed);
+            closeWithLastRow(changed, false);
         if (!active.headerPrinted && node.header) {
-            if (node.band->keepTogether)
-                page_.keepHere();
+            if (band.keepTogether)
+                keeps.band = page_.keepHere();
             // KeepHeader: the header never stays behind without the first row.
-            if (band.keepHeader && node.groups.empty()) {
-                page_.keepHere();
-                headerKept = true;
-            }
+            if (band.keepHeader)
+                keeps.headers = page_.keepHere();
+            active.headerAt = page_.here();
             host_.printBand(*node.header);
         }
         active.headerPrinted = true;
         for (std::size_t g = active.openGroups; g < node.groups.size(); ++g) {
             shownValues[g] = values[g];
-            openGroup(active, g);
+            openGroup(active, g, keeps);
         }
-        const bool firstRow = !any;
         any = true;
         ++active.line;
-        lastRow = page_.here();
-        printRow(node, active);
+        printRow(node, active, keeps, lastRow);
         if (cursor)
             cursor->rememberRow();
-        if (firstRow && headerKept)
-            page_.endKeep();
         if (node.footer && band.footerAfterEach)
             host_.printBand(*node.footer);
     }
-    if (any) {
-        closeGroups(active, 0);
-        if (node.footer && !band.footerAfterEach)
-            printFooter(node, cursor, lastRow);
-        if (node.header && node.band->keepTogether)
-            page_.endKeep();
-    }
+    if (any)
+        closeWithLastRow(0, node.footer && !band.footerAfterEach);
+    endKeep(keeps.band);
     return any;
 }
 
@@ -120,52 +131,60 @@ std::vector<Variant> DataBandWalker::groupValues(const DataNode& node)
     return values;
 }
 
-void DataBandWalker::openGroup(ActiveDataBands::Entry& active, std::size_t group)
+void DataBandWalker::openGroup(ActiveDataBands::Entry& active, std::size_t group, Keeps& keeps)
 {
+    const model::Band& band = *active.node->band;
     const model::Band& header = *active.node->groups[group].header;
     if (header.startNewPage && page_.hasContent())
         host_.newGroupPage(header.resetPageNumbers);
     else if (header.resetPageNumbers)
         host_.restartPageNumbers();
-    if (header.keepTogether || active.node->band->keepTogether)
-        page_.keepHere();
+    if (header.keepTogether || band.keepTogether)
+        keeps.groups[group] = page_.keepHere();
+    // A group header is not left alone at a page's foot when it keeps with its data,
+    // nor when the band keeps its headers with the first row.
+    if (!keeps.headers && (header.keepWithData || band.keepHeader))
+        keeps.headers = page_.keepHere();
     active.openGroups = group + 1;
     active.line = 0;
+    active.groupsAt[group] = page_.here();
     host_.printBand(header);
 }
 
-void DataBandWalker::printFooter(const DataNode& node, DataCursor* cursor, const PageMark& lastRow)
+void DataBandWalker::printFooter(const DataNode& node, DataCursor* cursor)
 {
     if (cursor)
         cursor->freeze(true);
-    // KeepFooter: the footer takes the last row with it to a new page.
-    const bool keepFooter = node.band->keepFooter && node.groups.empty();
-    if (keepFooter)
-        page_.keepFrom(lastRow);
     host_.printBand(*node.footer);
-    if (keepFooter)
-        page_.endKeep();
     if (cursor)
         cursor->freeze(false);
 }
 
-void DataBandWalker::printRow(const DataNode& node, ActiveDataBands::Entry& active)
+void DataBandWalker::printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps,
+                              PageMark& began)
 {
     const model::Band& band = *node.band;
     host_.setLine(active.line);
     if (band.startNewPage && active.line > 1 && page_.hasContent())
         host_.newPage();
-    const bool keep = band.keepTogether && !node.details.empty();
-    if (keep)
-        page_.keepHere();
-    // A band with details prints them under each row, so its rows cannot run across.
-    host_.printRow(band, band.columns > 1 && node.details.empty());
+    // The row, with its details, fills a cell of the band's columns: the cell is what
+    // KeepTogether keeps.
+    const bool inCells = band.columns > 1;
+    // KeepFooter takes the last row of cells along, not just its last cell.
+    if (!inCells || host_.openColumnCell(band))
+        began = page_.here();
+    std::optional<KeepId> keep;
+    if (band.keepTogether && !node.details.empty())
+        keep = page_.keepHere();
+    host_.printRow(band);
+    endKeep(keeps.headers);  // the waiting headers have their row
     for (const auto& detail : node.details) {
         print(*detail);
         host_.setLine(active.line);
     }
-    if (keep)
-        page_.endKeep();
+    endKeep(keep);
+    if (inCells)
+        host_.closeColumnCell(band);
 }
 
 }  // namespace pt::engine::layout

@@ -10,6 +10,7 @@
 #include "engine/layout/page_cursor.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -29,9 +30,12 @@ public:
     virtual void setLine(int line) = 0;
     // A header, footer or group band; false when it did not print.
     virtual bool printBand(const model::Band& band) = 0;
-    // One row of a data band, across the band's columns when it runs rows that way;
-    // false when it did not print.
-    virtual bool printRow(const model::Band& band, bool acrossColumns) = 0;
+    // One row of a data band; false when it did not print.
+    virtual bool printRow(const model::Band& band) = 0;
+    // A band of several columns prints each row with its detail bands in a cell of the
+    // band's columns: across, then down. True when the cell begins a row of cells.
+    virtual bool openColumnCell(const model::Band& band) = 0;
+    virtual void closeColumnCell(const model::Band& band) = 0;
     // A new page (or column) before a row; before a group, page numbers start again or go on.
     virtual void newPage() = 0;
     virtual void newGroupPage(bool restartNumbers) = 0;
@@ -49,18 +53,29 @@ public:
     bool print(const DataNode& node);
 
     // The headers a new page prints again (see ActiveDataBands).
-    std::vector<const model::Band*> headersToReprint(const model::Band* breaking) const
+    std::vector<const model::Band*> headersToReprint(const model::Band* breaking,
+                                                     const std::optional<PageMark>& lifted = {}) const
     {
-        return active_.headersToReprint(breaking);
+        return active_.headersToReprint(breaking, lifted);
     }
 
 private:
-    void printRow(const DataNode& node, ActiveDataBands::Entry& active);
+    using KeepId = PageCursor::KeepId;
+    // The sections of one data band's walk kept together on a page.
+    struct Keeps {
+        std::optional<KeepId> band;                 // KeepTogether: header, rows and footer
+        std::vector<std::optional<KeepId>> groups;  // each open group kept together
+        std::optional<KeepId> headers;              // headers waiting for their first row
+    };
+
+    // `began`: where the row began, or its row of cells when the band has columns.
+    void printRow(const DataNode& node, ActiveDataBands::Entry& active, Keeps& keeps, PageMark& began);
     bool detailsEmpty(const DataNode& node);
     std::vector<Variant> groupValues(const DataNode& node);
-    void openGroup(ActiveDataBands::Entry& active, std::size_t group);
-    void closeGroups(ActiveDataBands::Entry& active, std::size_t downTo);
-    void printFooter(const DataNode& node, DataCursor* cursor, const PageMark& lastRow);
+    void openGroup(ActiveDataBands::Entry& active, std::size_t group, Keeps& keeps);
+    void closeGroups(ActiveDataBands::Entry& active, std::size_t downTo, Keeps& keeps);
+    void printFooter(const DataNode& node, DataCursor* cursor);
+    void endKeep(std::optional<KeepId>& keep);
 
     DataBandHost& host_;
     PageCursor& page_;

@@ -1,5 +1,5 @@
 // The band engine's side of walking data bands: data sources, filters and group
-// conditions evaluated by the script, and rows printed across a band's columns.
+// conditions evaluated by the script, and rows printed in cells across a band's columns.
 
 #include "engine/layout/report_builder.h"
 
@@ -44,27 +44,35 @@ void ReportBuilder::newGroupPage(bool restartNumbers)
     newPage();
 }
 
-bool ReportBuilder::printRow(const model::Band& band, bool acrossColumns)
+bool ReportBuilder::printRow(const model::Band& band)
 {
-    bool printed = false;
-    if (acrossColumns) {
-        // Rows run across the band's columns, then down.
-        const double width = band.columnWidth > 0 ? band.columnWidth : cursor_.columnWidth() / band.columns;
-        cursor_.moveTo(bandColumns_.start(band, cursor_.pageIndex(), lastPrintedBand_ == &band, cursor_.y()));
-        const double savedOffset = xOffset_;
-        xOffset_ += bandColumns_.column() * (width + band.columnGap);
-        printed = printBand(band, width);
-        xOffset_ = savedOffset;
-        if (printed)
-            bandColumns_.printed(cursor_.pageIndex(), lastBandTop_, cursor_.y(), band.columns);
-        cursor_.moveTo(std::max(cursor_.y(), bandColumns_.bottom()));
-        syncState();
-    } else {
-        printed = printBand(band);
-    }
+    const bool printed = printBand(band);
     if (printed || !bandVisible(band))
         aggregates_.accumulate(band, printed, interpreter_);
     return printed;
+}
+
+bool ReportBuilder::openColumnCell(const model::Band& band)
+{
+    const double across = cell_.width > 0 ? cell_.width : cursor_.columnWidth();
+    const double width = band.columnWidth > 0 ? band.columnWidth : across / band.columns;
+    BandColumnRow& row = columnRows_[&band];
+    cursor_.moveTo(row.open(sheet(), bandPrints_, cursor_.y()));
+    outerCells_.push_back(cell_);
+    cell_.offset += row.column() * (width + band.columnGap);
+    cell_.width = width;
+    syncState();
+    return row.column() == 0;
+}
+
+void ReportBuilder::closeColumnCell(const model::Band& band)
+{
+    cell_ = outerCells_.back();
+    outerCells_.pop_back();
+    BandColumnRow& row = columnRows_[&band];
+    row.close(sheet(), bandPrints_, cursor_.y(), cursor_.contentTop(), band.columns);
+    cursor_.moveTo(std::max(cursor_.y(), row.bottom()));
+    syncState();
 }
 
 }  // namespace pt::engine::layout

@@ -127,10 +127,21 @@ PageMark PageCursor::here() const
     return {pageIndex(), pages_.empty() ? 0 : pages_.back().items.size(), y_};
 }
 
+PageCursor::KeepId PageCursor::keepFrom(PageMark mark)
+{
+    keepMarks_.push_back({nextKeep_, mark});
+    return nextKeep_++;
+}
+
 void PageCursor::endKeep()
 {
     if (!keepMarks_.empty())
         keepMarks_.pop_back();
+}
+
+void PageCursor::endKeep(KeepId id)
+{
+    std::erase_if(keepMarks_, [id](const KeepMark& mark) { return mark.id == id; });
 }
 
 std::optional<PageCursor::KeptSection> PageCursor::liftKeptSection()
@@ -140,10 +151,9 @@ std::optional<PageCursor::KeptSection> PageCursor::liftKeptSection()
     const std::size_t page = pageIndex();
     const PageMark* outer = nullptr;
     for (const auto& mark : keepMarks_)
-        if (mark.page == page && mark.y > contentTop_ + kEpsilon) {
-            outer = &mark;
-            break;
-        }
+        if (mark.at.page == page && mark.at.y > contentTop_ + kEpsilon &&
+            (!outer || mark.at.item < outer->item))
+            outer = &mark.at;
     if (!outer)
         return std::nullopt;
     KeptSection section;
@@ -166,7 +176,7 @@ void PageCursor::dropKeptSection(KeptSection section)
         offsetItem(item, 0, dy);
         items.push_back(std::move(item));
     }
-    for (auto& mark : keepMarks_)
+    for (auto& [id, mark] : keepMarks_)
         if (mark.page == section.from.page && mark.item >= section.from.item) {
             mark.page = pageIndex();
             mark.item = base + (mark.item - section.from.item);

@@ -80,11 +80,14 @@ public:
     double columnOffset() const;
     void nextColumn();  // at the columns' top
 
-    // KeepTogether sections.
+    // KeepTogether sections. Sections may overlap without nesting (a header kept with
+    // the first row inside a group kept together), so each is ended by its id.
+    using KeepId = std::size_t;
     PageMark here() const;
-    void keepFrom(PageMark mark) { keepMarks_.push_back(mark); }
-    void keepHere() { keepFrom(here()); }
+    KeepId keepFrom(PageMark mark);
+    KeepId keepHere() { return keepFrom(here()); }
     void endKeep();  // the innermost section ended
+    void endKeep(KeepId id);
     // What the outermost section begun on this page below its headers holds, taken off
     // the page; the position goes back to where it began.
     struct KeptSection {
@@ -107,7 +110,12 @@ private:
     double contentTop_ = 0;
     double columnTop_ = 0;
     int column_ = 0;
-    std::vector<PageMark> keepMarks_;
+    struct KeepMark {
+        KeepId id = 0;
+        PageMark at;
+    };
+    std::vector<KeepMark> keepMarks_;  // in the order they began
+    KeepId nextKeep_ = 0;
     bool keepItems_ = true;
 };
 

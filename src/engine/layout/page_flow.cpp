@@ -11,7 +11,7 @@
 
 namespace pt::engine::layout {
 
-void ReportBuilder::startPage()
+void ReportBuilder::startPage(const std::optional<PageMark>& lifted)
 {
     // A page costs what a page full of rows would: a band printed again and again with
     // little on it must not fill memory with pages.
@@ -60,7 +60,7 @@ void ReportBuilder::startPage()
     cursor_.setColumnTop(cursor_.y());
     if (bands.columnHeader)
         printBand(*bands.columnHeader);
-    reprintHeaders();
+    reprintHeaders(lifted);
     startingPage_ = false;
     cursor_.setContentTop(titleTop ? *titleTop : cursor_.y());
     syncState();
@@ -90,9 +90,9 @@ void ReportBuilder::showNumber(PageNumbering::Number number)
     state_.totalPages = number.total;
 }
 
-void ReportBuilder::reprintHeaders()
+void ReportBuilder::reprintHeaders(const std::optional<PageMark>& lifted)
 {
-    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_))
+    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_, lifted))
         printBand(*header);
 }
 
@@ -176,6 +176,14 @@ void ReportBuilder::printSummary()
 
 void ReportBuilder::newPage()
 {
+    // The page's bands and the headers printed again span the column, not the cell of
+    // a multi-column band that broke the page.
+    const ColumnCell cell = std::exchange(cell_, {});
+    struct RestoreCell {
+        ColumnCell& target;
+        ColumnCell value;
+        ~RestoreCell() { target = value; }
+    } restore{cell_, cell};
     if (cursor_.hasNextColumn()) {
         startingPage_ = true;
         if (bands_->columnFooter)
@@ -191,7 +199,7 @@ void ReportBuilder::newPage()
     // A KeepTogether section that began on this page moves to the next one whole.
     std::optional<PageCursor::KeptSection> kept = cursor_.liftKeptSection();
     endPage(false);
-    startPage();
+    startPage(kept ? std::optional<PageMark>(kept->from) : std::nullopt);
     if (kept) {
         cursor_.dropKeptSection(std::move(*kept));
         syncState();

@@ -4,6 +4,7 @@
 
 #include "engine/layout/view_renderer.h"
 
+#include <optional>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -11,6 +12,9 @@ namespace pt::engine::layout {
 struct RenderedBand {
     std::vector<RenderedView> views;
     double height = 0;
+    // What OnAfterCalcHeight decided for this printing.
+    std::optional<double> scriptHeight;
+    bool hidden = false;
 };
 
 // Cuts a band to `height`: objects starting below it are dropped, the others end at it.

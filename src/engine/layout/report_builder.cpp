@@ -128,6 +128,7 @@ void ReportBuilder::restartPass()
     cursor_.takePages();  // the counting pass's last page: handed nowhere
     aggregates_.resetAll();
     renderer_.resetSuppression();
+    columnRows_.clear();
 }
 
 bool ReportBuilder::bindData()

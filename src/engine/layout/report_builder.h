@@ -53,13 +53,18 @@ private:
     void printPageBody();
     const PageBands& bandsOf(const model::Page& page);
 
-    void startPage();
+    // `lifted`: where the section kept together that moves onto the new page began.
+    void startPage(const std::optional<PageMark>& lifted = {});
     void endPage(bool lastPage);
     PreparedPage blankPage() const;
 
     bool bandVisible(const model::Band& band) const;
     double bandHeight(const model::Band& band) const;
-    RenderedBand renderBand(const model::Band& band, double width, bool withEvents = true);
+    // Evaluates a band's objects and its height; with events, OnAfterCalcHeight may then
+    // give it another height (`height` gives it that one, with no event).
+    RenderedBand renderBand(const model::Band& band, double width, bool withEvents = true,
+                            std::optional<double> height = std::nullopt);
+    void afterCalcHeight(const model::Band& band, RenderedBand& rendered, double width);
     void emitBand(const model::Band& band, RenderedBand& rendered, double x, double y, double width);
     bool printBand(const model::Band& band, double widthOverride);
     void emitSplit(const model::Band& band, RenderedBand& rendered, double x);
@@ -77,12 +82,14 @@ private:
     Variant groupValue(const model::Band& header) override;
     void setLine(int line) override;
     bool printBand(const model::Band& band) override;
-    bool printRow(const model::Band& band, bool acrossColumns) override;
+    bool printRow(const model::Band& band) override;
+    bool openColumnCell(const model::Band& band) override;
+    void closeColumnCell(const model::Band& band) override;
     void newPage() override;
     void newGroupPage(bool restartNumbers) override;
     void restartPageNumbers() override;
 
-    void reprintHeaders();
+    void reprintHeaders(const std::optional<PageMark>& lifted);
     void showNumber(PageNumbering::Number number);
 
     void callEvent(const model::ObjectBase& object, std::string_view event);
@@ -121,12 +128,19 @@ private:
     BandRole roleOf(const model::Band& band) const;
     BandRole childRole_ = BandRole::Other;
     std::uint32_t bandPrints_ = 0;
-    const model::Band* lastPrintedBand_ = nullptr;
     // The band whose lack of room opens the next page: it prints there itself, so it
     // is not among the headers printed again.
     const model::Band* breakingBand_ = nullptr;
-    double lastBandTop_ = 0;
-    BandColumnRow bandColumns_;  // of a multi-column data band
+    // The rows of multi-column data bands being filled, and the cell printing: bands
+    // other than the page's own print in it, at its width.
+    struct ColumnCell {
+        double offset = 0;  // px from the column's left
+        double width = 0;   // 0: the column's width
+    };
+    std::map<const model::Band*, BandColumnRow> columnRows_;
+    ColumnCell cell_;
+    std::vector<ColumnCell> outerCells_;  // of the bands the cell printing is nested in
+    Sheet sheet() const { return {cursor_.pageIndex(), cursor_.column()}; }
     int bandDepth_ = 0;
     std::vector<const model::Page*> subreportStack_;
 };

@@ -17,6 +17,15 @@ const Variant* PropertyOverrides::find(const model::ObjectBase& object, std::str
 void PropertyOverrides::set(const model::ObjectBase& object, std::string_view property, const Variant& value)
 {
     values_[&object].insert_or_assign(std::string(property), value);
+    ++changes_;
+}
+
+void PropertyOverrides::erase(const model::ObjectBase& object, std::string_view property)
+{
+    if (auto it = values_.find(&object); it != values_.end()) {
+        if (auto p = it->second.find(property); p != it->second.end())
+            it->second.erase(p);
+    }
 }
 
 ReportContext::ReportContext(const model::Report& report, const FormatSettings& settings, RunState& state,

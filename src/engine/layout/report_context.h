@@ -9,6 +9,7 @@
 #include "engine/model/report.h"
 #include "engine/script/context.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,10 +35,14 @@ class PropertyOverrides {
 public:
     const Variant* find(const model::ObjectBase& object, std::string_view property) const;
     void set(const model::ObjectBase& object, std::string_view property, const Variant& value);
+    void erase(const model::ObjectBase& object, std::string_view property);
     void clear() { values_.clear(); }
+    // How many values were set so far: a script that set any shows as a new count.
+    std::uint64_t changes() const { return changes_; }
 
 private:
     std::map<const model::ObjectBase*, std::map<std::string, Variant, LessIgnoreCase>> values_;
+    std::uint64_t changes_ = 0;
 };
 
 // A named object of the template, with its typed kind when it has one.

@@ -76,6 +76,7 @@ struct Band : ObjectBase {
     std::string condition;  // expression
     bool resetPageNumbers = false;
     bool drillDown = false;
+    bool keepWithData = false;  // not left alone at a page's foot: moves on with its first row
 
     // Header, group header and column header.
     bool reprintOnNewPage = false;

@@ -581,6 +581,7 @@ void readBandProperties(const Attributes& attributes, const FontSpec& pageFont, 
     r.text("Condition", band.condition);
     r.boolean("ResetPageNumbers", band.resetPageNumbers);
     r.boolean("DrillDown", band.drillDown);
+    r.boolean("KeepWithData", band.keepWithData);
     r.boolean("ReprintOnNewPage", band.reprintOnNewPage);
     r.boolean("PrintOnFirstPage", band.printOnFirstPage);
     r.boolean("PrintOnLastPage", band.printOnLastPage);

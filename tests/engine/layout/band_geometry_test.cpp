@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pt::engine::layout {
 namespace {
 
@@ -41,6 +43,25 @@ TEST(BandGeometry, BottomAndClientFollowTheBandHeight)
     EXPECT_DOUBLE_EQ(height, 60);
     EXPECT_EQ(objects[0].box, (Rect{0, 40, 50, 20}));
     EXPECT_EQ(objects[1].box, (Rect{0, 0, 300, 60}));
+}
+
+TEST(BandGeometry, AHeightGivenAfterStretchingIsTheBands)
+{
+    // The grower stretches to 70 px; the band is then given 100 (or 40) px by a script:
+    // the grower keeps its height, the others follow the band's bottom.
+    for (const double given : {100.0, 40.0}) {
+        SCOPED_TRACE(given);
+        PlacedObject grower = object({0, 0, 50, 20});
+        grower.stretch = StretchKind::ActualHeight;
+        grower.wantedHeight = 70;
+        PlacedObject tall = object({60, 10, 50, 20});
+        tall.stretch = StretchKind::MaxHeight;
+        std::vector<PlacedObject> objects{grower, tall, object({120, 0, 50, 20}, BandAlign::Bottom)};
+        EXPECT_DOUBLE_EQ(stretchBand(objects, 30, true, given), given);
+        EXPECT_EQ(objects[0].box, (Rect{0, 0, 50, 70}));
+        EXPECT_EQ(objects[1].box, (Rect{60, 10, 50, std::max(20.0, given - 10)}));
+        EXPECT_EQ(objects[2].box, (Rect{120, given - 20, 50, 20}));
+    }
 }
 
 TEST(BandGeometry, ShiftModesDecideWhoMovesBelowAGrowingObject)

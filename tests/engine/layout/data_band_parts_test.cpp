@@ -105,39 +105,42 @@ TEST(ActiveDataBands, ABandLeavesWhenItsScopeEnds)
     EXPECT_EQ(names(active.headersToReprint(nullptr)), std::vector<std::string>{"OuterGroup"});
 }
 
-TEST(BandColumnRow, RowsRunAcrossTheColumnsThenDown)
+TEST(BandColumnRow, CellsRunAcrossTheColumnsThenDown)
 {
-    model::Band cards, other;
+    // Each step opens a cell, prints in it (or not) and closes it; `prints` counts the
+    // bands printed anywhere, so a band printed between two cells ends the row.
     BandColumnRow row;
     struct Step {
-        const model::Band* band;
-        std::size_t page;
-        bool printedLast;
-        double y;  // the position before it
+        Sheet sheet;
+        std::uint32_t prints;  // when the cell opens
+        double y;              // the position before it
         double expectedTop;
         int expectedColumn;
-        std::size_t printedPage;  // where it ended up: a band may break onto a new page
-        double printedTop, printedBottom;
+        Sheet endSheet;  // where the cell ended: it may run onto a new page
+        std::uint32_t printed;
+        double endY, sheetTop;
         double expectedBottom;  // of the row, after it
     };
+    const Sheet p0{0, 0}, p1{1, 0}, p2{2, 0}, p2c1{2, 1};
     const Step steps[] = {
-        {&cards, 0, false, 100, 100, 0, 0, 100, 130, 130},
-        {&cards, 0, true, 130, 100, 1, 0, 100, 150, 150},  // beside the first, the row grows
-        {&cards, 0, true, 150, 100, 2, 0, 100, 120, 150},
-        {&cards, 0, true, 150, 150, 0, 0, 150, 180, 180},  // three columns: a new row below
-        {&cards, 0, true, 180, 150, 1, 0, 150, 180, 180},
-        {&other, 0, true, 180, 180, 0, 0, 180, 190, 190},  // another band starts its own row
-        {&cards, 0, false, 190, 190, 0, 0, 190, 200, 200},
-        {&cards, 0, true, 200, 190, 1, 1, 60, 100, 100},  // it broke onto the next page
-        {&cards, 1, true, 100, 60, 2, 1, 60, 90, 100},    // the row goes on there
-        {&cards, 2, true, 70, 70, 0, 2, 70, 80, 80},      // a page later: a new row
+        {p0, 0, 100, 100, 0, p0, 1, 130, 0, 130},
+        {p0, 1, 130, 100, 1, p0, 3, 150, 0, 150},  // beside the first, the row grows
+        {p0, 3, 150, 100, 2, p0, 4, 120, 0, 150},
+        {p0, 4, 150, 150, 0, p0, 5, 180, 0, 180},  // three columns: a new row below
+        {p0, 5, 180, 150, 1, p0, 5, 180, 0, 180},  // nothing printed: the column stays free
+        {p0, 5, 180, 150, 1, p0, 6, 170, 0, 180},
+        {p0, 7, 180, 180, 0, p0, 8, 190, 0, 190},     // something printed between: a new row
+        {p0, 8, 190, 180, 1, p1, 9, 100, 60, 100},    // it ran onto the next page
+        {p1, 9, 100, 60, 2, p1, 10, 90, 60, 100},     // the row goes on there, from its top
+        {p2, 10, 70, 70, 0, p2, 11, 80, 70, 80},      // a page later: a new row
+        {p2c1, 11, 70, 70, 0, p2c1, 12, 75, 70, 75},  // so does the page's next column
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE(i);
-        EXPECT_DOUBLE_EQ(row.start(*s.band, s.page, s.printedLast, s.y), s.expectedTop);
+        EXPECT_DOUBLE_EQ(row.open(s.sheet, s.prints, s.y), s.expectedTop);
         EXPECT_EQ(row.column(), s.expectedColumn);
-        row.printed(s.printedPage, s.printedTop, s.printedBottom, 3);
+        row.close(s.endSheet, s.printed, s.endY, s.sheetTop, 3);
         EXPECT_DOUBLE_EQ(row.bottom(), s.expectedBottom);
     }
 }

@@ -51,13 +51,11 @@ public:
         page_.moveTo(page_.y() + 10);
         return true;
     }
-    bool printRow(const model::Band& band, bool acrossColumns) override
+    bool printRow(const model::Band& band) override
     {
         std::string call = band.name + "#" + std::to_string(line_);
         if (DataCursor* c = cursorOf(band))
             call += "=" + c->value(0).get<std::string>();
-        if (acrossColumns)
-            call += " across";
         calls.push_back(call);
         if (walker)
             for (const model::Band* header : walker->headersToReprint(nullptr))
@@ -65,6 +63,12 @@ public:
         page_.moveTo(page_.y() + 10);
         return true;
     }
+    bool openColumnCell(const model::Band& band) override
+    {
+        calls.push_back("[" + band.name);
+        return true;
+    }
+    void closeColumnCell(const model::Band& band) override { calls.push_back(band.name + "]"); }
     void newPage() override { openPage("new page"); }
     void newGroupPage(bool restartNumbers) override
     {
@@ -207,13 +211,31 @@ TEST(DataBandWalker, PrintsHeadersGroupsRowsAndFootersInOrder)
              n.details.push_back(std::move(detail));
          },
          {"Master#1=a", "Master#2=b"}},
-        {"a multi-column band without details runs rows across",
-         {{"M", {"a"}}},
+        {"a multi-column band prints each row in a cell",
+         {{"M", {"a", "b"}}},
          [](Bands& b, DataNode& n) {
              n.band = b("Row", "M");
+             n.header = b("Header");
+             n.footer = b("Footer");
              b("Row")->columns = 2;
          },
-         {"Row#1=a across"}},
+         {"Header", "[Row", "Row#1=a", "Row]", "[Row", "Row#2=b", "Row]", "Footer"}},
+        {"a multi-column master's cell holds its details, their header and footer",
+         {{"M", {"a", "b"}}, {"D", {"x"}}},
+         [&](Bands& b, DataNode& n) {
+             masterDetail(b, n);
+             b("Master")->columns = 3;
+         },
+         {"[Master", "Master#1=a", "DetailHeader", "Detail#1=x", "DetailFooter", "Master]", "[Master",
+          "Master#2=b", "DetailHeader", "Detail#1=x", "DetailFooter", "Master]"}},
+        {"a group closes outside the cells",
+         {{"M", {"a", "b"}}},
+         [&](Bands& b, DataNode& n) {
+             grouped(b, n);
+             b("Row")->columns = 2;
+         },
+         {"Header", "Group", "[Row", "Row#1=a", "Row]", "GroupFooter", "Group", "[Row", "Row#1=b", "Row]",
+          "GroupFooter", "Footer"}},
         {"a data band starting new pages breaks before every row but the first",
          {{"M", {"a", "b"}}},
          [](Bands& b, DataNode& n) {

@@ -210,6 +210,50 @@ TEST(PageCursor, MarksOnEarlierPagesOrAboveTheContentDoNotMove)
     EXPECT_DOUBLE_EQ(cursor.y(), 250);
 }
 
+TEST(PageCursor, OverlappingSectionsEndByTheirIds)
+{
+    // A header kept with its first row (from 200) and a group kept together (from 220)
+    // overlap: the header's section ends first, the group's stays open and moves.
+    PageCursor cursor;
+    cursor.setArea(area());
+    cursor.openPage({});
+    cursor.setContentTop(80);
+    cursor.moveTo(200);
+    const PageCursor::KeepId header = cursor.keepHere();
+    cursor.place(box("Header", 200, 20));
+    cursor.moveTo(220);
+    const PageCursor::KeepId group = cursor.keepHere();
+    EXPECT_NE(header, group);
+    cursor.place(box("GroupHeader", 220, 20));
+    cursor.place(box("Row", 240, 20));
+    cursor.moveTo(260);
+    cursor.endKeep(header);
+    cursor.place(box("Row2", 260, 20));
+    cursor.moveTo(280);
+    std::optional<PageCursor::KeptSection> kept = cursor.liftKeptSection();
+    ASSERT_TRUE(kept);
+    EXPECT_DOUBLE_EQ(kept->from.y, 220);
+    EXPECT_EQ(kept->items.size(), 3u);
+    EXPECT_EQ(names(cursor.pages()[0]), std::vector<std::string>{"Header"});
+
+    // Ending the group's section twice leaves a later one open.
+    cursor.openPage({});
+    cursor.setContentTop(80);
+    cursor.moveTo(80);
+    cursor.dropKeptSection(std::move(*kept));
+    cursor.endKeep(group);
+    const PageCursor::KeepId row = cursor.keepHere();
+    cursor.endKeep(group);
+    cursor.place(box("Row3", 140, 20));
+    cursor.moveTo(160);
+    kept = cursor.liftKeptSection();
+    ASSERT_TRUE(kept);
+    EXPECT_DOUBLE_EQ(kept->from.y, 140);
+    cursor.dropKeptSection(std::move(*kept));
+    cursor.endKeep(row);
+    EXPECT_FALSE(cursor.liftKeptSection());
+}
+
 TEST(PageCursor, EndingMoreSectionsThanBeganIsHarmless)
 {
     PageCursor cursor;
