@@ -38,6 +38,10 @@ struct FontLibrary::FreeTypeHandle {
 FontFace::FontFace(std::shared_ptr<const FaceRef> ref, FT_FaceRec_* ftFace, hb_font_t* hbFont)
     : ref_(std::move(ref)), ftFace_(ftFace), hbFont_(hbFont)
 {
+    for (char32_t cp = 0; cp < asciiCovered_.size(); ++cp) {
+        hb_codepoint_t glyph = 0;
+        asciiCovered_[cp] = hb_font_get_nominal_glyph(hbFont_, cp, &glyph) && glyph != 0;
+    }
 }
 
 FontFace::~FontFace()
@@ -50,6 +54,8 @@ int FontFace::unitsPerEm() const { return ftFace_->units_per_EM ? ftFace_->units
 
 bool FontFace::hasCodePoint(char32_t cp) const
 {
+    if (cp < asciiCovered_.size())
+        return asciiCovered_[cp];
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(hbFont_, cp, &glyph) && glyph != 0;
 }

@@ -4,6 +4,7 @@
 // FreeType and HarfBuzz faces for the lifetime of the library, and finds fallback faces
 // for characters the chosen face lacks.
 
+#include <bitset>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,6 +52,7 @@ private:
     std::shared_ptr<const FaceRef> ref_;
     FT_FaceRec_* ftFace_;
     hb_font_t* hbFont_;
+    std::bitset<128> asciiCovered_;  // asked for every character of most texts
 };
 
 // The pixel em size the platform uses for a font size in points at 96 dpi: the point
