@@ -174,11 +174,17 @@ std::string formatDisplayValue(const Variant& value, const DisplayFormat& format
 {
     if (hideZeros && isNumeric(value) && isZeroOrEmpty(value))
         return {};
-    FormatSettings local = settings;
-    if (!format.decimalSeparator.empty())
-        local.decimalSeparator = format.decimalSeparator;
-    if (!format.thousandSeparator.empty())
-        local.thousandSeparator = format.thousandSeparator;
+    // A copy only for a format that names its own separators: the record is large and
+    // this runs for every value shown.
+    std::optional<FormatSettings> own;
+    if (!format.decimalSeparator.empty() || !format.thousandSeparator.empty()) {
+        own = settings;
+        if (!format.decimalSeparator.empty())
+            own->decimalSeparator = format.decimalSeparator;
+        if (!format.thousandSeparator.empty())
+            own->thousandSeparator = format.thousandSeparator;
+    }
+    const FormatSettings& local = own ? *own : settings;
     const ValueRules rules{&local, true, now};
     if (value.isNull())
         return {};

@@ -8,7 +8,7 @@
 namespace pt::engine {
 
 BrokenText breakIntoLines(FontLibrary& fonts, BoundaryFinder& boundaries, std::string_view text,
-                          const TextStyle& style, double available, bool wrap)
+                          const TextStyle& style, double available, bool wrap, WordShapes* words)
 {
     BrokenText out;
     std::string source(text);
@@ -19,7 +19,7 @@ BrokenText breakIntoLines(FontLibrary& fonts, BoundaryFinder& boundaries, std::s
     out.charSpacing = style.charSpacing;
     out.metrics = fonts.face(style.font.family, style.font.bold, style.font.italic).metrics(out.pixelSize);
 
-    TextShaper shaper(fonts, style);
+    TextShaper shaper(fonts, style, words);
     for (const auto& [begin, end] : paragraphRanges(styled.text)) {
         const TextBoundaries bounds =
             boundaries.find(std::string_view(styled.text).substr(begin, end - begin));

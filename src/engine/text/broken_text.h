@@ -11,6 +11,7 @@
 #include "engine/text/shaped_text.h"
 #include "engine/text/text_boundaries.h"
 #include "engine/text/text_style.h"
+#include "engine/text/word_shapes.h"
 
 namespace pt::engine {
 
@@ -24,8 +25,8 @@ struct BrokenText {
 };
 
 // Shapes `text` in `style` and breaks it into lines at most `available` px wide (one
-// line per paragraph without `wrap`).
+// line per paragraph without `wrap`). `words`, when given, keeps shaped words for reuse.
 BrokenText breakIntoLines(FontLibrary& fonts, BoundaryFinder& boundaries, std::string_view text,
-                          const TextStyle& style, double available, bool wrap);
+                          const TextStyle& style, double available, bool wrap, WordShapes* words = nullptr);
 
 }  // namespace pt::engine

@@ -38,6 +38,10 @@ struct FontLibrary::FreeTypeHandle {
 FontFace::FontFace(std::shared_ptr<const FaceRef> ref, FT_FaceRec_* ftFace, hb_font_t* hbFont)
     : ref_(std::move(ref)), ftFace_(ftFace), hbFont_(hbFont)
 {
+    for (char32_t cp = 0; cp < asciiCovered_.size(); ++cp) {
+        hb_codepoint_t glyph = 0;
+        asciiCovered_[cp] = hb_font_get_nominal_glyph(hbFont_, cp, &glyph) && glyph != 0;
+    }
 }
 
 FontFace::~FontFace()
@@ -50,12 +54,16 @@ int FontFace::unitsPerEm() const { return ftFace_->units_per_EM ? ftFace_->units
 
 bool FontFace::hasCodePoint(char32_t cp) const
 {
+    if (cp < asciiCovered_.size())
+        return asciiCovered_[cp];
     hb_codepoint_t glyph = 0;
     return hb_font_get_nominal_glyph(hbFont_, cp, &glyph) && glyph != 0;
 }
 
 FaceMetrics FontFace::metrics(double pixelSize) const
 {
+    if (pixelSize == metricsSize_)
+        return metrics_;
     const double scale = pixelSize / unitsPerEm();
     FaceMetrics m;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace_, FT_SFNT_OS2));
@@ -78,6 +86,8 @@ FaceMetrics FontFace::metrics(double pixelSize) const
     }
     if (m.underlinePosition <= 0)
         m.underlinePosition = m.descent * 0.4;
+    metricsSize_ = pixelSize;
+    metrics_ = m;
     return m;
 }
 
@@ -99,6 +109,7 @@ FontLibrary::FontLibrary(std::unique_ptr<FontSource> source)
 FontLibrary::~FontLibrary()
 {
     // Faces must go before the FreeType library that made them.
+    recent_.clear();
     byRequest_.clear();
     fallbackByRequest_.clear();
     fallbacksUsed_.clear();
@@ -153,6 +164,19 @@ const FontFace& FontLibrary::load(const std::string& file, int index, bool bold,
 }
 
 const FontFace& FontLibrary::face(std::string_view family, bool bold, bool italic)
+{
+    constexpr std::size_t kRecentRequests = 8;
+    for (const RecentRequest& r : recent_)
+        if (r.bold == bold && r.italic == italic && r.family == family)
+            return *r.face;
+    const FontFace& found = lookUp(family, bold, italic);
+    if (recent_.size() == kRecentRequests)
+        recent_.erase(recent_.begin());
+    recent_.push_back({std::string(family), bold, italic, &found});
+    return found;
+}
+
+const FontFace& FontLibrary::lookUp(std::string_view family, bool bold, bool italic)
 {
     const std::string requestKey =
         toLowerAscii(trimView(family)) + '|' + (bold ? 'B' : '-') + (italic ? 'I' : '-');

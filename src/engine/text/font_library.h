@@ -4,6 +4,7 @@
 // FreeType and HarfBuzz faces for the lifetime of the library, and finds fallback faces
 // for characters the chosen face lacks.
 
+#include <bitset>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,6 +52,10 @@ private:
     std::shared_ptr<const FaceRef> ref_;
     FT_FaceRec_* ftFace_;
     hb_font_t* hbFont_;
+    std::bitset<128> asciiCovered_;  // asked for every character of most texts
+    // Texts of one size follow each other: the last size's metrics are kept.
+    mutable double metricsSize_ = -1;
+    mutable FaceMetrics metrics_;
 };
 
 // The pixel em size the platform uses for a font size in points at 96 dpi: the point
@@ -85,14 +90,23 @@ public:
     std::vector<char32_t> takeUncovered();
 
 private:
+    const FontFace& lookUp(std::string_view family, bool bold, bool italic);
     // Loads (once) a font file face; the wanted style decides its synthetic flags.
     const FontFace& load(const std::string& file, int index, bool bold, bool italic);
 
     struct FreeTypeHandle;
     std::unique_ptr<FreeTypeHandle> freetype_;
     std::unique_ptr<FontSource> source_;
-    std::map<std::string, std::unique_ptr<FontFace>> faces_;             // by file|index|flags
-    std::map<std::string, const FontFace*> byRequest_;                   // by family|bold|italic
+    std::map<std::string, std::unique_ptr<FontFace>> faces_;  // by file|index|flags
+    std::map<std::string, const FontFace*> byRequest_;        // by family|bold|italic
+    // The last requests as they were written: a report asks for a few fonts again and
+    // again, and the family's key costs more to build than the face to find.
+    struct RecentRequest {
+        std::string family;
+        bool bold = false, italic = false;
+        const FontFace* face = nullptr;
+    };
+    std::vector<RecentRequest> recent_;
     std::map<std::string, const FontFace*> fallbackByRequest_;           // by primary|style|cp
     std::map<std::string, std::vector<const FontFace*>> fallbacksUsed_;  // by primary|style
     std::vector<char32_t> uncovered_;

@@ -172,8 +172,9 @@ double TextLayouter::requiredWidth(std::string_view text, const TextStyle& style
 std::shared_ptr<const BrokenText> TextLayouter::broken(std::string_view text, const TextStyle& style,
                                                        double available, bool wrap) const
 {
-    return cache_->get(BreakRequest(text, style, available, wrap),
-                       [&] { return breakIntoLines(fonts_, *boundaries_, text, style, available, wrap); });
+    return cache_->get(BreakRequest(text, style, available, wrap), [&] {
+        return breakIntoLines(fonts_, *boundaries_, text, style, available, wrap, words_.get());
+    });
 }
 
 double TextLayouter::lineHeight(const FontSpec& font) const

@@ -14,6 +14,7 @@
 #include "engine/text/font_library.h"
 #include "engine/text/text_boundaries.h"
 #include "engine/text/text_style.h"
+#include "engine/text/word_shapes.h"
 
 namespace pt::engine {
 
@@ -35,7 +36,8 @@ public:
     explicit TextLayouter(FontLibrary& fonts, std::size_t cachedBreaks = kCachedBreaks)
         : fonts_(fonts),
           cache_(std::make_shared<BreakCache>(cachedBreaks)),
-          boundaries_(std::make_shared<BoundaryFinder>())
+          boundaries_(std::make_shared<BoundaryFinder>()),
+          words_(std::make_shared<WordShapes>())
     {
     }
 
@@ -71,6 +73,8 @@ private:
     // calls: the second one reuses the first one's shaped lines.
     std::shared_ptr<BreakCache> cache_;
     std::shared_ptr<BoundaryFinder> boundaries_;
+    // Texts differ from row to row, their words much less.
+    std::shared_ptr<WordShapes> words_;
 };
 
 }  // namespace pt::engine

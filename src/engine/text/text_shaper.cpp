@@ -32,11 +32,13 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 void TextShaper::BufferDeleter::operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
 
-TextShaper::TextShaper(FontLibrary& fonts, const TextStyle& style)
+TextShaper::TextShaper(FontLibrary& fonts, const TextStyle& style, WordShapes* words)
     : fonts_(fonts),
       style_(style),
       pixelSize_(pixelSizeOfPoints(style.font.size)),
-      buffer_(hb_buffer_create())
+      words_(words),
+      ownBuffer_(words ? nullptr : hb_buffer_create()),
+      buffer_(words ? words->buffer() : ownBuffer_.get())
 {
     ascent_ = fonts_.face(style.font.family, style.font.bold, style.font.italic).metrics(pixelSize_).ascent;
 }
@@ -123,44 +125,33 @@ void TextShaper::shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t
                            char32_t replacement)
 {
     const RunFont& font = para.runs[run];
-    hb_buffer_clear_contents(buffer_.get());
-    hb_buffer_t* buffer = buffer_.get();
-    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    units_.clear();
     if (replacement != 0) {
         // The mark in place of each character, clustered on the character's bytes.
+        hb_buffer_t* buffer = buffer_;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
         hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
         for (std::size_t pos = begin; pos < end;) {
             const std::size_t at = pos;
             nextCodePoint(para.text, pos);
             hb_buffer_add(buffer, replacement, static_cast<unsigned>(at));
         }
-    } else {
-        hb_buffer_add_utf8(buffer, para.text.data(), static_cast<int>(para.text.size()),
-                           static_cast<unsigned>(begin), static_cast<int>(end - begin));
+        shapeBuffer(buffer, *font.face, units_);
+    } else if (!words_ || !words_->shape(*font.face, para.text, begin, end, units_)) {
+        shapeWholeRun(buffer_, *font.face, para.text, begin, end, units_);
     }
-    hb_buffer_guess_segment_properties(buffer);
-    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-    // The platform draws text without kerning or ligatures; advances match its own.
-    static const hb_feature_t kFeatures[] = {
-        {HB_TAG('k', 'e', 'r', 'n'), 0, 0, static_cast<unsigned>(-1)},
-        {HB_TAG('l', 'i', 'g', 'a'), 0, 0, static_cast<unsigned>(-1)},
-        {HB_TAG('c', 'l', 'i', 'g'), 0, 0, static_cast<unsigned>(-1)},
-    };
-    hb_shape(font.face->hbFont(), buffer, kFeatures, 3);
 
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     const double scale = font.pixelSize / font.face->unitsPerEm();
-    for (unsigned i = 0; i < count; ++i) {
+    for (const GlyphUnits& u : units_) {
         ShapedGlyph g;
-        g.id = infos[i].codepoint;
-        g.advance = positions[i].x_advance * scale;
-        g.xOffset = positions[i].x_offset * scale;
-        g.yOffset = positions[i].y_offset * scale;
+        g.id = u.id;
+        g.advance = u.xAdvance * scale;
+        g.xOffset = u.xOffset * scale;
+        g.yOffset = u.yOffset * scale;
         g.run = static_cast<std::uint32_t>(run);
         para.glyphs.push_back(g);
-        clusterOfGlyph_.push_back(infos[i].cluster);
+        clusterOfGlyph_.push_back(u.cluster);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/text/styled_text.h"
 #include "engine/text/text_boundaries.h"
 #include "engine/text/text_style.h"
+#include "engine/text/word_shapes.h"
 
 struct hb_buffer_t;
 
@@ -20,7 +21,9 @@ namespace pt::engine {
 
 class TextShaper {
 public:
-    TextShaper(FontLibrary& fonts, const TextStyle& style);
+    // With `words`, plain text is shaped a word at a time and its words are kept there
+    // (the glyphs are the same); without, every run is shaped whole.
+    TextShaper(FontLibrary& fonts, const TextStyle& style, WordShapes* words = nullptr);
 
     // The paragraph styled.text[begin, end), whose boundaries are `bounds`. Clusters come
     // with their widths and space flags; where lines may break is left to line breaking.
@@ -42,9 +45,12 @@ private:
     const TextStyle& style_;
     double pixelSize_;
     double ascent_ = 0;
+    WordShapes* words_;
     std::vector<std::uint32_t> clusterOfGlyph_;
-    std::array<const FontFace*, 4> primaries_{};  // by bold and italic
-    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer_;
+    std::vector<GlyphUnits> units_;
+    std::array<const FontFace*, 4> primaries_{};             // by bold and italic
+    std::unique_ptr<hb_buffer_t, BufferDeleter> ownBuffer_;  // when there are no kept words
+    hb_buffer_t* buffer_;
 };
 
 }  // namespace pt::engine

@@ -1,5 +1,6 @@
 #include "engine/export/pdf/pdf_content.h"
 
+#include "engine/export/pdf/pdf_decimal.h"
 #include "engine/export/pdf/pdf_objects.h"
 
 #include <cmath>
@@ -10,9 +11,16 @@ namespace pt::engine::pdf {
 
 namespace {
 
-std::string colorOperands(const Color& c)
+std::string colorOperator(const Color& c, std::string_view op)
 {
-    return num(c.r / 255.0, 4) + " " + num(c.g / 255.0, 4) + " " + num(c.b / 255.0, 4);
+    std::string out;
+    appendDecimal(out, c.r / 255.0, 4);
+    out += ' ';
+    appendDecimal(out, c.g / 255.0, 4);
+    out += ' ';
+    appendDecimal(out, c.b / 255.0, 4);
+    out += op;
+    return out;
 }
 
 }  // namespace
@@ -60,11 +68,17 @@ void Content::setState(std::string State::*part, std::string op)
     state_.*part = std::move(op);
 }
 
-void Content::fillColor(const Color& c) { setState(&State::fill, colorOperands(c) + " rg\n"); }
+void Content::fillColor(const Color& c) { setState(&State::fill, colorOperator(c, " rg\n")); }
 
-void Content::strokeColor(const Color& c) { setState(&State::stroke, colorOperands(c) + " RG\n"); }
+void Content::strokeColor(const Color& c) { setState(&State::stroke, colorOperator(c, " RG\n")); }
 
-void Content::lineWidth(double w) { setState(&State::width, num(w) + " w\n"); }
+void Content::lineWidth(double w)
+{
+    std::string op;
+    appendDecimal(op, w);
+    op += " w\n";
+    setState(&State::width, std::move(op));
+}
 
 void Content::dashPattern(std::string_view pattern) { setState(&State::dash, std::string(pattern) + " d\n"); }
 
@@ -122,7 +136,7 @@ void Content::operands(std::initializer_list<double> values, std::string_view op
 {
     endText();
     for (double v : values) {
-        appendNum(ops_, v);
+        appendDecimal(ops_, v);
         ops_ += ' ';
     }
     ops_ += op;
@@ -221,7 +235,10 @@ void Content::text(std::string_view ops)
 
 void Content::font(const std::string& resource, double sizePx)
 {
-    setState(&State::font, "/" + resource + " " + num(sizePx) + " Tf\n");
+    std::string op = "/" + resource + " ";
+    appendDecimal(op, sizePx);
+    op += " Tf\n";
+    setState(&State::font, std::move(op));
 }
 
 void Content::textRender(int mode) { setState(&State::render, std::to_string(mode) + " Tr\n"); }

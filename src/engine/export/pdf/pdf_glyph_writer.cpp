@@ -1,6 +1,7 @@
 #include "engine/export/pdf/pdf_glyph_writer.h"
 
 #include "base/encoding.h"
+#include "engine/export/pdf/pdf_decimal.h"
 #include "engine/export/pdf/pdf_symbol_encoding.h"
 
 #include <algorithm>
@@ -156,7 +157,14 @@ void GlyphWriter::place(const Glyph& g)
 {
     if (!matrixSet_ || std::abs(g.y - lineY_) > kLayoutEpsilon) {
         flush();
-        c_.text("1 0 " + num(skew_, 4) + " -1 " + num(g.x) + " " + num(g.y) + " Tm\n");
+        std::string matrix = "1 0 ";
+        appendDecimal(matrix, skew_, 4);
+        matrix += " -1 ";
+        appendDecimal(matrix, g.x);
+        matrix += ' ';
+        appendDecimal(matrix, g.y);
+        matrix += " Tm\n";
+        c_.text(matrix);
         matrixSet_ = true;
         penX_ = g.x;
         lineY_ = g.y;
@@ -165,7 +173,8 @@ void GlyphWriter::place(const Glyph& g)
         double adjust = std::round(-diff * 1000.0 / sizePx_ * 100.0) / 100.0;
         if (adjust != 0) {
             closeHex();
-            array_ += num(adjust, 2) + " ";
+            appendDecimal(array_, adjust, 2);
+            array_ += ' ';
             penX_ -= adjust * sizePx_ / 1000.0;
         }
     }
