@@ -20,12 +20,13 @@ struct PageArea {
     std::vector<double> columnPositions;  // px from the left, where the page gives them
 };
 
-// A place on the pages laid out: the page, the number of items already on it, the
-// position.
+// A place on the pages laid out: the page, the number of items (and outline entries)
+// already on it, the position.
 struct PageMark {
     std::size_t page = 0;
     std::size_t item = 0;
     double y = 0;
+    std::size_t outlineEntry = 0;
 };
 
 class PageCursor {
@@ -38,11 +39,13 @@ public:
     const PageArea& area() const { return area_; }
 
     // Pages.
-    void openPage(PreparedPage page);  // at the top of its first column
-    void place(PreparedItem item);     // on the current page
+    void openPage(PreparedPage page);          // at the top of its first column
+    void place(PreparedItem item);             // on the current page
+    void addOutlineEntry(OutlineEntry entry);  // on the current page
     // A pass that only counts pages keeps no items: pages stay empty, positions and
     // marks work as ever.
     void setKeepItems(bool keep) { keepItems_ = keep; }
+    bool keepsItems() const { return keepItems_; }
     bool anyPage() const { return !pages_.empty(); }
     std::size_t pageCount() const { return pages_.size(); }
     std::size_t pageIndex() const { return pages_.empty() ? 0 : pages_.size() - 1; }
@@ -79,6 +82,7 @@ public:
     struct KeptSection {
         PageMark from;
         std::vector<PreparedItem> items;
+        std::vector<OutlineEntry> outline;
         double height = 0;
     };
     std::optional<KeptSection> liftKeptSection();

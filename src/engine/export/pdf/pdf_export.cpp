@@ -4,6 +4,7 @@
 #include "engine/export/pdf/pdf_images.h"
 #include "engine/export/pdf/pdf_metadata.h"
 #include "engine/export/pdf/pdf_objects.h"
+#include "engine/export/pdf/pdf_outline.h"
 #include "engine/export/pdf/pdf_page_painter.h"
 #include "engine/export/pdf/pdf_structure.h"
 
@@ -55,6 +56,7 @@ public:
         int structParents = static_cast<int>(pageObjects_.size());
         pageObjects_.push_back(pageObj);
         partElements_.push_back(partObj);
+        outline_.addPage(pageObj, page);
 
         objects_.setCompressedStream(contentObj, "", painted.content);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
@@ -145,6 +147,8 @@ public:
                               " /MarkInfo << /Marked true >>";
         if (!settings_.language.empty())
             catalog += " /Lang " + textString(settings_.language);
+        if (!outline_.empty())
+            catalog += " /Outlines " + ref(outline_.write(objects_)) + " /PageMode /UseOutlines";
         objects_.set(catalog_, catalog + " >>");
 
         return objects_.serialize(
@@ -160,6 +164,7 @@ private:
     int catalog_, pages_, structRoot_, documentElement_;
     std::vector<int> pageObjects_, partElements_;
     std::string parentTree_;
+    OutlineWriter outline_;
 };
 
 }  // namespace
