@@ -92,8 +92,11 @@ void ReportBuilder::showNumber(PageNumbering::Number number)
 
 void ReportBuilder::reprintHeaders()
 {
-    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_))
+    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_)) {
+        const model::Band* saved = std::exchange(reprinting_, header);
         printBand(*header);
+        reprinting_ = saved;
+    }
 }
 
 void ReportBuilder::endPage(bool lastPage)
