@@ -3,6 +3,8 @@
 // pass the file.
 
 #include "engine/export/pdf/pdf_export.h"
+#include "engine/layout/prepare.h"
+#include "engine/model/reader.h"
 #include "document_settings.h"
 #include "pdf_tools.h"
 #include "report_builder.h"
@@ -128,6 +130,32 @@ TEST_F(PdfOutline, ADocumentWithoutEntriesHasNoOutline)
     EXPECT_EQ(facts.pageMode, "");
     EXPECT_EQ(facts.top, "");
     EXPECT_TRUE(facts.entries.empty());
+}
+
+TEST_F(PdfOutline, GroupsAndRowsOfAPreparedReportBecomeTheOutline)
+{
+    auto data = std::make_shared<MemoryDataset>(
+        std::vector<FieldInfo>{
+            {"region", FieldType::String}, {"city", FieldType::String}, {"n", FieldType::Integer}},
+        std::vector<std::vector<Variant>>{{Variant("Jawa Barat"), Variant("Bandung"), Variant(1)},
+                                          {Variant("Jawa Barat"), Variant("Bogor"), Variant(2)},
+                                          {Variant("Jawa Timur"), Variant("Malang"), Variant(3)}});
+    ErrorSink errors;
+    model::Report template_ =
+        model::loadReportFromFile(std::string(PT_FIXTURES_DIR) + "/layout/nested_totals_ahead.fr3", errors);
+    const FormatSettings settings;
+    FontLibrary fonts;
+    layout::PrepareEnvironment env{
+        settings, {{"frxDsReport1", data.get()}}, {}, errors, fonts, DateTime{46000.5}, {}};
+    PreparedReport report = layout::prepareReport(template_, env);
+    ASSERT_TRUE(errors.empty()) << errors.lines().front();
+
+    // Bands start 10 mm below the paper's top (letting 20 px bands follow each other).
+    Facts facts = outlineFacts(checkedPdf(report, "prepared-outline.pdf"));
+    EXPECT_EQ(facts.top, "2");
+    EXPECT_EQ(facts.entries, (std::vector<std::string>{"0|Jawa Barat|0|813.54|-2", "1|Row 1|0|783.54|0",
+                                                       "1|Row 2|0|738.54|0", "0|Jawa Timur|0|693.54|-1",
+                                                       "1|Row 3|0|663.54|0"}));
 }
 
 }  // namespace
