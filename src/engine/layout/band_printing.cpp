@@ -138,6 +138,8 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
             printChild(band);
         return false;
     }
+    if (&band != reprinting_)
+        aggregates_.showingBegins(band);
     callEvent(band, "OnBeforePrint");
     if (!bandVisible(band)) {
         if (band.printChildIfInvisible)
@@ -163,6 +165,8 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
     if (!fits && band.allowSplit) {
         const double x =
             cursor_.area().left + (fullWidth ? 0 : cursor_.columnOffset()) + cellOffset + xOffset_;
+        lastBandTop_ = cursor_.y();
+        addOutlineEntry(band, lastBandTop_);
         emitSplit(band, rendered, x);
     } else {
         if (!fits && canBreak) {
@@ -177,6 +181,7 @@ bool ReportBuilder::printBand(const model::Band& band, double widthOverride)
         // page's bottom is cut off rather than drawn over the footer and off the paper.
         if (!startingPage_ && top + rendered.height > cursor_.bottomLimit() + kEpsilon)
             clipBand(rendered, std::max(0.0, cursor_.bottomLimit() - top));
+        addOutlineEntry(band, top);
         emitBand(band, rendered, x, top, width);
         cursor_.moveTo(cursor_.y() + rendered.height);
         syncState();

@@ -1,5 +1,6 @@
 #include "engine/layout/page_cursor.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -101,6 +102,13 @@ void PageCursor::place(PreparedItem item)
     pages_.back().items.push_back(std::move(item));
 }
 
+void PageCursor::addOutlineEntry(OutlineEntry entry)
+{
+    if (!keepItems_ || pages_.empty())
+        return;
+    pages_.back().outline.push_back(std::move(entry));
+}
+
 std::vector<PreparedPage> PageCursor::takePages()
 {
     pageCount_ = 0;
@@ -124,7 +132,9 @@ void PageCursor::nextColumn()
 
 PageMark PageCursor::here() const
 {
-    return {pageIndex(), pages_.empty() ? 0 : pages_.back().items.size(), y_};
+    if (pages_.empty())
+        return {pageIndex(), 0, y_, 0};
+    return {pageIndex(), pages_.back().items.size(), y_, pages_.back().outline.size()};
 }
 
 PageCursor::KeepId PageCursor::keepFrom(PageMark mark)
@@ -162,6 +172,11 @@ std::optional<PageCursor::KeptSection> PageCursor::liftKeptSection()
     const auto first = items.begin() + std::ptrdiff_t(section.from.item);
     section.items.assign(std::make_move_iterator(first), std::make_move_iterator(items.end()));
     items.erase(first, items.end());
+    auto& outline = pages_.back().outline;
+    const auto firstEntry =
+        outline.begin() + std::ptrdiff_t(std::min(section.from.outlineEntry, outline.size()));
+    section.outline.assign(std::make_move_iterator(firstEntry), std::make_move_iterator(outline.end()));
+    outline.erase(firstEntry, outline.end());
     section.height = y_ - section.from.y;
     y_ = section.from.y;
     return section;
@@ -176,10 +191,17 @@ void PageCursor::dropKeptSection(KeptSection section)
         offsetItem(item, 0, dy);
         items.push_back(std::move(item));
     }
+    auto& outline = pages_.back().outline;
+    const std::size_t outlineBase = outline.size();
+    for (auto& entry : section.outline) {
+        entry.y += dy;
+        outline.push_back(std::move(entry));
+    }
     for (auto& [id, mark] : keepMarks_)
         if (mark.page == section.from.page && mark.item >= section.from.item) {
             mark.page = pageIndex();
             mark.item = base + (mark.item - section.from.item);
+            mark.outlineEntry = outlineBase + (mark.outlineEntry - section.from.outlineEntry);
             mark.y += dy;
         }
     y_ += section.height;

@@ -24,12 +24,13 @@ struct PageArea {
     std::vector<double> columnPositions;  // px from the left, where the page gives them
 };
 
-// A place on the pages laid out: the page, the number of items already on it, the
-// position.
+// A place on the pages laid out: the page, the number of items (and outline entries)
+// already on it, the position.
 struct PageMark {
     std::size_t page = 0;
     std::size_t item = 0;
     double y = 0;
+    std::size_t outlineEntry = 0;
 };
 
 class PageCursor {
@@ -45,13 +46,15 @@ public:
     // Finished pages go to `sink` (nullptr: the cursor keeps every page). An exception
     // from the sink reaches the caller as a PageSinkFailure.
     void handOverTo(PageSink* sink) { sink_ = sink; }
-    void openPage(PreparedPage page);  // at the top of its first column
-    void place(PreparedItem item);     // on the current page
+    void openPage(PreparedPage page);          // at the top of its first column
+    void place(PreparedItem item);             // on the current page
+    void addOutlineEntry(OutlineEntry entry);  // on the current page
     // Hands the pages still held over to the sink: the last one is finished too.
     void finishPages();
     // A pass that only counts pages keeps no items: pages stay empty, positions and
     // marks work as ever.
     void setKeepItems(bool keep) { keepItems_ = keep; }
+    bool keepsItems() const { return keepItems_; }
     bool anyPage() const { return pageCount_ > 0; }
     std::size_t pageCount() const { return pageCount_; }
     std::size_t pageIndex() const { return pageCount_ == 0 ? 0 : pageCount_ - 1; }
@@ -93,6 +96,7 @@ public:
     struct KeptSection {
         PageMark from;
         std::vector<PreparedItem> items;
+        std::vector<OutlineEntry> outline;
         double height = 0;
     };
     std::optional<KeptSection> liftKeptSection();

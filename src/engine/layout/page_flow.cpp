@@ -92,8 +92,11 @@ void ReportBuilder::showNumber(PageNumbering::Number number)
 
 void ReportBuilder::reprintHeaders(const std::optional<PageMark>& lifted)
 {
-    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_, lifted))
+    for (const model::Band* header : dataBands_.headersToReprint(breakingBand_, lifted)) {
+        const model::Band* saved = std::exchange(reprinting_, header);
         printBand(*header);
+        reprinting_ = saved;
+    }
 }
 
 void ReportBuilder::endPage(bool lastPage)

@@ -70,28 +70,40 @@ void ReportBuilder::build(PageSink& pages)
         callEvent(report_, "OnStartReport");
         if (!report_.engineOptions.printIfEmpty && reportIsEmpty())
             return;
-        if (report_.engineOptions.doublePass) {
+        using Forecasting = AggregateTable::Forecasting;
+        const bool ahead = aggregates_.anyAhead();
+        if (recordOnly_ || report_.engineOptions.doublePass) {
             // The first pass only counts pages: it gives the same band heights and
             // breaks, without placing contents or keeping items or pages.
             state_.finalPass = false;
             cursor_.handOverTo(&droppedPages_);
             setSketching(true);
+            aggregates_.startPass(Forecasting::Record, &forecast_);
             try {
                 runPass();
             } catch (const std::exception&) {
+                if (recordOnly_)
+                    throw;
                 // A failing report shows the pages made up to the failure: the pass
                 // runs again in full to stop at the same place.
                 setSketching(false);
                 restartPass();
                 cursor_.handOverTo(&pages);
+                aggregates_.startPass(Forecasting::Show, &forecast_);
                 runPass();
                 throw;
             }
+            aggregates_.endPass();
+            if (recordOnly_)
+                return;
             setSketching(false);
             numbering_.keepTotals(cursor_.pageCount());
             restartPass();
+        } else if (ahead) {
+            recordForecastApart();
         }
         cursor_.handOverTo(&pages);
+        aggregates_.startPass(ahead ? Forecasting::Show : Forecasting::None, &forecast_);
         state_.finalPass = true;
         runPass();
         // OnStopReport may still print on the last page.
@@ -126,9 +138,21 @@ void ReportBuilder::setSketching(bool sketching)
 void ReportBuilder::restartPass()
 {
     cursor_.takePages();  // the counting pass's last page: handed nowhere
-    aggregates_.resetAll();
     renderer_.resetSuppression();
     columnRows_.clear();
+}
+
+void ReportBuilder::recordForecastApart()
+{
+    // Its errors are the final pass's own, shown by that pass.
+    ErrorSink errors;
+    PrepareEnvironment env{
+        env_.formatSettings, env_.dataSources, env_.variables, errors, env_.fonts, env_.now, {},
+        env_.stepBudget};
+    ReportBuilder recorder(report_, env);
+    recorder.recordOnly_ = true;
+    recorder.build(recorder.droppedPages_);
+    forecast_ = std::move(recorder.forecast_);
 }
 
 bool ReportBuilder::bindData()
@@ -155,8 +179,10 @@ bool ReportBuilder::bindData()
 const PageBands& ReportBuilder::bandsOf(const model::Page& page)
 {
     auto& slot = pageBands_[&page];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<PageBands>(buildPageBands(page));
+        outlineLevels_.merge(outlineLevels(page, *slot));
+    }
     return *slot;
 }
 

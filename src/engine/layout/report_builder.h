@@ -8,6 +8,7 @@
 #include "engine/layout/band_splitter.h"
 #include "engine/layout/band_tree.h"
 #include "engine/layout/data_band_walker.h"
+#include "engine/layout/outline_entries.h"
 #include "engine/layout/page_cursor.h"
 #include "engine/layout/page_numbering.h"
 #include "engine/layout/prepare.h"
@@ -45,10 +46,13 @@ private:
     void registerAggregates();
     void registerAggregatesOfBand(const model::Page& page, const PageBands& bands, const model::Band& band);
     bool reportIsEmpty();
+    // Records what the aggregates shown ahead of their rows end with, in a pass of a
+    // builder of its own: scripts and properties start as a single pass finds them.
+    void recordForecastApart();
     void runPass();
     // The first of two passes only counts pages and band heights.
     void setSketching(bool sketching);
-    void restartPass();  // pages, aggregates and repeated values start anew
+    void restartPass();  // pages and repeated values start anew
     void printReportPage(const model::Page& page);
     void printPageBody();
     const PageBands& bandsOf(const model::Page& page);
@@ -90,6 +94,8 @@ private:
     void restartPageNumbers() override;
 
     void reprintHeaders(const std::optional<PageMark>& lifted);
+    // The document outline's entry of a band with an outline text that prints at `top`.
+    void addOutlineEntry(const model::Band& band, double top);
     void showNumber(PageNumbering::Number number);
 
     void callEvent(const model::ObjectBase& object, std::string_view event);
@@ -102,12 +108,15 @@ private:
     TextLayouter layouter_;
     RunState state_;
     AggregateTable aggregates_;
+    AggregateForecast forecast_;
+    bool recordOnly_ = false;  // a builder that only records the forecast
     PropertyOverrides overrides_;
     ReportContext context_;
     script::Interpreter interpreter_;
     ViewRenderer renderer_;
 
     std::map<const model::Page*, std::unique_ptr<PageBands>> pageBands_;
+    std::map<const model::Band*, int> outlineLevels_;  // of the pages' bands
     std::vector<const model::Page*> subreportPages_;
     PageCursor cursor_;
     // Where the pages of a pass that only counts them go.
@@ -141,6 +150,9 @@ private:
     ColumnCell cell_;
     std::vector<ColumnCell> outerCells_;  // of the bands the cell printing is nested in
     Sheet sheet() const { return {cursor_.pageIndex(), cursor_.column()}; }
+    // The header printing again at the top of a new page: its showing goes on.
+    const model::Band* reprinting_ = nullptr;
+    double lastBandTop_ = 0;
     int bandDepth_ = 0;
     std::vector<const model::Page*> subreportStack_;
 };

@@ -207,13 +207,23 @@ struct PreparedItem {
     }
 };
 
+// An entry of the document outline, made where a band with an outline text printed:
+// its depth (0 at the top; one more than the entry it is nested under) and the band's
+// top on this page.
+struct OutlineEntry {
+    std::string text;
+    int level = 0;
+    double y = 0;  // px from the paper's top
+};
+
 struct PreparedPage {
     double paperWidth = 210, paperHeight = 297;                                   // mm
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;  // mm
     bool landscape = false;
     Color background = Color::none();
-    FontSpec font;                    // the page's default font
-    std::vector<PreparedItem> items;  // drawn in this order, after the background
+    FontSpec font;                      // the page's default font
+    std::vector<PreparedItem> items;    // drawn in this order, after the background
+    std::vector<OutlineEntry> outline;  // in the order the bands printed
 
     double widthPx() const { return paperWidth * kPxPerMm; }
     double heightPx() const { return paperHeight * kPxPerMm; }

@@ -325,5 +325,64 @@ TEST(OffsetItem, EveryKindOfContentMovesWithItsBox)
     EXPECT_EQ(code.as<BarcodeContent>().bars[0], (Rect{2, 50, 1, 30}));
 }
 
+TEST(PageCursor, OutlineEntriesOfAKeptSectionMoveWithIt)
+{
+    PageCursor cursor;
+    cursor.setArea(area());
+    cursor.openPage({});
+    cursor.setContentTop(50);
+    cursor.addOutlineEntry({"Before", 0, 300});
+    cursor.moveTo(400);
+    cursor.keepHere();  // the group begins at 400
+    cursor.addOutlineEntry({"Group", 0, 400});
+    cursor.place(box("GroupHeader", 400, 20));
+    cursor.moveTo(420);
+    cursor.keepHere();  // a nested section: its mark must follow the moved entries
+    cursor.addOutlineEntry({"Row", 1, 420});
+    cursor.place(box("Row", 420, 30));
+    cursor.moveTo(450);
+
+    std::optional<PageCursor::KeptSection> kept = cursor.liftKeptSection();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(cursor.pages()[0].outline.size(), 1u);
+    EXPECT_EQ(cursor.pages()[0].outline[0].text, "Before");
+
+    cursor.openPage({});
+    cursor.addOutlineEntry({"Page two", 0, 50});
+    cursor.moveTo(80);
+    cursor.setContentTop(80);
+    cursor.dropKeptSection(std::move(*kept));
+    const auto& moved = cursor.pages()[1].outline;
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(moved[1].text, "Group");
+    EXPECT_DOUBLE_EQ(moved[1].y, 80);
+    EXPECT_EQ(moved[2].text, "Row");
+    EXPECT_EQ(moved[2].level, 1);
+    EXPECT_DOUBLE_EQ(moved[2].y, 100);
+
+    // The nested section lifted again takes only its own entry.
+    cursor.endKeep();
+    cursor.moveTo(130);
+    cursor.endKeep();
+    cursor.keepHere();
+    cursor.addOutlineEntry({"Late", 0, 130});
+    cursor.moveTo(200);
+    kept = cursor.liftKeptSection();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->outline.size(), 1u);
+    EXPECT_EQ(kept->outline[0].text, "Late");
+    EXPECT_EQ(cursor.pages()[1].outline.size(), 3u);
+}
+
+TEST(PageCursor, APassWithoutItemsKeepsNoOutlineEntries)
+{
+    PageCursor cursor;
+    cursor.setArea(area());
+    cursor.setKeepItems(false);
+    cursor.openPage({});
+    cursor.addOutlineEntry({"Group", 0, 50});
+    EXPECT_TRUE(cursor.pages()[0].outline.empty());
+}
+
 }  // namespace
 }  // namespace pt::engine::layout

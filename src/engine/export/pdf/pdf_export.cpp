@@ -4,6 +4,7 @@
 #include "engine/export/pdf/pdf_images.h"
 #include "engine/export/pdf/pdf_metadata.h"
 #include "engine/export/pdf/pdf_objects.h"
+#include "engine/export/pdf/pdf_outline.h"
 #include "engine/export/pdf/pdf_page_painter.h"
 #include "engine/export/pdf/pdf_structure.h"
 
@@ -59,6 +60,7 @@ public:
         pageObjects_.push_back(pageObj);
         partElements_.push_back(partObj);
         parentArrays_.push_back(parentsObj);
+        outline_.addPage(pageObj, page);
 
         objects_.setCompressedStream(contentObj, "", painted.content);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
@@ -155,6 +157,8 @@ public:
                               " /MarkInfo << /Marked true >>";
         if (!settings_.language.empty())
             catalog += " /Lang " + textString(settings_.language);
+        if (!outline_.empty())
+            catalog += " /Outlines " + ref(outline_.write(objects_)) + " /PageMode /UseOutlines";
         objects_.set(catalog_, catalog + " >>");
 
         return objects_.finish("/Root " + ref(catalog_) + " /Info " + ref(infoObj) + " /ID [" + id + " " +
@@ -171,6 +175,7 @@ private:
     int catalog_, pages_, structRoot_, documentElement_;
     // Per page: its object, its Part element and its array of the parent tree.
     std::vector<int> pageObjects_, partElements_, parentArrays_;
+    OutlineWriter outline_;
 };
 
 PdfWriter::PdfWriter(const PdfSettings& settings) : document_(std::make_unique<Document>(settings)) {}
