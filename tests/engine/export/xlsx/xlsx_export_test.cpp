@@ -1,5 +1,6 @@
 #include "engine/export/xlsx/xlsx_export.h"
 
+#include "engine/export/xlsx/sheet_items.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +16,10 @@ namespace pt::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using sheet_items::numberItem;
+using sheet_items::textItem;
 using test::runCommand;
 using test::shellQuote;
-
-PreparedItem textItem(std::string name, Rect box, std::string text)
-{
-    PreparedItem item;
-    item.name = std::move(name);
-    item.box = box;
-    TextContent content;
-    content.text = std::move(text);
-    item.content = std::move(content);
-    return item;
-}
-
-PreparedItem numberItem(std::string name, Rect box, std::string shown, double value)
-{
-    PreparedItem item = textItem(std::move(name), box, std::move(shown));
-    auto& text = item.as<TextContent>();
-    text.number = value;
-    text.numberFormat = "#,##0.00";
-    text.hAlign = HAlign::Right;
-    return item;
-}
 
 // Two pages of a small budget list: a title, a framed header row, amounts as numbers,
 // a picture (which has no cell form) and a draft watermark turned by 45 degrees.

@@ -3,6 +3,7 @@
 
 #include "engine/export/xlsx/xlsx_export.h"
 
+#include "engine/export/xlsx/sheet_items.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +15,8 @@ namespace pt::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-PreparedItem cellItem(std::string name, Rect box, std::string text)
-{
-    PreparedItem item;
-    item.name = std::move(name);
-    item.box = box;
-    TextContent content;
-    content.text = std::move(text);
-    item.content = std::move(content);
-    return item;
-}
-
-PreparedItem amountItem(std::string name, Rect box, std::string shown, double value)
-{
-    PreparedItem item = cellItem(std::move(name), box, std::move(shown));
-    auto& text = item.as<TextContent>();
-    text.number = value;
-    text.numberFormat = "#,##0.00";
-    return item;
-}
+using sheet_items::numberItem;
+using sheet_items::textItem;
 
 // Pages of a listing; the last page adds a column edge (a note starting at x = 150)
 // that no earlier page has, and overlapping texts that join in one cell.
@@ -42,23 +25,23 @@ PreparedReport listing(int pages)
     PreparedReport report;
     for (int p = 0; p < pages; ++p) {
         PreparedPage page;
-        PreparedItem watermark = cellItem("wtrMark", {38, -100, 700, 1000}, "Draft & Co");
+        PreparedItem watermark = textItem("wtrMark", {38, -100, 700, 1000}, "Draft & Co");
         watermark.watermark = true;
         page.items.push_back(watermark);
-        PreparedItem head = cellItem("Head", {38, 40, 300, 20}, "Uraian");
+        PreparedItem head = textItem("Head", {38, 40, 300, 20}, "Uraian");
         head.frame.left = head.frame.right = head.frame.top = head.frame.bottom = true;
         head.fill = Color::rgb(230, 230, 250);
         page.items.push_back(head);
         for (int r = 0; r < 4; ++r) {
             const double y = 60 + 20 * r;
-            page.items.push_back(cellItem("Name", {38, y, 300, 20}, "Belanja " + std::to_string(p * 4 + r)));
+            page.items.push_back(textItem("Name", {38, y, 300, 20}, "Belanja " + std::to_string(p * 4 + r)));
             page.items.push_back(
-                amountItem("Amount", {338, y, 150, 20}, std::to_string(r) + ",00", r + 0.5 * p));
+                numberItem("Amount", {338, y, 150, 20}, std::to_string(r) + ",00", r + 0.5 * p));
         }
-        page.items.push_back(amountItem("Total", {338, 140, 150, 20}, "9,00", 9));
-        page.items.push_back(cellItem("Paid", {338, 140, 150, 20}, "lunas"));  // over the total
+        page.items.push_back(numberItem("Total", {338, 140, 150, 20}, "9,00", 9));
+        page.items.push_back(textItem("Paid", {338, 140, 150, 20}, "lunas"));  // over the total
         if (p + 1 == pages)
-            page.items.push_back(cellItem("Note", {150, 170, 100, 20}, "catatan"));
+            page.items.push_back(textItem("Note", {150, 170, 100, 20}, "catatan"));
         report.pages.push_back(std::move(page));
     }
     return report;
