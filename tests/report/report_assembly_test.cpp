@@ -127,6 +127,13 @@ TEST_F(ReportAssembly, ADraftIsStampedAtTheEndOfPreparation)
     }
 }
 
+// The Windows program shows the engine's errors in a message box, out of a test's reach.
+#ifdef _WIN32
+constexpr bool kShownErrorsAreReadable = false;
+#else
+constexpr bool kShownErrorsAreReadable = true;
+#endif
+
 bool hasWatermark(const engine::PreparedPage& page, std::size_t number)
 {
     return !page.items.empty() && page.items.front().name == "wtrMark" + std::to_string(number);
@@ -151,7 +158,9 @@ TEST_F(ReportAssembly, ADraftThatFailsGivesThePagesBeforeTheErrorWithoutWatermar
     // The first page was finished, and stamped, before the error: the pages are made
     // again without the watermark, and the error is shown once.
     EXPECT_EQ(draft.restarts, 1);
-    EXPECT_NE(shownDraft.find("Baris"), std::string::npos) << shownDraft;
+    if (kShownErrorsAreReadable) {
+        EXPECT_NE(shownDraft.find("Baris"), std::string::npos) << shownDraft;
+    }
     EXPECT_EQ(shownDraft, shownFinal);
     ASSERT_EQ(draft.pages.size(), 2u);
     ASSERT_EQ(final.pages.size(), draft.pages.size());
@@ -169,7 +178,9 @@ TEST_F(ReportAssembly, ATakenWatermarkNameStopsTheStampingWithDuplicateName)
     const RecordedPages draft = prepareInto("duplicate.fr3", "1", shown);
     EXPECT_EQ(draft.restarts, 0);
     EXPECT_EQ(shownFinal, "");
-    EXPECT_NE(shown.find("Duplicate name"), std::string::npos) << shown;
+    if (kShownErrorsAreReadable) {
+        EXPECT_NE(shown.find("Duplicate name"), std::string::npos) << shown;
+    }
     ASSERT_EQ(draft.pages.size(), 2u);
     ASSERT_EQ(final.pages.size(), 2u);
     EXPECT_TRUE(hasWatermark(draft.pages[0], 1));  // pages before keep theirs
