@@ -3,9 +3,11 @@
 #include "engine/core/error_sink.h"
 #include "engine/layout/prepare.h"
 #include "engine/model/reader.h"
+#include "engine/script/step_budget.h"
 #include "report/draft_watermark.h"
 #include "report/engine_errors.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -37,6 +39,10 @@ void ReportObjects::prepareFromTemplate(const PrepareInput& input, PageDestinati
         engine::layout::PrepareEnvironment environment{
             input.formatSettings, dataSources(), {}, errorsOfPass, fonts_, input.now, std::move(onEndDoc),
         };
+        std::uint64_t rows = 0;
+        for (const auto& query : queries_)
+            rows += query->active() ? query->recordCount() : 0;
+        environment.stepBudget = engine::script::StepBudget::forDataRows(rows);
         engine::layout::prepareReport(report, environment, out);
     };
     if (input.isDraft == "0") {

@@ -3,8 +3,9 @@
 // tell a slow report from one that never ends. Script statements and loop turns, data
 // band rows, laid-out text lines and new pages all draw on one budget of steps; when it
 // is spent, preparation stops with an error. A script loop spends 50 million steps in 1
-// to 13 seconds; a listing of a million rows of four memos (20,000 pages) spends about
-// 25 million.
+// to 13 seconds. A long listing is no runaway: the budget grows with the rows of the
+// report's data (a million-row budget listing of 21,000 pages spends about 150 million
+// steps over its two passes, mostly on pages).
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,6 +23,14 @@ public:
 class StepBudget {
 public:
     static constexpr std::uint64_t kDefaultSteps = 50'000'000;
+
+    static constexpr std::uint64_t kStepsPerDataRow = 500;
+
+    // The budget of a report whose data sources hold `rows` rows in all.
+    static constexpr std::uint64_t forDataRows(std::uint64_t rows, std::uint64_t base = kDefaultSteps)
+    {
+        return base + kStepsPerDataRow * rows;
+    }
 
     explicit StepBudget(std::uint64_t steps = kDefaultSteps) : limit_(steps), left_(steps) {}
 

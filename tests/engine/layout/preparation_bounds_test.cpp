@@ -125,6 +125,21 @@ TEST(PreparationBounds, AListingSpendsAboutAStepARowAndLine)
     EXPECT_EQ(textsNamed(out.report, "ItemName").size(), 3000u);
 }
 
+TEST(PreparationBounds, TheRowsOfTheDataAddToTheBudget)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 3000; ++i)
+        values.push_back("Item " + std::to_string(i));
+    const Outcome alone =
+        prepareReportFrom(listTemplate(), {{"frxDsReport1", names(values)}}, {}, kSmallBudget);
+    EXPECT_TRUE(stoppedByBudget(alone, kSmallBudget)) << ::testing::PrintToString(alone.errors.lines());
+
+    const std::uint64_t grown = script::StepBudget::forDataRows(values.size(), kSmallBudget);
+    const Outcome out = prepareReportFrom(listTemplate(), {{"frxDsReport1", names(values)}}, {}, grown);
+    EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors.lines());
+    EXPECT_EQ(textsNamed(out.report, "ItemName").size(), 3000u);
+}
+
 TEST(PreparationBounds, AMemoTextOverOneMebibyteIsAnError)
 {
     const std::size_t limit = 1024 * 1024;
