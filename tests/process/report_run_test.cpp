@@ -513,10 +513,11 @@ TEST_F(ReportRun, AScriptThatNeverEndsStopsWithAnErrorAndTheRunGoesOn)
     writeFile(appData() + "/report/R01.fr3", endless);
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
-    EXPECT_NE(
-        result.err.find("The following error(s) have occured:\nPreparation stopped after 50000000 steps"),
-        std::string::npos)
+    // The budget: the fixed part and an allowance for each of the report's rows.
+    EXPECT_NE(result.err.find("The following error(s) have occured:\nPreparation stopped after 5000"),
+              std::string::npos)
         << result.err;
+    EXPECT_NE(result.err.find(" steps (script statements"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(output("r.pdf")));
 }
 
