@@ -115,7 +115,7 @@ TEST(PreparationBounds, ScriptsThatNeverEndStopWithAnErrorLine)
 TEST(PreparationBounds, AListingSpendsAboutAStepARowAndLine)
 {
     // 3,000 rows of two memos on some 90 pages: rows and lines take 9,000 steps, pages
-    // 90,000. At this rate a million rows spend some 33 million of the 50 million.
+    // 90,000. At this rate a million rows spend some 33 million.
     std::vector<std::string> values;
     for (int i = 0; i < 3000; ++i)
         values.push_back("Item " + std::to_string(i));
