@@ -87,6 +87,23 @@ TEST(PdfObjects, DeflateRoundTrips)
     EXPECT_EQ(back, data);
 }
 
+// Undoes the PNG "Up" predictor of rows `columns` bytes wide, each led by its filter byte.
+std::vector<std::string> undoUpPredictor(const std::string& data, std::size_t columns)
+{
+    std::vector<std::string> rows;
+    std::string previous(columns, '\0');
+    for (std::size_t row = 0; row * (columns + 1) < data.size(); ++row) {
+        EXPECT_EQ(data[row * (columns + 1)], '\x02') << row;  // PNG Up
+        std::string bytes(columns, '\0');
+        for (std::size_t i = 0; i < columns; ++i)
+            bytes[i] = static_cast<char>(static_cast<unsigned char>(data[row * (columns + 1) + 1 + i]) +
+                                         static_cast<unsigned char>(previous[i]));
+        rows.push_back(bytes);
+        previous = bytes;
+    }
+    return rows;
+}
+
 // Reads a file the way a reader does: the cross-reference stream that startxref points
 // at, its predictor-coded rows, and the objects they locate (at a file offset or inside
 // an object stream).
@@ -100,17 +117,7 @@ public:
         std::string data = inflate(streamAt(at));
         std::size_t w = head.find("/W [1 ");
         width2_ = std::stoi(head.substr(w + 6));
-        std::size_t columns = 3 + width2_;
-        std::string previous(columns, '\0');
-        for (std::size_t row = 0; row * (columns + 1) < data.size(); ++row) {
-            EXPECT_EQ(data[row * (columns + 1)], '\x02');  // PNG Up
-            std::string bytes(columns, '\0');
-            for (std::size_t i = 0; i < columns; ++i)
-                bytes[i] = static_cast<char>(static_cast<unsigned char>(data[row * (columns + 1) + 1 + i]) +
-                                             static_cast<unsigned char>(previous[i]));
-            rows_.push_back(bytes);
-            previous = bytes;
-        }
+        rows_ = undoUpPredictor(data, 3 + width2_);
     }
 
     const std::string& dictionary() const { return xrefHead_; }
@@ -401,18 +408,7 @@ std::vector<std::string> decodeRows(const std::string& packed, std::size_t rows)
                          reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
               Z_OK);
     EXPECT_EQ(size, data.size());
-    std::vector<std::string> out;
-    std::string previous(width, '\0');
-    for (std::size_t r = 0; r < rows; ++r) {
-        EXPECT_EQ(data[r * (width + 1)], '\x02') << r;
-        std::string row(width, '\0');
-        for (std::size_t i = 0; i < width; ++i)
-            row[i] = static_cast<char>(static_cast<unsigned char>(data[r * (width + 1) + 1 + i]) +
-                                       static_cast<unsigned char>(previous[i]));
-        out.push_back(row);
-        previous = row;
-    }
-    return out;
+    return undoUpPredictor(data, width);
 }
 
 std::string expectedRow(int type, std::uint64_t field2, std::uint32_t field3)
