@@ -22,15 +22,6 @@ struct DigestCtxFree {
 
 }  // namespace
 
-void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                      int iterations, std::span<std::uint8_t> key)
-{
-    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha512(),
-                          static_cast<int>(key.size()), key.data()) != 1)
-        throw std::runtime_error("key derivation failed");
-}
-
 void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                 std::span<std::uint8_t, kSha512Size> mac)
 {
