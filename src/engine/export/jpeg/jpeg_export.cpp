@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "engine/export/jpeg/page_painter.h"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -91,37 +92,36 @@ private:
     jpeg_compress_struct info_{};
 };
 
+// cairo's RGB24 pixel is a native-endian 32-bit word 0x00RRGGBB; libjpeg-turbo reads
+// that layout directly, so the page is encoded from cairo's own rows without a copy.
+constexpr J_COLOR_SPACE kCairoRgb24 =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 void encode(cairo_surface_t* surface, int quality, double dpi, ByteBlocks& out)
 {
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
 
     Compressor compressor;
     j_compress_ptr info = compressor.get();
     BlocksDestination destination(info, out);
     info->image_width = JDIMENSION(width);
     info->image_height = JDIMENSION(height);
-    info->input_components = 3;
-    info->in_color_space = JCS_RGB;
+    info->input_components = 4;
+    info->in_color_space = kCairoRgb24;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, quality, TRUE);
     info->density_unit = 1;  // dots per inch
     info->X_density = info->Y_density = UINT16(dpi);
     jpeg_start_compress(info, TRUE);
-    std::vector<unsigned char> row(std::size_t(width) * 3);
-    while (info->next_scanline < info->image_height) {
-        auto* pixels =
-            reinterpret_cast<const std::uint32_t*>(data + std::size_t(info->next_scanline) * stride);
-        for (int x = 0; x < width; ++x) {
-            row[x * 3] = (pixels[x] >> 16) & 0xFF;
-            row[x * 3 + 1] = (pixels[x] >> 8) & 0xFF;
-            row[x * 3 + 2] = pixels[x] & 0xFF;
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(info, rows, 1);
-    }
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = data + std::size_t(y) * std::size_t(stride);
+    while (info->next_scanline < info->image_height)
+        jpeg_write_scanlines(info, rows.data() + info->next_scanline,
+                             info->image_height - info->next_scanline);
     jpeg_finish_compress(info);
 }
 
