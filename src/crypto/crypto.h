@@ -26,6 +26,24 @@ void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const st
 void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                 std::span<std::uint8_t, kSha512Size> mac);
 
+// HMAC-SHA512 under one key for many messages: the key's padded blocks are hashed once
+// here, so a message costs only its own blocks. The key's states are wiped when destroyed.
+class HmacSha512 {
+public:
+    explicit HmacSha512(std::span<const std::uint8_t> key);
+    ~HmacSha512();
+    HmacSha512(const HmacSha512&) = delete;
+    HmacSha512& operator=(const HmacSha512&) = delete;
+
+    // The MAC of `first` followed by `second`.
+    void sign(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+              std::span<std::uint8_t, kSha512Size> mac) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 enum class Direction { Encrypt, Decrypt };
 
 // AES-256-CBC without padding: `in` is a whole number of blocks, `out` as long as `in`.

@@ -30,25 +30,23 @@ PageKeys::PageKeys(std::string_view passphrase, const Salt& salt, int iterations
     Salt hmacSalt = salt_;
     for (auto& b : hmacSalt)
         b ^= 0x3a;
-    crypto::pbkdf2HmacSha512(cipherKey_, hmacSalt, 2, hmacKey_);
+    std::array<std::uint8_t, 32> hmacKey{};
+    crypto::pbkdf2HmacSha512(cipherKey_, hmacSalt, 2, hmacKey);
+    pageMac_ = std::make_unique<crypto::HmacSha512>(hmacKey);
+    crypto::wipe(hmacKey.data(), hmacKey.size());
 }
 
-PageKeys::~PageKeys()
-{
-    crypto::wipe(cipherKey_.data(), cipherKey_.size());
-    crypto::wipe(hmacKey_.data(), hmacKey_.size());
-}
+PageKeys::~PageKeys() { crypto::wipe(cipherKey_.data(), cipherKey_.size()); }
 
 void PageKeys::pageHmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
                         std::uint8_t* mac) const
 {
     // HMAC over ciphertext || IV || page number (little-endian); the IV directly follows
     // the ciphertext on the page, so both are one run of bytes.
-    std::uint8_t buffer[kPageSize];
-    std::memcpy(buffer, data, size);
+    std::uint8_t number[4];
     for (int i = 0; i < 4; ++i)
-        buffer[size + i] = static_cast<std::uint8_t>(pgno >> (8 * i));
-    crypto::hmacSha512(hmacKey_, {buffer, size + 4}, std::span<std::uint8_t, kHmacSize>(mac, kHmacSize));
+        number[i] = static_cast<std::uint8_t>(pgno >> (8 * i));
+    pageMac_->sign({data, size}, number, std::span<std::uint8_t, kHmacSize>(mac, kHmacSize));
 }
 
 void PageKeys::encrypt(std::uint32_t pgno, std::span<const std::uint8_t> page,

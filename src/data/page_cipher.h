@@ -6,8 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
+
+namespace pt::crypto {
+class HmacSha512;
+}
 
 namespace pt::data {
 
@@ -43,7 +48,7 @@ private:
 
     Salt salt_{};
     std::array<std::uint8_t, 32> cipherKey_{};
-    std::array<std::uint8_t, 32> hmacKey_{};
+    std::unique_ptr<crypto::HmacSha512> pageMac_;
 };
 
 // A fresh random salt for a new database.

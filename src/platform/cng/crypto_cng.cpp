@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace pt::crypto {
 
@@ -83,6 +84,27 @@ void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t>
     const Algorithm hmac(BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "HMAC-SHA512 failed");
     Hash hash(hmac, key);
     hash.update(data.data(), data.size());
+    hash.finish(mac.data(), mac.size());
+}
+
+struct HmacSha512::State {
+    Algorithm algorithm{BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "HMAC-SHA512 failed"};
+    std::vector<std::uint8_t> key;
+};
+
+HmacSha512::HmacSha512(std::span<const std::uint8_t> key) : state_(std::make_unique<State>())
+{
+    state_->key.assign(key.begin(), key.end());
+}
+
+HmacSha512::~HmacSha512() { SecureZeroMemory(state_->key.data(), state_->key.size()); }
+
+void HmacSha512::sign(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                      std::span<std::uint8_t, kSha512Size> mac) const
+{
+    Hash hash(state_->algorithm, state_->key);
+    hash.update(first.data(), first.size());
+    hash.update(second.data(), second.size());
     hash.finish(mac.data(), mac.size());
 }
 

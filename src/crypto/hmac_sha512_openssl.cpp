@@ -1,4 +1,4 @@
-// PBKDF2-HMAC-SHA512 over HMAC states prepared once.
+// PBKDF2-HMAC-SHA512 and keyed HMAC-SHA512 over HMAC states prepared once.
 //
 // OpenSSL's PKCS5_PBKDF2_HMAC copies, clears and frees HMAC contexts on every
 // iteration, which costs more than the two SHA-512 compressions an iteration needs.
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace pt::crypto {
@@ -94,6 +95,30 @@ void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const st
     OPENSSL_cleanse(&state, sizeof state);
     OPENSSL_cleanse(u.data(), u.size());
     OPENSSL_cleanse(t.data(), t.size());
+}
+
+struct HmacSha512::State {
+    HmacKeyStates key;
+};
+
+HmacSha512::HmacSha512(std::span<const std::uint8_t> key) : state_(std::make_unique<State>())
+{
+    prepareKey(key, state_->key);
+}
+
+HmacSha512::~HmacSha512() { OPENSSL_cleanse(&state_->key, sizeof state_->key); }
+
+void HmacSha512::sign(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+                      std::span<std::uint8_t, kSha512Size> mac) const
+{
+    SHA512_CTX state = state_->key.inner;
+    SHA512_Update(&state, first.data(), first.size());
+    SHA512_Update(&state, second.data(), second.size());
+    SHA512_Final(mac.data(), &state);
+    state = state_->key.outer;
+    SHA512_Update(&state, mac.data(), mac.size());
+    SHA512_Final(mac.data(), &state);
+    OPENSSL_cleanse(&state, sizeof state);
 }
 
 }  // namespace pt::crypto
