@@ -4,6 +4,7 @@
 // its text items (their x edges, resolved rows, a style, a string index or a number)
 // and the heights of its rows, never the page itself.
 
+#include "engine/export/xlsx/deflated_part.h"
 #include "engine/export/xlsx/sheet_grid.h"
 #include "engine/export/xlsx/style_table.h"
 #include "engine/prepared/prepared_report.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,12 +23,15 @@ namespace pt::engine::xlsx {
 
 class SheetBuilder {
 public:
+    // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
+    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024) : pieceSize_(pieceSize) {}
+
     void addPage(const PreparedPage& page);
 
-    // Places every page's cells on the finished grid; then the parts below can be read.
+    // Places every page's cells on the finished grid; then the parts below can be taken.
     void finish();
-    std::string takeSheetXml() { return std::move(sheet_); }
-    std::string sharedStringsXml() const;
+    DeflatedPart takeSheet() { return std::move(sheet_); }
+    DeflatedPart takeSharedStrings();
     std::string stylesXml() const { return styles_.xml(); }
 
 private:
@@ -66,11 +71,11 @@ private:
     Axis columns_;
     std::vector<double> rowHeights_;
     std::vector<PageRecord> pages_;
-    std::vector<ItemRecord> items_;
+    std::deque<ItemRecord> items_;  // grows without moving what it holds
     std::deque<ItemStyle> itemStyles_;
     std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
-    std::vector<std::string> texts_;  // distinct texts of string cells
-    std::unordered_map<std::string, std::uint32_t> textIndex_;
+    std::deque<std::string> texts_;  // distinct texts of string cells, then joined ones
+    std::unordered_map<std::string_view, std::uint32_t> textIndex_;  // views of texts_
     std::string numberTexts_;                // the shown texts of numbers, one after another
     std::optional<std::string> headerText_;  // the watermark, printed on every page
     std::optional<PreparedPage> firstPage_;  // its paper and margins, without items
@@ -78,12 +83,16 @@ private:
     // Made at the end.
     std::map<std::size_t, std::map<std::size_t, Cell>> cells_;  // of the page being placed
     std::set<std::pair<std::size_t, std::size_t>> occupied_;
-    std::vector<CellRange> merges_;
-    std::vector<std::string> strings_;
-    std::map<std::string, std::size_t> stringIndex_;
-    std::vector<std::size_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
+    struct Merge {
+        std::uint32_t firstRow, firstCol, lastRow, lastCol;
+    };
+    std::deque<Merge> merges_;
+    std::vector<std::uint32_t> strings_;       // the shared strings, as texts_ indices
+    std::vector<std::uint32_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
     StyleTable styles_;
-    std::string sheet_;
+    std::size_t pieceSize_;
+    std::string piece_;  // sheet text not yet deflated
+    DeflatedPart sheet_;
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
                     std::size_t rowOffset, bool withValue);
@@ -99,6 +108,8 @@ private:
     void joinText(std::size_t row, std::size_t col, const std::string& text);
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
+    std::uint32_t textNumber(const std::string& text);
+    void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
     void writeHead();
     void writeTail();
