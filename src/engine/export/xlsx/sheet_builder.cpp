@@ -108,8 +108,8 @@ void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text,
                               std::size_t rowOffset, bool withValue)
 {
     ItemRecord record;
-    record.left = item.box.x;
-    record.right = item.box.right();
+    record.left = xEdge(item.box.x);
+    record.right = xEdge(item.box.right());
     std::size_t first = rows.nearest(item.box.y) + rowOffset;
     std::size_t last = rows.nearest(item.box.bottom()) + rowOffset;
     record.firstRow = static_cast<std::uint32_t>(first);
@@ -118,14 +118,23 @@ void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text,
     record.isNumber = isSheetNumber(text);
     record.style = itemStyle(item, text, record.isNumber);
     if (record.isNumber) {
-        record.number = *text.number;
-        record.text = static_cast<std::uint32_t>(numberTexts_.size());
-        record.textLength = static_cast<std::uint32_t>(text.text.size());
+        record.text = static_cast<std::uint32_t>(numbers_.size());
+        numbers_.push_back(*text.number);
+        numberTextStarts_.push_back(static_cast<std::uint32_t>(numberTexts_.size()));
         numberTexts_ += text.text;
     } else if (!text.text.empty()) {
         record.text = textNumber(text.text);
     }
     items_.push_back(record);
+}
+
+// Item edges repeat on every row: an item keeps the index of its edge's value.
+std::uint32_t SheetBuilder::xEdge(double x)
+{
+    const auto [it, inserted] = xEdgeIndex_.try_emplace(x, static_cast<std::uint32_t>(xEdges_.size()));
+    if (inserted)
+        xEdges_.push_back(x);
+    return it->second;
 }
 
 std::uint32_t SheetBuilder::textNumber(const std::string& text)
@@ -176,8 +185,12 @@ std::uint32_t SheetBuilder::itemStyle(const PreparedItem& item, const TextConten
 
 std::string SheetBuilder::shownText(const ItemRecord& item) const
 {
-    if (item.isNumber)
-        return numberTexts_.substr(item.text, item.textLength);
+    if (item.isNumber) {
+        const std::size_t start = numberTextStarts_[item.text];
+        const std::size_t end =
+            item.text + 1 < numberTextStarts_.size() ? numberTextStarts_[item.text + 1] : numberTexts_.size();
+        return numberTexts_.substr(start, end - start);
+    }
     return item.text == kNoText ? std::string() : texts_[item.text];
 }
 
@@ -185,6 +198,7 @@ void SheetBuilder::finish()
 {
     columns_.finish(kEdgeTolerance);
     itemStyleIndex_.clear();
+    xEdgeIndex_.clear();
     stringOfText_.assign(texts_.size(), 0);
     writeHead();
     for (std::size_t p = 0; p < pages_.size(); ++p) {
@@ -212,8 +226,8 @@ void SheetBuilder::placePage(std::size_t firstItem, std::size_t endItem)
     for (std::size_t i = firstItem; i < endItem; ++i) {
         const ItemRecord& item = items_[i];
         CellRange range;
-        range.firstCol = columns_.nearest(item.left);
-        range.lastCol = columns_.nearest(item.right);
+        range.firstCol = columns_.nearest(xEdges_[item.left]);
+        range.lastCol = columns_.nearest(xEdges_[item.right]);
         range.lastCol = range.lastCol > range.firstCol ? range.lastCol - 1 : range.firstCol;
         range.firstRow = item.firstRow;
         range.lastRow = item.lastRow;
@@ -298,7 +312,7 @@ bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCells
     first.source = &item;
     if (item.isNumber) {
         first.hasValue = first.isNumber = true;
-        first.number = item.number;
+        first.number = numbers_[item.text];
     } else if (item.text != kNoText) {
         first.hasValue = true;
         first.sharedString = sharedStringOfText(item.text);

@@ -45,15 +45,14 @@ private:
         CellStyle base;  // its font points at `font`
     };
     // A text item of a page, in placement order: the items with a value come first.
+    // Kept for every item of the sheet, so it holds indices only (28 bytes).
     struct ItemRecord {
-        double left = 0, right = 0;               // box edges, page px
+        std::uint32_t left = 0, right = 0;        // box edges: indices in xEdges_
         std::uint32_t firstRow = 0, lastRow = 0;  // sheet rows it spans
-        std::uint32_t style = 0;                  // index in styles
-        std::uint32_t text = kNoText;             // string: index in texts_; number: offset in numberTexts_
-        std::uint32_t textLength = 0;             // number: length of its shown text
+        std::uint32_t style = 0;                  // index in itemStyles_
+        std::uint32_t text = kNoText;             // string: index in texts_; number: in numbers_
         bool withValue = false;
         bool isNumber = false;
-        double number = 0;
     };
     struct PageRecord {
         std::size_t firstItem = 0, firstRow = 0;  // where the page's items and rows begin
@@ -76,9 +75,13 @@ private:
     std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
     std::deque<std::string> texts_;  // distinct texts of string cells, then joined ones
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;  // views of texts_
-    std::string numberTexts_;                // the shown texts of numbers, one after another
-    std::optional<std::string> headerText_;  // the watermark, printed on every page
-    std::optional<PreparedPage> firstPage_;  // its paper and margins, without items
+    std::vector<double> xEdges_;                                     // distinct x edges of items
+    std::unordered_map<double, std::uint32_t> xEdgeIndex_;
+    std::deque<double> numbers_;
+    std::deque<std::uint32_t> numberTextStarts_;  // where each number's shown text starts
+    std::string numberTexts_;                     // the shown texts of numbers, one after another
+    std::optional<std::string> headerText_;       // the watermark, printed on every page
+    std::optional<PreparedPage> firstPage_;       // its paper and margins, without items
 
     // Made at the end.
     std::map<std::size_t, std::map<std::size_t, Cell>> cells_;  // of the page being placed
@@ -109,6 +112,7 @@ private:
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
     std::uint32_t textNumber(const std::string& text);
+    std::uint32_t xEdge(double x);
     void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
     void writeHead();
