@@ -84,7 +84,7 @@ void SheetBuilder::addPage(const PreparedPage& page)
         rows.addEdge(page.heightPx() - page.bottomMargin * kPxPerMm), rows.finish(kEdgeTolerance);
 
     const std::size_t rowOffset = rowHeights_.size();
-    pages_.push_back({items_.size(), rowOffset});
+    pages_.push_back({items_.end(), 0, rowOffset});
     // Items with a value first, so a box drawn behind them (a frame, a fill) cannot take
     // their cells; it keeps the cells left free.
     for (const bool withValue : {true, false})
@@ -125,7 +125,11 @@ void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text,
     } else if (!text.text.empty()) {
         record.text = textNumber(text.text);
     }
-    items_.push_back(record);
+    // Rows counted from the page's first, the text index shifted so that none is 0.
+    items_.append({std::uint64_t(record.withValue) | std::uint64_t(record.isNumber) << 1, record.left,
+                   record.right, record.firstRow - rowOffset, record.lastRow - record.firstRow, record.style,
+                   record.text == kNoText ? 0 : std::uint64_t(record.text) + 1});
+    ++pages_.back().itemCount;
 }
 
 // Item edges repeat on every row: an item keeps the index of its edge's value.
@@ -137,12 +141,12 @@ std::uint32_t SheetBuilder::xEdge(double x)
     return it->second;
 }
 
-std::uint32_t SheetBuilder::textNumber(const std::string& text)
+std::uint32_t SheetBuilder::textNumber(std::string_view text)
 {
     if (const auto it = textIndex_.find(text); it != textIndex_.end())
         return it->second;
     const auto number = static_cast<std::uint32_t>(texts_.size());
-    textIndex_.emplace(texts_.emplace_back(text), number);
+    textIndex_.emplace(texts_.emplace_back(textBytes_.add(text)), number);
     return number;
 }
 
@@ -191,7 +195,7 @@ std::string SheetBuilder::shownText(const ItemRecord& item) const
             item.text + 1 < numberTextStarts_.size() ? numberTextStarts_[item.text + 1] : numberTexts_.size();
         return numberTexts_.substr(start, end - start);
     }
-    return item.text == kNoText ? std::string() : texts_[item.text];
+    return item.text == kNoText ? std::string() : std::string(texts_[item.text]);
 }
 
 void SheetBuilder::finish()
@@ -203,7 +207,8 @@ void SheetBuilder::finish()
     writeHead();
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         const bool last = p + 1 == pages_.size();
-        placePage(pages_[p].firstItem, last ? items_.size() : pages_[p + 1].firstItem);
+        unpackItems(pages_[p]);
+        placePage();
         writeRows(pages_[p].firstRow, last ? rowHeights_.size() : pages_[p + 1].firstRow);
         cells_.clear();
         occupied_.clear();
@@ -221,10 +226,27 @@ void SheetBuilder::flushPiece(bool always)
     piece_.clear();
 }
 
-void SheetBuilder::placePage(std::size_t firstItem, std::size_t endItem)
+void SheetBuilder::unpackItems(const PageRecord& page)
 {
-    for (std::size_t i = firstItem; i < endItem; ++i) {
-        const ItemRecord& item = items_[i];
+    pageItems_.resize(page.itemCount);
+    RecordStream::Reader reader(items_, page.firstItem);
+    for (ItemRecord& item : pageItems_) {
+        const std::uint64_t flags = reader.next();
+        item.withValue = (flags & 1) != 0;
+        item.isNumber = (flags & 2) != 0;
+        item.left = static_cast<std::uint32_t>(reader.next());
+        item.right = static_cast<std::uint32_t>(reader.next());
+        item.firstRow = static_cast<std::uint32_t>(page.firstRow + reader.next());
+        item.lastRow = static_cast<std::uint32_t>(item.firstRow + reader.next());
+        item.style = static_cast<std::uint32_t>(reader.next());
+        const std::uint64_t text = reader.next();
+        item.text = text == 0 ? kNoText : static_cast<std::uint32_t>(text - 1);
+    }
+}
+
+void SheetBuilder::placePage()
+{
+    for (const ItemRecord& item : pageItems_) {
         CellRange range;
         range.firstCol = columns_.nearest(xEdges_[item.left]);
         range.lastCol = columns_.nearest(xEdges_[item.right]);
@@ -264,7 +286,7 @@ void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string&
     std::string shown;
     if (cell.hasValue)
         shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string())
-                              : texts_[strings_[cell.sharedString]];
+                              : std::string(texts_[strings_[cell.sharedString]]);
     shown = shown.empty() ? text : shown + "\n" + text;
     cell.hasValue = true;
     cell.isNumber = false;

@@ -5,8 +5,10 @@
 // and the heights of its rows, never the page itself.
 
 #include "engine/export/xlsx/deflated_part.h"
+#include "engine/export/xlsx/record_stream.h"
 #include "engine/export/xlsx/sheet_grid.h"
 #include "engine/export/xlsx/style_table.h"
+#include "engine/export/xlsx/text_arena.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <cstdint>
@@ -45,7 +47,8 @@ private:
         CellStyle base;  // its font points at `font`
     };
     // A text item of a page, in placement order: the items with a value come first.
-    // Kept for every item of the sheet, so it holds indices only (28 bytes).
+    // Kept for every item of the sheet as indices packed in items_ (some 8 bytes), and
+    // unpacked a page at a time.
     struct ItemRecord {
         std::uint32_t left = 0, right = 0;        // box edges: indices in xEdges_
         std::uint32_t firstRow = 0, lastRow = 0;  // sheet rows it spans
@@ -55,7 +58,9 @@ private:
         bool isNumber = false;
     };
     struct PageRecord {
-        std::size_t firstItem = 0, firstRow = 0;  // where the page's items and rows begin
+        RecordStream::Position firstItem;  // where the page's item records begin
+        std::size_t itemCount = 0;
+        std::size_t firstRow = 0;
     };
     struct Cell {
         std::size_t style = 0;
@@ -70,10 +75,12 @@ private:
     Axis columns_;
     std::vector<double> rowHeights_;
     std::vector<PageRecord> pages_;
-    std::deque<ItemRecord> items_;  // grows without moving what it holds
+    RecordStream items_;
+    std::vector<ItemRecord> pageItems_;  // of the page being placed
     std::deque<ItemStyle> itemStyles_;
     std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
-    std::deque<std::string> texts_;  // distinct texts of string cells, then joined ones
+    TextArena textBytes_;
+    std::deque<std::string_view> texts_;  // distinct texts of string cells, then joined ones
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;  // views of texts_
     std::vector<double> xEdges_;                                     // distinct x edges of items
     std::unordered_map<double, std::uint32_t> xEdgeIndex_;
@@ -102,7 +109,8 @@ private:
     std::uint32_t itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber);
     std::string shownText(const ItemRecord& item) const;
 
-    void placePage(std::size_t firstItem, std::size_t endItem);
+    void unpackItems(const PageRecord& page);
+    void placePage();
     // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
     // free ones of them (for an item without a value).
     bool place(const ItemRecord& item, CellRange range, bool freeCellsOnly = false);
@@ -111,7 +119,7 @@ private:
     void joinText(std::size_t row, std::size_t col, const std::string& text);
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
-    std::uint32_t textNumber(const std::string& text);
+    std::uint32_t textNumber(std::string_view text);
     std::uint32_t xEdge(double x);
     void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
