@@ -15,12 +15,22 @@ bool isDroppedControl(char32_t c)
 
 }  // namespace
 
-std::string escapeXml(std::string_view text)
+void appendEscapedXml(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 16);
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Printable ASCII that needs no escape goes over in one piece.
+        std::size_t plain = pos;
+        while (plain < text.size()) {
+            const auto b = static_cast<unsigned char>(text[plain]);
+            if (b < 0x20 || b >= 0x7F || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'')
+                break;
+            ++plain;
+        }
+        out.append(text, pos, plain - pos);
+        pos = plain;
+        if (pos == text.size())
+            break;
         const char32_t c = nextCodePoint(text, pos);  // broken bytes come back as U+FFFD
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -35,6 +45,13 @@ std::string escapeXml(std::string_view text)
                 appendUtf8(out, c);
         }
     }
+}
+
+std::string escapeXml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    appendEscapedXml(out, text);
     return out;
 }
 

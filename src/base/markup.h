@@ -12,5 +12,7 @@ namespace pt {
 // control characters other than tab, LF and CR (C0, DEL, C1) are dropped, as XML 1.0
 // forbids or discourages them and no reader shows them.
 std::string escapeXml(std::string_view text);
+// The same, added to the end of `out`.
+void appendEscapedXml(std::string& out, std::string_view text);
 
 }  // namespace pt

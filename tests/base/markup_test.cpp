@@ -47,5 +47,34 @@ TEST(EscapeXml, WhatXmlCannotHoldIsReplacedOrDropped)
         EXPECT_EQ(escapeXml(c.text), c.expected) << c.text;
 }
 
+// ASCII passes through in runs: every byte below 0x80, alone and in one string, gives
+// what its character gives alone, and the escape goes to the end of what is there.
+TEST(EscapeXml, EveryAsciiByteInARunAsAlone)
+{
+    std::string all, expected;
+    for (int b = 0; b < 0x80; ++b) {
+        const char c = char(b);
+        std::string alone;
+        switch (c) {
+        case '&': alone = "&amp;"; break;
+        case '<': alone = "&lt;"; break;
+        case '>': alone = "&gt;"; break;
+        case '"': alone = "&quot;"; break;
+        case '\'': alone = "&#39;"; break;
+        default:
+            if ((b >= 0x20 && b < 0x7F) || c == '\t' || c == '\n' || c == '\r')
+                alone = std::string(1, c);
+        }
+        EXPECT_EQ(escapeXml(std::string(1, c)), alone) << "byte " << b;
+        all += c;
+        all += "ab";
+        expected += alone + "ab";
+    }
+    EXPECT_EQ(escapeXml(all), expected);
+    std::string out = "kept<";
+    appendEscapedXml(out, all);
+    EXPECT_EQ(out, "kept<" + expected);
+}
+
 }  // namespace
 }  // namespace pt

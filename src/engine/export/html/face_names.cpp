@@ -50,16 +50,19 @@ FaceStyle FaceNames::read(const FaceRef& face)
     return style;
 }
 
-FaceStyle FaceNames::style(const FaceRef& face)
+const FaceStyle& FaceNames::style(const FaceRef& face)
 {
+    // Runs after runs use the same face: the last answer is kept for it.
+    if (last_ && last_->face == face)
+        return last_->style;
     const std::string key = face.file + "|" + std::to_string(face.index) + "|" + face.postScriptName;
     auto found = byFile_.find(key);
     if (found == byFile_.end())
         found = byFile_.emplace(key, read(face)).first;
-    FaceStyle style = found->second;
-    style.bold = style.bold || face.syntheticBold;
-    style.italic = style.italic || face.syntheticItalic;
-    return style;
+    Last& last = last_.emplace(Last{face, found->second});
+    last.style.bold = last.style.bold || face.syntheticBold;
+    last.style.italic = last.style.italic || face.syntheticItalic;
+    return last.style;
 }
 
 }  // namespace pt::engine::html

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct FT_LibraryRec_;
@@ -28,7 +29,8 @@ public:
     // The face's family and style, synthetic emboldening and slanting included. A file
     // that cannot be read leaves the family empty and takes the style from the
     // PostScript name ("LiberationSans-BoldItalic").
-    FaceStyle style(const FaceRef& face);
+    // The reference holds until the next call.
+    const FaceStyle& style(const FaceRef& face);
 
 private:
     FaceStyle read(const FaceRef& face);
@@ -38,6 +40,11 @@ private:
     };
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library_;
     std::map<std::string, FaceStyle> byFile_;  // by file|index
+    struct Last {
+        FaceRef face;
+        FaceStyle style;
+    };
+    std::optional<Last> last_;
 };
 
 }  // namespace pt::engine::html

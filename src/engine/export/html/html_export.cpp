@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "base/markup.h"
@@ -14,6 +15,8 @@ namespace pt::engine {
 
 namespace {
 
+using html::appendColour;
+using html::appendPx;
 using html::colour;
 using html::number;
 using html::px;
@@ -52,8 +55,13 @@ public:
     void write(const PreparedPage& page)
     {
         const Color background = page.background.isNone() ? Color::rgb(255, 255, 255) : page.background;
-        out_ += "<div class=\"page\" style=\"width:" + px(page.widthPx()) + ";height:" + px(page.heightPx()) +
-                ";background:" + colour(background) + "\">\n";
+        out_ += "<div class=\"page\" style=\"width:";
+        appendPx(out_, page.widthPx());
+        out_ += ";height:";
+        appendPx(out_, page.heightPx());
+        out_ += ";background:";
+        appendColour(out_, background);
+        out_ += "\">\n";
         // the watermark goes first, behind everything else
         for (const PreparedItem& item : page.items)
             if (item.watermark)
@@ -74,9 +82,28 @@ private:
         // pictures, shapes, barcodes and check boxes have no HTML form
     }
 
-    static std::string boxStyle(const Rect& r)
+    // "left:..;top:..;width:..;height:..;"
+    void writeBoxStyle(const Rect& r)
     {
-        return "left:" + px(r.x) + ";top:" + px(r.y) + ";width:" + px(r.w) + ";height:" + px(r.h) + ";";
+        out_ += "left:";
+        appendPx(out_, r.x);
+        out_ += ";top:";
+        appendPx(out_, r.y);
+        out_ += ";width:";
+        appendPx(out_, r.w);
+        out_ += ";height:";
+        appendPx(out_, r.h);
+        out_ += ';';
+    }
+
+    // The font's declarations; neighbouring items mostly share a family, whose text
+    // is kept from the last item.
+    void writeFontDeclarations(const FontSpec& font, const std::string& usedFamily)
+    {
+        if (!family_ || family_->asked != font.family || family_->used != usedFamily)
+            family_ = FamilyCss{font.family, usedFamily, html::fontFamily(font.family, usedFamily)};
+        out_ += family_->css;
+        html::appendFontLook(out_, font);
     }
 
     // The face the layout drew the item's first glyphs with: what its lines mostly show.
@@ -95,18 +122,32 @@ private:
     {
         const bool rotated = std::fmod(text.rotation, 360.0) != 0;
         const FaceRef* face = firstFace(text);
-        ItemLook look;
+        ItemLook& look = look_;
         look.font = &text.font;
-        look.usedFamily = face ? faces_.style(*face).family : std::string();
-        std::string style = boxStyle(item.box) + html::fontDeclarations(text.font, look.usedFamily);
-        if (!item.fill.isNone())
-            style += "background-color:" + colour(item.fill) + ";";
-        if (item.frame.shadowWidth > 0)
-            style += "box-shadow:" + px(item.frame.shadowWidth) + " " + px(item.frame.shadowWidth) + " 0 " +
-                     colour(item.frame.shadowColor) + ";";
+        if (face)
+            look.usedFamily = faces_.style(*face).family;
+        else
+            look.usedFamily.clear();
+        out_ += "<div class=\"t\" style=\"";
+        writeBoxStyle(item.box);
+        writeFontDeclarations(text.font, look.usedFamily);
+        if (!item.fill.isNone()) {
+            out_ += "background-color:";
+            appendColour(out_, item.fill);
+            out_ += ';';
+        }
+        if (item.frame.shadowWidth > 0) {
+            out_ += "box-shadow:";
+            appendPx(out_, item.frame.shadowWidth);
+            out_ += ' ';
+            appendPx(out_, item.frame.shadowWidth);
+            out_ += " 0 ";
+            appendColour(out_, item.frame.shadowColor);
+            out_ += ';';
+        }
         if (text.clip)
-            style += "overflow:hidden;";
-        out_ += "<div class=\"t\" style=\"" + style + "\">";
+            out_ += "overflow:hidden;";
+        out_ += "\">";
         if (rotated)
             // CSS turns clockwise; the prepared angle is counter-clockwise
             out_ += "<div style=\"left:0;top:0;width:" + px(item.box.w) + ";height:" + px(item.box.h) +
@@ -155,36 +196,55 @@ private:
         const double sizePt = styledRuns ? lineSizePt(text, line) : text.font.size;
         const double sizePx = sizePt * kPxPerPt;
         const double top = line.baseline - box.y - kBaselineEm * sizePx;
-        std::string style = "top:" + px(top) + ";line-height:" + px(kLineHeightEm * sizePx) + ";";
+        out_ += "<div style=\"top:";
+        appendPx(out_, top);
+        out_ += ";line-height:";
+        appendPx(out_, kLineHeightEm * sizePx);
+        out_ += ';';
         if (styledRuns) {
-            if (sizePt != text.font.size)
-                style += "font-size:" + px(sizePx) + ";";
+            if (sizePt != text.font.size) {
+                out_ += "font-size:";
+                appendPx(out_, sizePx);
+                out_ += ';';
+            }
         } else {
             // positioned blocks do not inherit their parent's text decoration
-            style += html::textDecoration(text.font);
+            out_ += html::textDecoration(text.font);
         }
         const double left = line.left - box.x;
         switch (text.hAlign) {
-        case HAlign::Left: style += "left:" + px(left) + ";"; break;
+        case HAlign::Left:
+            out_ += "left:";
+            appendPx(out_, left);
+            out_ += ';';
+            break;
         case HAlign::Right:
             // anchored at its right end so that a browser's slightly wider text grows leftwards
-            style += "right:" + px(box.w - (left + line.width)) + ";";
+            out_ += "right:";
+            appendPx(out_, box.w - (left + line.width));
+            out_ += ';';
             break;
         case HAlign::Center:
-            style += "left:" + px(left + line.width / 2) + ";transform:translateX(-50%);";
+            out_ += "left:";
+            appendPx(out_, left + line.width / 2);
+            out_ += ";transform:translateX(-50%);";
             break;
         case HAlign::Justify:
-            style += "left:" + px(left) + ";width:" + px(line.width) + ";";
+            out_ += "left:";
+            appendPx(out_, left);
+            out_ += ";width:";
+            appendPx(out_, line.width);
+            out_ += ';';
             if (!last)
-                style += "text-align:justify;text-align-last:justify;";
+                out_ += "text-align:justify;text-align-last:justify;";
             break;
         }
-        out_ += "<div style=\"" + style + "\">";
+        out_ += "\">";
         if (styledRuns)
             for (const GlyphRun& run : line.runs)
                 writeRun(look, sizePt, line.baseline, run);
         else
-            out_ += escapeXml(line.text);
+            appendEscapedXml(out_, line.text);
         out_ += "</div>";
     }
 
@@ -195,13 +255,15 @@ private:
     {
         if (run.glyphs.empty())
             return;
-        std::string characters;
+        std::string& characters = characters_;
+        characters.clear();
         for (const Glyph& glyph : run.glyphs)
             characters += run.textOf(glyph);
         const FontSpec& font = *look.font;
-        std::string css;
+        std::string& css = css_;
+        css.clear();
         if (run.face) {
-            const html::FaceStyle face = faces_.style(*run.face);
+            const html::FaceStyle& face = faces_.style(*run.face);
             if (!face.family.empty() && !equalsIgnoreCase(face.family, look.usedFamily))
                 css += html::fontFamily(font.family, face.family);
             if (face.bold != font.bold)
@@ -209,22 +271,36 @@ private:
             if (face.italic != font.italic)
                 css += face.italic ? "font-style:italic;" : "font-style:normal;";
         }
-        if (std::abs(run.size - lineSizePt) > 0.01)
-            css += "font-size:" + px(run.size * kPxPerPt) + ";";
-        if (run.color != font.color)
-            css += "color:" + colour(run.color) + ";";
+        if (std::abs(run.size - lineSizePt) > 0.01) {
+            css += "font-size:";
+            appendPx(css, run.size * kPxPerPt);
+            css += ';';
+        }
+        if (run.color != font.color) {
+            css += "color:";
+            appendColour(css, run.color);
+            css += ';';
+        }
         FontSpec decoration;
         decoration.underline = run.underline;
         decoration.strikeout = run.strikeout;
         css += html::textDecoration(decoration);
         // raised (superscript) or lowered (subscript) from the line's baseline
         const double rise = baseline - run.glyphs.front().y;
-        if (std::abs(rise) > 0.01)
-            css += "vertical-align:" + px(rise) + ";";
-        if (css.empty())
-            out_ += escapeXml(characters);
-        else
-            out_ += "<span style=\"" + css + "\">" + escapeXml(characters) + "</span>";
+        if (std::abs(rise) > 0.01) {
+            css += "vertical-align:";
+            appendPx(css, rise);
+            css += ';';
+        }
+        if (css.empty()) {
+            appendEscapedXml(out_, characters);
+        } else {
+            out_ += "<span style=\"";
+            out_ += css;
+            out_ += "\">";
+            appendEscapedXml(out_, characters);
+            out_ += "</span>";
+        }
     }
 
     // Text the layout left without lines: the browser breaks it inside the gaps.
@@ -251,13 +327,18 @@ private:
         const double l = half(f.left, f.leftLine), t = half(f.top, f.topLine);
         const double r = half(f.right, f.rightLine), b = half(f.bottom, f.bottomLine);
         const Rect outer{item.box.x - l, item.box.y - t, item.box.w + l + r, item.box.h + t + b};
-        const std::string borders = html::borderSide("left", f.left, f.leftLine) +
-                                    html::borderSide("top", f.top, f.topLine) +
-                                    html::borderSide("right", f.right, f.rightLine) +
-                                    html::borderSide("bottom", f.bottom, f.bottomLine);
+        std::string& borders = css_;
+        borders.clear();
+        html::appendBorderSide(borders, "left", f.left, f.leftLine);
+        html::appendBorderSide(borders, "top", f.top, f.topLine);
+        html::appendBorderSide(borders, "right", f.right, f.rightLine);
+        html::appendBorderSide(borders, "bottom", f.bottom, f.bottomLine);
         if (borders.empty())
             return;
-        out_ += "<div style=\"" + boxStyle(outer) + borders + "\"></div>\n";
+        out_ += "<div style=\"";
+        writeBoxStyle(outer);
+        out_ += borders;
+        out_ += "\"></div>\n";
     }
 
     // The line and its arrow heads, drawn as the other formats draw them.
@@ -267,8 +348,16 @@ private:
             out_ += html::pathBlocks(paint);
     }
 
+    struct FamilyCss {
+        std::string asked, used, css;
+    };
+
     std::string& out_;
     html::FaceNames faces_;
+    std::optional<FamilyCss> family_;
+    // buffers reused item after item
+    ItemLook look_;
+    std::string characters_, css_;
 };
 
 }  // namespace

@@ -4,37 +4,104 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "base/markup.h"
 #include "base/strings.h"
 
 namespace pt::engine::html {
 
-std::string number(double value)
+namespace {
+
+// The number rounded to two decimals, as std::to_chars writes it with two fixed
+// decimals, then without trailing zeros and without a minus sign on zero.
+void appendRounded(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        value = 0;
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::round(value * 100) / 100,
                                    std::chars_format::fixed, 2);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
+    std::string_view text(buffer, ec == std::errc() ? std::size_t(end - buffer) : 0);
     while (!text.empty() && text.back() == '0')
-        text.pop_back();
+        text.remove_suffix(1);
     if (!text.empty() && text.back() == '.')
-        text.pop_back();
+        text.remove_suffix(1);
     if (text == "-0" || text.empty())
         text = "0";
+    out += text;
+}
+
+}  // namespace
+
+void appendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    const double hundredths = std::round(value * 100);
+    // Whole hundredths written as digits; below 10^15 the double nearest n / 100 shows as
+    // n / 100 at two decimals, so this is the text appendRounded gives.
+    if (!(std::abs(hundredths) < 1e15)) {
+        appendRounded(out, value);
+        return;
+    }
+    auto n = static_cast<long long>(hundredths);
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    if (n < 0) {
+        out += '-';
+        n = -n;
+    }
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n / 100);
+    out.append(buffer, end);
+    const int cents = int(n % 100);
+    if (cents != 0) {
+        out += '.';
+        out += char('0' + cents / 10);
+        if (cents % 10 != 0)
+            out += char('0' + cents % 10);
+    }
+}
+
+std::string number(double value)
+{
+    std::string text;
+    appendNumber(text, value);
     return text;
 }
 
-std::string px(double value) { return number(value) + "px"; }
+void appendPx(std::string& out, double value)
+{
+    appendNumber(out, value);
+    out += "px";
+}
+
+std::string px(double value)
+{
+    std::string text;
+    appendPx(text, value);
+    return text;
+}
+
+void appendColour(std::string& out, Color c)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char text[7] = {'#',
+                          kHex[(c.r >> 4) & 0xF],
+                          kHex[c.r & 0xF],
+                          kHex[(c.g >> 4) & 0xF],
+                          kHex[c.g & 0xF],
+                          kHex[(c.b >> 4) & 0xF],
+                          kHex[c.b & 0xF]};
+    out.append(text, sizeof text);
+}
 
 std::string colour(Color c)
 {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", c.r, c.g, c.b);
-    return buffer;
+    std::string text;
+    appendColour(text, c);
+    return text;
 }
 
 std::string borderStyle(LineStyle style)
@@ -50,14 +117,28 @@ std::string borderStyle(LineStyle style)
     return "solid";
 }
 
-std::string borderSide(std::string_view side, bool drawn, const Stroke& stroke)
+void appendBorderSide(std::string& out, std::string_view side, bool drawn, const Stroke& stroke)
 {
     if (!drawn || stroke.color.isNone())
-        return {};
+        return;
     // a double line needs three pixels to show both strokes and the gap
     const double width = stroke.style == LineStyle::Double ? std::max(3.0, stroke.width * 3) : stroke.width;
-    return "border-" + std::string(side) + ":" + px(std::max(width, 0.5)) + " " + borderStyle(stroke.style) +
-           " " + colour(stroke.color) + ";";
+    out += "border-";
+    out += side;
+    out += ':';
+    appendPx(out, std::max(width, 0.5));
+    out += ' ';
+    out += borderStyle(stroke.style);
+    out += ' ';
+    appendColour(out, stroke.color);
+    out += ';';
+}
+
+std::string borderSide(std::string_view side, bool drawn, const Stroke& stroke)
+{
+    std::string css;
+    appendBorderSide(css, side, drawn, stroke);
+    return css;
 }
 
 namespace {
@@ -119,15 +200,24 @@ std::string fontFamily(std::string_view family, std::string_view usedFamily)
     return css + ";";
 }
 
+void appendFontLook(std::string& out, const FontSpec& font)
+{
+    out += "font-size:";
+    appendNumber(out, font.size);
+    out += "pt;";
+    if (font.bold)
+        out += "font-weight:bold;";
+    if (font.italic)
+        out += "font-style:italic;";
+    out += "color:";
+    appendColour(out, font.color);
+    out += ';';
+}
+
 std::string fontDeclarations(const FontSpec& font, std::string_view usedFamily)
 {
     std::string css = fontFamily(font.family, usedFamily);
-    css += "font-size:" + number(font.size) + "pt;";
-    if (font.bold)
-        css += "font-weight:bold;";
-    if (font.italic)
-        css += "font-style:italic;";
-    css += "color:" + colour(font.color) + ";";
+    appendFontLook(css, font);
     return css;
 }
 

@@ -15,8 +15,14 @@ std::string number(double value);
 
 std::string colour(Color c);  // "#RRGGBB"
 
+// The same texts added to the end of `out`, for the markup written item by item.
+void appendPx(std::string& out, double value);
+void appendNumber(std::string& out, double value);
+void appendColour(std::string& out, Color c);
+
 // "border-left:1px solid #000000;" for a drawn side; "" when the side is off.
 std::string borderSide(std::string_view side, bool drawn, const Stroke& stroke);
+void appendBorderSide(std::string& out, std::string_view side, bool drawn, const Stroke& stroke);
 std::string borderStyle(LineStyle style);
 
 // "text-decoration:underline line-through;" as the font asks; "" for none.
@@ -30,5 +36,7 @@ std::string fontFamily(std::string_view family, std::string_view usedFamily = {}
 // font-family, font-size, weight, style and colour of a font; `usedFamily` as for
 // fontFamily.
 std::string fontDeclarations(const FontSpec& font, std::string_view usedFamily = {});
+// fontDeclarations after a font-family declaration already made.
+void appendFontLook(std::string& out, const FontSpec& font);
 
 }  // namespace pt::engine::html

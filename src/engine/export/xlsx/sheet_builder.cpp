@@ -84,7 +84,7 @@ void SheetBuilder::addPage(const PreparedPage& page)
         rows.addEdge(page.heightPx() - page.bottomMargin * kPxPerMm), rows.finish(kEdgeTolerance);
 
     const std::size_t rowOffset = rowHeights_.size();
-    pages_.push_back({items_.size(), rowOffset});
+    pages_.push_back({items_.end(), 0, rowOffset});
     // Items with a value first, so a box drawn behind them (a frame, a fill) cannot take
     // their cells; it keeps the cells left free.
     for (const bool withValue : {true, false})
@@ -108,8 +108,8 @@ void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text,
                               std::size_t rowOffset, bool withValue)
 {
     ItemRecord record;
-    record.left = item.box.x;
-    record.right = item.box.right();
+    record.left = xEdge(item.box.x);
+    record.right = xEdge(item.box.right());
     std::size_t first = rows.nearest(item.box.y) + rowOffset;
     std::size_t last = rows.nearest(item.box.bottom()) + rowOffset;
     record.firstRow = static_cast<std::uint32_t>(first);
@@ -118,17 +118,36 @@ void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text,
     record.isNumber = isSheetNumber(text);
     record.style = itemStyle(item, text, record.isNumber);
     if (record.isNumber) {
-        record.number = *text.number;
-        record.text = static_cast<std::uint32_t>(numberTexts_.size());
-        record.textLength = static_cast<std::uint32_t>(text.text.size());
+        record.text = static_cast<std::uint32_t>(numbers_.size());
+        numbers_.push_back(*text.number);
+        numberTextStarts_.push_back(static_cast<std::uint32_t>(numberTexts_.size()));
         numberTexts_ += text.text;
     } else if (!text.text.empty()) {
-        auto [it, inserted] = textIndex_.try_emplace(text.text, static_cast<std::uint32_t>(texts_.size()));
-        if (inserted)
-            texts_.push_back(text.text);
-        record.text = it->second;
+        record.text = textNumber(text.text);
     }
-    items_.push_back(record);
+    // Rows counted from the page's first, the text index shifted so that none is 0.
+    items_.append({std::uint64_t(record.withValue) | std::uint64_t(record.isNumber) << 1, record.left,
+                   record.right, record.firstRow - rowOffset, record.lastRow - record.firstRow, record.style,
+                   record.text == kNoText ? 0 : std::uint64_t(record.text) + 1});
+    ++pages_.back().itemCount;
+}
+
+// Item edges repeat on every row: an item keeps the index of its edge's value.
+std::uint32_t SheetBuilder::xEdge(double x)
+{
+    const auto [it, inserted] = xEdgeIndex_.try_emplace(x, static_cast<std::uint32_t>(xEdges_.size()));
+    if (inserted)
+        xEdges_.push_back(x);
+    return it->second;
+}
+
+std::uint32_t SheetBuilder::textNumber(std::string_view text)
+{
+    if (const auto it = textIndex_.find(text); it != textIndex_.end())
+        return it->second;
+    const auto number = static_cast<std::uint32_t>(texts_.size());
+    textIndex_.emplace(texts_.emplace_back(textBytes_.add(text)), number);
+    return number;
 }
 
 std::uint32_t SheetBuilder::itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber)
@@ -170,35 +189,67 @@ std::uint32_t SheetBuilder::itemStyle(const PreparedItem& item, const TextConten
 
 std::string SheetBuilder::shownText(const ItemRecord& item) const
 {
-    if (item.isNumber)
-        return numberTexts_.substr(item.text, item.textLength);
-    return item.text == kNoText ? std::string() : texts_[item.text];
+    if (item.isNumber) {
+        const std::size_t start = numberTextStarts_[item.text];
+        const std::size_t end =
+            item.text + 1 < numberTextStarts_.size() ? numberTextStarts_[item.text + 1] : numberTexts_.size();
+        return numberTexts_.substr(start, end - start);
+    }
+    return item.text == kNoText ? std::string() : std::string(texts_[item.text]);
 }
 
 void SheetBuilder::finish()
 {
     columns_.finish(kEdgeTolerance);
-    textIndex_.clear();
     itemStyleIndex_.clear();
+    xEdgeIndex_.clear();
     stringOfText_.assign(texts_.size(), 0);
     writeHead();
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         const bool last = p + 1 == pages_.size();
-        placePage(pages_[p].firstItem, last ? items_.size() : pages_[p + 1].firstItem);
+        unpackItems(pages_[p]);
+        placePage();
         writeRows(pages_[p].firstRow, last ? rowHeights_.size() : pages_[p + 1].firstRow);
         cells_.clear();
         occupied_.clear();
     }
     writeTail();
+    flushPiece(true);
+    sheet_.finish();
 }
 
-void SheetBuilder::placePage(std::size_t firstItem, std::size_t endItem)
+void SheetBuilder::flushPiece(bool always)
 {
-    for (std::size_t i = firstItem; i < endItem; ++i) {
-        const ItemRecord& item = items_[i];
+    if (piece_.empty() || (!always && piece_.size() < pieceSize_))
+        return;
+    sheet_.append(piece_);
+    piece_.clear();
+}
+
+void SheetBuilder::unpackItems(const PageRecord& page)
+{
+    pageItems_.resize(page.itemCount);
+    RecordStream::Reader reader(items_, page.firstItem);
+    for (ItemRecord& item : pageItems_) {
+        const std::uint64_t flags = reader.next();
+        item.withValue = (flags & 1) != 0;
+        item.isNumber = (flags & 2) != 0;
+        item.left = static_cast<std::uint32_t>(reader.next());
+        item.right = static_cast<std::uint32_t>(reader.next());
+        item.firstRow = static_cast<std::uint32_t>(page.firstRow + reader.next());
+        item.lastRow = static_cast<std::uint32_t>(item.firstRow + reader.next());
+        item.style = static_cast<std::uint32_t>(reader.next());
+        const std::uint64_t text = reader.next();
+        item.text = text == 0 ? kNoText : static_cast<std::uint32_t>(text - 1);
+    }
+}
+
+void SheetBuilder::placePage()
+{
+    for (const ItemRecord& item : pageItems_) {
         CellRange range;
-        range.firstCol = columns_.nearest(item.left);
-        range.lastCol = columns_.nearest(item.right);
+        range.firstCol = columns_.nearest(xEdges_[item.left]);
+        range.lastCol = columns_.nearest(xEdges_[item.right]);
         range.lastCol = range.lastCol > range.firstCol ? range.lastCol - 1 : range.firstCol;
         range.firstRow = item.firstRow;
         range.lastRow = item.lastRow;
@@ -235,7 +286,7 @@ void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string&
     std::string shown;
     if (cell.hasValue)
         shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string())
-                              : strings_[cell.sharedString];
+                              : std::string(texts_[strings_[cell.sharedString]]);
     shown = shown.empty() ? text : shown + "\n" + text;
     cell.hasValue = true;
     cell.isNumber = false;
@@ -283,35 +334,40 @@ bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCells
     first.source = &item;
     if (item.isNumber) {
         first.hasValue = first.isNumber = true;
-        first.number = item.number;
+        first.number = numbers_[item.text];
     } else if (item.text != kNoText) {
         first.hasValue = true;
         first.sharedString = sharedStringOfText(item.text);
     }
     if (!range.single())
-        merges_.push_back(range);
+        merges_.push_back(
+            {static_cast<std::uint32_t>(range.firstRow), static_cast<std::uint32_t>(range.firstCol),
+             static_cast<std::uint32_t>(range.lastRow), static_cast<std::uint32_t>(range.lastCol)});
     return true;
 }
 
+// Equal texts share one entry: a joined text may equal a text of another cell.
 std::size_t SheetBuilder::sharedString(const std::string& text)
 {
-    auto [it, inserted] = stringIndex_.emplace(text, strings_.size());
-    if (inserted)
-        strings_.push_back(text);
-    return it->second;
+    const std::uint32_t number = textNumber(text);
+    if (number >= stringOfText_.size())
+        stringOfText_.resize(number + 1, 0);
+    return sharedStringOfText(number);
 }
 
 std::size_t SheetBuilder::sharedStringOfText(std::uint32_t text)
 {
-    std::size_t& known = stringOfText_[text];
-    if (known == 0)
-        known = sharedString(texts_[text]) + 1;
+    std::uint32_t& known = stringOfText_[text];
+    if (known == 0) {
+        strings_.push_back(text);
+        known = static_cast<std::uint32_t>(strings_.size());
+    }
     return known - 1;
 }
 
 void SheetBuilder::writeHead()
 {
-    sheet_ =
+    piece_ =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -320,86 +376,101 @@ void SheetBuilder::writeHead()
         "<sheetFormatPr defaultRowHeight=\"15\"/>";
 
     if (columns_.edgeCount() > 1) {
-        sheet_ += "<cols>";
+        piece_ += "<cols>";
         for (std::size_t c = 0; c + 1 < columns_.edgeCount(); ++c) {
             double px = columns_.span(c);
             // Width in digits of the default font, padding included; a spacer column
             // narrower than the padding keeps a sliver instead of being hidden.
             double width =
                 px < 5 ? px / (kMaxDigitWidth + 5) : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
-            sheet_ += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
+            piece_ += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
                       "\" width=\"" + formatNumber(std::round(width * 100) / 100) + "\" customWidth=\"1\"/>";
         }
-        sheet_ += "</cols>";
+        piece_ += "</cols>";
     }
-    sheet_ += "<sheetData>";
+    piece_ += "<sheetData>";
 }
 
 void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
 {
     for (std::size_t r = firstRow; r < endRow; ++r) {
         double points = std::round(rowHeights_[r] * kPtPerPx * 100) / 100;
-        sheet_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
+        piece_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
                   "\" customHeight=\"1\">";
         auto row = cells_.find(r);
         if (row != cells_.end())
             for (const auto& [col, cell] : row->second) {
-                sheet_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
+                piece_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
                 if (!cell.hasValue)
-                    sheet_ += "/>";
+                    piece_ += "/>";
                 else if (cell.isNumber)
-                    sheet_ += "><v>" + formatNumber(cell.number) + "</v></c>";
+                    piece_ += "><v>" + formatNumber(cell.number) + "</v></c>";
                 else
-                    sheet_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
+                    piece_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
             }
-        sheet_ += "</row>";
+        piece_ += "</row>";
+        flushPiece();
     }
 }
 
 void SheetBuilder::writeTail()
 {
-    sheet_ += "</sheetData>";
+    piece_ += "</sheetData>";
     if (!merges_.empty()) {
-        sheet_ += "<mergeCells count=\"" + std::to_string(merges_.size()) + "\">";
-        for (const auto& m : merges_)
-            sheet_ += "<mergeCell ref=\"" + cellReference(m.firstRow, m.firstCol) + ":" +
+        piece_ += "<mergeCells count=\"" + std::to_string(merges_.size()) + "\">";
+        for (const auto& m : merges_) {
+            piece_ += "<mergeCell ref=\"" + cellReference(m.firstRow, m.firstCol) + ":" +
                       cellReference(m.lastRow, m.lastCol) + "\"/>";
-        sheet_ += "</mergeCells>";
+            flushPiece();
+        }
+        piece_ += "</mergeCells>";
     }
 
     auto inches = [](double mm) { return formatNumber(mm / 25.4); };
     const PreparedPage page = firstPage_ ? *firstPage_ : PreparedPage{};
-    sheet_ += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" + inches(page.rightMargin) +
+    piece_ += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" + inches(page.rightMargin) +
               "\" top=\"" + inches(page.topMargin) + "\" bottom=\"" + inches(page.bottomMargin) +
               "\" header=\"0\" footer=\"0\"/>";
     bool a4 = std::abs(std::min(page.paperWidth, page.paperHeight) - 210) < 1 &&
               std::abs(std::max(page.paperWidth, page.paperHeight) - 297) < 1;
-    sheet_ += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
+    piece_ += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
               (page.paperWidth > page.paperHeight ? "landscape" : "portrait") + "\"/>";
     if (headerText_)
-        sheet_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
+        piece_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                   "</oddHeader></headerFooter>";
     if (pages_.size() > 1) {
         const std::string count = std::to_string(pages_.size() - 1);
-        sheet_ += "<rowBreaks count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
+        piece_ += "<rowBreaks count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
         // A break after the last row of every page but the final one.
-        for (std::size_t p = 1; p < pages_.size(); ++p)
-            sheet_ += "<brk id=\"" + std::to_string(pages_[p].firstRow) + "\" max=\"16383\" man=\"1\"/>";
-        sheet_ += "</rowBreaks>";
+        for (std::size_t p = 1; p < pages_.size(); ++p) {
+            piece_ += "<brk id=\"" + std::to_string(pages_[p].firstRow) + "\" max=\"16383\" man=\"1\"/>";
+            flushPiece();
+        }
+        piece_ += "</rowBreaks>";
     }
-    sheet_ += "</worksheet>";
+    piece_ += "</worksheet>";
 }
 
-std::string SheetBuilder::sharedStringsXml() const
+DeflatedPart SheetBuilder::takeSharedStrings()
 {
+    DeflatedPart part;
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
         std::to_string(strings_.size()) + "\" uniqueCount=\"" + std::to_string(strings_.size()) + "\">";
-    for (const auto& s : strings_)
-        out += "<si><t xml:space=\"preserve\">" + escapeXml(s) + "</t></si>";
+    for (const std::uint32_t text : strings_) {
+        out += "<si><t xml:space=\"preserve\">";
+        out += escapeXml(texts_[text]);
+        out += "</t></si>";
+        if (out.size() >= pieceSize_) {
+            part.append(out);
+            out.clear();
+        }
+    }
     out += "</sst>";
-    return out;
+    part.append(out);
+    part.finish();
+    return part;
 }
 
 }  // namespace pt::engine::xlsx

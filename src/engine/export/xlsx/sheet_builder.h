@@ -4,13 +4,17 @@
 // its text items (their x edges, resolved rows, a style, a string index or a number)
 // and the heights of its rows, never the page itself.
 
+#include "engine/export/xlsx/deflated_part.h"
+#include "engine/export/xlsx/record_stream.h"
 #include "engine/export/xlsx/sheet_grid.h"
 #include "engine/export/xlsx/style_table.h"
+#include "engine/export/xlsx/text_arena.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,12 +25,15 @@ namespace pt::engine::xlsx {
 
 class SheetBuilder {
 public:
+    // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
+    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024) : pieceSize_(pieceSize) {}
+
     void addPage(const PreparedPage& page);
 
-    // Places every page's cells on the finished grid; then the parts below can be read.
+    // Places every page's cells on the finished grid; then the parts below can be taken.
     void finish();
-    std::string takeSheetXml() { return std::move(sheet_); }
-    std::string sharedStringsXml() const;
+    DeflatedPart takeSheet() { return std::move(sheet_); }
+    DeflatedPart takeSharedStrings();
     std::string stylesXml() const { return styles_.xml(); }
 
 private:
@@ -40,18 +47,20 @@ private:
         CellStyle base;  // its font points at `font`
     };
     // A text item of a page, in placement order: the items with a value come first.
+    // Kept for every item of the sheet as indices packed in items_ (some 8 bytes), and
+    // unpacked a page at a time.
     struct ItemRecord {
-        double left = 0, right = 0;               // box edges, page px
+        std::uint32_t left = 0, right = 0;        // box edges: indices in xEdges_
         std::uint32_t firstRow = 0, lastRow = 0;  // sheet rows it spans
-        std::uint32_t style = 0;                  // index in styles
-        std::uint32_t text = kNoText;             // string: index in texts_; number: offset in numberTexts_
-        std::uint32_t textLength = 0;             // number: length of its shown text
+        std::uint32_t style = 0;                  // index in itemStyles_
+        std::uint32_t text = kNoText;             // string: index in texts_; number: in numbers_
         bool withValue = false;
         bool isNumber = false;
-        double number = 0;
     };
     struct PageRecord {
-        std::size_t firstItem = 0, firstRow = 0;  // where the page's items and rows begin
+        RecordStream::Position firstItem;  // where the page's item records begin
+        std::size_t itemCount = 0;
+        std::size_t firstRow = 0;
     };
     struct Cell {
         std::size_t style = 0;
@@ -66,31 +75,42 @@ private:
     Axis columns_;
     std::vector<double> rowHeights_;
     std::vector<PageRecord> pages_;
-    std::vector<ItemRecord> items_;
+    RecordStream items_;
+    std::vector<ItemRecord> pageItems_;  // of the page being placed
     std::deque<ItemStyle> itemStyles_;
     std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
-    std::vector<std::string> texts_;  // distinct texts of string cells
-    std::unordered_map<std::string, std::uint32_t> textIndex_;
-    std::string numberTexts_;                // the shown texts of numbers, one after another
-    std::optional<std::string> headerText_;  // the watermark, printed on every page
-    std::optional<PreparedPage> firstPage_;  // its paper and margins, without items
+    TextArena textBytes_;
+    std::deque<std::string_view> texts_;  // distinct texts of string cells, then joined ones
+    std::unordered_map<std::string_view, std::uint32_t> textIndex_;  // views of texts_
+    std::vector<double> xEdges_;                                     // distinct x edges of items
+    std::unordered_map<double, std::uint32_t> xEdgeIndex_;
+    std::deque<double> numbers_;
+    std::deque<std::uint32_t> numberTextStarts_;  // where each number's shown text starts
+    std::string numberTexts_;                     // the shown texts of numbers, one after another
+    std::optional<std::string> headerText_;       // the watermark, printed on every page
+    std::optional<PreparedPage> firstPage_;       // its paper and margins, without items
 
     // Made at the end.
     std::map<std::size_t, std::map<std::size_t, Cell>> cells_;  // of the page being placed
     std::set<std::pair<std::size_t, std::size_t>> occupied_;
-    std::vector<CellRange> merges_;
-    std::vector<std::string> strings_;
-    std::map<std::string, std::size_t> stringIndex_;
-    std::vector<std::size_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
+    struct Merge {
+        std::uint32_t firstRow, firstCol, lastRow, lastCol;
+    };
+    std::deque<Merge> merges_;
+    std::vector<std::uint32_t> strings_;       // the shared strings, as texts_ indices
+    std::vector<std::uint32_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
     StyleTable styles_;
-    std::string sheet_;
+    std::size_t pieceSize_;
+    std::string piece_;  // sheet text not yet deflated
+    DeflatedPart sheet_;
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
                     std::size_t rowOffset, bool withValue);
     std::uint32_t itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber);
     std::string shownText(const ItemRecord& item) const;
 
-    void placePage(std::size_t firstItem, std::size_t endItem);
+    void unpackItems(const PageRecord& page);
+    void placePage();
     // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
     // free ones of them (for an item without a value).
     bool place(const ItemRecord& item, CellRange range, bool freeCellsOnly = false);
@@ -99,6 +119,9 @@ private:
     void joinText(std::size_t row, std::size_t col, const std::string& text);
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
+    std::uint32_t textNumber(std::string_view text);
+    std::uint32_t xEdge(double x);
+    void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
     void writeHead();
     void writeTail();

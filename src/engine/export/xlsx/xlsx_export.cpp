@@ -87,9 +87,9 @@ ByteBlocks XlsxWriter::finish()
     package.add("docProps/app.xml", extendedProperties(application_));
     package.add("xl/workbook.xml", kWorkbook);
     package.add("xl/_rels/workbook.xml.rels", kWorkbookRels);
-    package.add("xl/worksheets/sheet1.xml", sheet_->takeSheetXml());
+    package.add("xl/worksheets/sheet1.xml", sheet_->takeSheet());
     package.add("xl/styles.xml", sheet_->stylesXml());
-    package.add("xl/sharedStrings.xml", sheet_->sharedStringsXml());
+    package.add("xl/sharedStrings.xml", sheet_->takeSharedStrings());
     sheet_.reset();
     return ByteBlocks(package.bytes());
 }
