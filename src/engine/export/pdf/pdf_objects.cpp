@@ -51,6 +51,21 @@ std::string num(double value, int decimals)
 
 std::string ref(int objectNumber) { return std::to_string(objectNumber) + " 0 R"; }
 
+void appendInteger(std::string& out, std::uint64_t value)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
+void appendRef(std::string& out, int objectNumber)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, objectNumber);
+    out.append(buf, end);
+    out += " 0 R";
+}
+
 std::string literalString(std::string_view bytes)
 {
     std::string out = "(";
@@ -261,13 +276,13 @@ ObjectTable::Deferred* ObjectTable::findDeferred(int objectNumber)
     return nullptr;
 }
 
-void ObjectTable::set(int objectNumber, std::string body)
+void ObjectTable::set(int objectNumber, std::string_view body)
 {
     if (Deferred* d = findDeferred(objectNumber)) {
         if (d->isSet)
             throw std::logic_error("PDF object " + std::to_string(objectNumber) + " was written twice");
         hashBody(body);
-        d->body = std::move(body);
+        d->body = body;
         d->isSet = true;
         --unset_;
         return;
@@ -279,9 +294,9 @@ void ObjectTable::set(int objectNumber, std::string body)
         --unset_;  // written by flushBatch, not by a caller's set
     }
     hashBody(body);
-    batchOffsets_ += std::to_string(objectNumber);
+    appendInteger(batchOffsets_, static_cast<std::uint64_t>(objectNumber));
     batchOffsets_ += ' ';
-    batchOffsets_ += std::to_string(batchObjects_.size());
+    appendInteger(batchOffsets_, batchObjects_.size());
     batchOffsets_ += ' ';
     batchObjects_ += body;
     batchObjects_ += '\n';

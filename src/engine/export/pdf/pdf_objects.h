@@ -24,6 +24,10 @@ void appendNum(std::string& out, double value, int decimals = 3);
 
 // "12 0 R"
 std::string ref(int objectNumber);
+// The same written at the end of `out`.
+void appendRef(std::string& out, int objectNumber);
+// A non-negative integer in decimal digits, written at the end of `out`.
+void appendInteger(std::string& out, std::uint64_t value);
 
 // A literal string "(...)" with the delimiters and backslash escaped. Bytes pass through.
 std::string literalString(std::string_view bytes);
@@ -88,7 +92,7 @@ public:
     int allocateDeferred();
 
     // The object's body, without "n 0 obj" / "endobj". Each object is set once.
-    void set(int objectNumber, std::string body);
+    void set(int objectNumber, std::string_view body);
 
     // A stream object; `dictEntries` is the inside of the dictionary without /Length.
     void setStream(int objectNumber, std::string_view dictEntries, std::string_view data);
