@@ -62,7 +62,7 @@ public:
         parentArrays_.push_back(parentsObj);
         outline_.addPage(pageObj, page);
 
-        objects_.setCompressedStream(contentObj, "", painted.content);
+        objects_.setCompressedStream(contentObj, "", painted.content, Packing::Fast);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
                                   num(page.widthPx() * kPtPerPx, 4) + " " +
                                   num(page.heightPx() * kPtPerPx, 4) + "] /Resources " +

@@ -167,19 +167,37 @@ struct Compressor::Stream {
     ~Stream() { deflateEnd(&z); }
 };
 
-Compressor::Compressor(int level) : zlib_(std::make_unique<Stream>())
+namespace {
+
+constexpr int kFastLevel = 4;
+
+int levelOf(int tightLevel, Packing packing) { return packing == Packing::Fast ? kFastLevel : tightLevel; }
+
+int strategyOf(Packing packing) { return packing == Packing::Fast ? Z_FILTERED : Z_DEFAULT_STRATEGY; }
+
+}  // namespace
+
+Compressor::Compressor(int level, Packing packing)
+    : zlib_(std::make_unique<Stream>()), level_(level), packing_(packing)
 {
-    if (deflateInit(&zlib_->z, level) != Z_OK)
+    if (deflateInit2(&zlib_->z, levelOf(level, packing), Z_DEFLATED, MAX_WBITS, 8, strategyOf(packing)) !=
+        Z_OK)
         throw std::runtime_error("zlib compression failed");
 }
 
 Compressor::~Compressor() = default;
 
-void Compressor::deflate(std::string& out, std::string_view data)
+void Compressor::deflate(std::string& out, std::string_view data, Packing packing)
 {
     z_stream& z = zlib_->z;
     if (deflateReset(&z) != Z_OK)
         throw std::runtime_error("zlib compression failed");
+    if (packing != packing_) {
+        // Right after a reset no input is pending, so the settings change takes no output.
+        if (deflateParams(&z, levelOf(level_, packing), strategyOf(packing)) != Z_OK)
+            throw std::runtime_error("zlib compression failed");
+        packing_ = packing;
+    }
     out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
@@ -189,6 +207,8 @@ void Compressor::deflate(std::string& out, std::string_view data)
         throw std::runtime_error("zlib compression failed");
     out.resize(out.size() - z.avail_out);
 }
+
+void Compressor::deflate(std::string& out, std::string_view data) { deflate(out, data, packing_); }
 
 std::string deflate(std::string_view data, int level)
 {
@@ -327,9 +347,10 @@ void ObjectTable::setStream(int objectNumber, std::string_view dictEntries, std:
     place(objectNumber, {true, 1, writeIndirect(objectNumber, dictEntries, data), 0});
 }
 
-void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data)
+void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data,
+                                      Packing packing)
 {
-    compressor_.deflate(packed_, data);
+    compressor_.deflate(packed_, data, packing);
     setStream(objectNumber, "/Filter /FlateDecode " + std::string(dictEntries), packed_);
 }
 
@@ -339,7 +360,7 @@ std::uint64_t ObjectTable::writeObjectStream(int objectNumber, std::size_t count
     // One buffer for both, reused: a stream leaves no freed block behind for the next.
     plain_.assign(offsets);
     plain_ += objects;
-    compressor_.deflate(packed_, plain_);
+    compressor_.deflate(packed_, plain_, Packing::Tight);
     const std::string_view data = packed_;
     return writeIndirect(objectNumber,
                          "/Type /ObjStm /N " + std::to_string(count) + " /First " +
