@@ -46,7 +46,7 @@ std::string name(std::string_view plain);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16BeBytes(std::u16string_view text);
 
-// The zlib level of the compressed streams but page content. On the 322-page budget
+// The zlib level of every compressed stream but page content. On the 322-page budget
 // listing (29 MB of stream data) level 5 gives 3.83 MB in 55 to 75 % of the CPU time of
 // level 6 (3.77 MB, 1.5 % smaller); level 4 is faster still but writes 8 % more, level 1
 // a third more.
