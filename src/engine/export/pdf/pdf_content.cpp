@@ -233,6 +233,12 @@ void Content::text(std::string_view ops)
     ops_ += ops;
 }
 
+std::string& Content::textOps()
+{
+    beginText();
+    return ops_;
+}
+
 void Content::font(const std::string& resource, double sizePx)
 {
     std::string op = "/" + resource + " ";
@@ -243,28 +249,41 @@ void Content::font(const std::string& resource, double sizePx)
 
 void Content::textRender(int mode) { setState(&State::render, std::to_string(mode) + " Tr\n"); }
 
-void Content::marked(std::string_view op, bool insideText)
+void Content::openMarked(bool insideText)
 {
     if (insideText)
         beginText();
     else
         endText();
     ++markedDepth_;
+}
+
+void Content::marked(std::string_view op, bool insideText)
+{
+    openMarked(insideText);
     // An artifact right after the end of an equal one continues it: artifacts carry no
     // structure, so one sequence serves both.
-    if (op.starts_with("/Artifact") && op == lastEnded_ && ops_.size() == lastEndedAt_) {
+    const bool artifact = op.starts_with("/Artifact");
+    if (artifact && op == lastEnded_ && ops_.size() == lastEndedAt_) {
         ops_.resize(ops_.size() - 4);  // "EMC\n"
         openMarks_.push_back(std::move(lastEnded_));
         lastEnded_.clear();
         return;
     }
     ops_ += op;
-    openMarks_.emplace_back(op);
+    // Only artifacts are ever continued, so only theirs are kept.
+    openMarks_.emplace_back(artifact ? op : std::string_view());
 }
 
 void Content::beginTagged(const char* tag, int mcid, bool insideText)
 {
-    marked(std::string("/") + tag + " << /MCID " + std::to_string(mcid) + " >> BDC\n", insideText);
+    openMarked(insideText);
+    ops_ += '/';
+    ops_ += tag;
+    ops_ += " << /MCID ";
+    appendInteger(ops_, static_cast<std::uint64_t>(mcid));
+    ops_ += " >> BDC\n";
+    openMarks_.emplace_back();
 }
 
 void Content::beginSpan(std::string_view properties)

@@ -60,6 +60,8 @@ public:
     // Text: operators that belong inside a text object open one first.
     void beginText();
     void text(std::string_view ops);
+    // The stream inside an open text object (opened first), for operators written in place.
+    std::string& textOps();
     void font(const std::string& resource, double sizePx);
     void textRender(int mode);
 
@@ -92,7 +94,7 @@ private:
     bool inText_ = false;
     int markedDepth_ = 0;
     int textDepth_ = 0;                   // marked-content depth where the open text object began
-    std::vector<std::string> openMarks_;  // the operators of the open sequences
+    std::vector<std::string> openMarks_;  // the operators of the open artifacts; empty for others
     std::string lastEnded_;               // the last sequence ended, and where
     std::size_t lastEndedAt_ = 0;
 
@@ -102,6 +104,8 @@ private:
     // Path operands written straight into the stream, then the operator.
     void operands(std::initializer_list<double> values, std::string_view op);
     void marked(std::string_view op, bool insideText);
+    // Enters a marked-content sequence, inside or outside a text object.
+    void openMarked(bool insideText);
     void endText();
 };
 

@@ -62,7 +62,7 @@ public:
         parentArrays_.push_back(parentsObj);
         outline_.addPage(pageObj, page);
 
-        objects_.setCompressedStream(contentObj, "", painted.content);
+        objects_.setCompressedStream(contentObj, "", painted.content, Packing::Fast);
         objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
                                   num(page.widthPx() * kPtPerPx, 4) + " " +
                                   num(page.heightPx() * kPtPerPx, 4) + "] /Resources " +
@@ -71,44 +71,74 @@ public:
 
         std::vector<int> parents(painted.tagged.size(), partObj);
         std::string kids;
-        for (const StructNode& node : pageStructure(page, painted.tagged))
-            kids += ref(writeElement(node, partObj, pageObj, parents)) + " ";
-        objects_.set(partObj, "<< /Type /StructElem /S /Part /P " + ref(documentElement_) + " /Pg " +
-                                  ref(pageObj) + " /K [" + kids + "] >>");
+        for (const StructNode& node : pageStructure(page, painted.tagged)) {
+            appendRef(kids, writeElement(node, partObj, pageObj, parents, 0));
+            kids += ' ';
+        }
+        body_.assign("<< /Type /StructElem /S /Part /P ");
+        appendRef(body_, documentElement_);
+        body_ += " /Pg ";
+        appendRef(body_, pageObj);
+        body_ += " /K [";
+        body_ += kids;
+        body_ += "] >>";
+        objects_.set(partObj, body_);
         // The page's entry of the parent tree: the element of each marked-content
         // sequence, by MCID.
-        std::string parentEntries = "[";
-        for (int element : parents)
-            parentEntries += ref(element) + " ";
-        if (parentEntries.back() == ' ')
-            parentEntries.pop_back();
-        objects_.set(parentsObj, parentEntries + "]");
+        body_.assign("[");
+        for (int element : parents) {
+            appendRef(body_, element);
+            body_ += ' ';
+        }
+        if (body_.back() == ' ')
+            body_.pop_back();
+        body_ += ']';
+        objects_.set(parentsObj, body_);
     }
 
     // Writes a structure element and its subtree; records the element that holds each
     // marked-content sequence for the page's parent tree entry.
-    int writeElement(const StructNode& node, int parent, int pageObj, std::vector<int>& parents)
+    int writeElement(const StructNode& node, int parent, int pageObj, std::vector<int>& parents,
+                     std::size_t depth)
     {
         int element = objects_.allocate();
-        std::string k;
         if (node.mcid >= 0) {
-            k = std::to_string(node.mcid);
             parents[node.mcid] = element;
         } else {
-            k = "[";
-            for (const StructNode& kid : node.kids)
-                k += ref(writeElement(kid, element, pageObj, parents)) + " ";
-            if (k.back() == ' ')
-                k.pop_back();
-            k += "]";
+            // The kids' list outlives their writing; one buffer per depth, reused.
+            if (kidLists_.size() <= depth)
+                kidLists_.resize(depth + 1);
+            kidLists_[depth].assign("[");
+            for (const StructNode& kid : node.kids) {
+                const int written = writeElement(kid, element, pageObj, parents, depth + 1);
+                appendRef(kidLists_[depth], written);
+                kidLists_[depth] += ' ';
+            }
+            if (kidLists_[depth].back() == ' ')
+                kidLists_[depth].pop_back();
+            kidLists_[depth] += ']';
         }
-        std::string body = "<< /Type /StructElem /S /" + node.role + " /P " + ref(parent) + " /Pg " +
-                           ref(pageObj) + " /K " + k;
-        if (node.role == "Figure")
-            body += " /Alt " + textString(node.altText);
-        if (!node.attributes.empty())
-            body += " /A " + node.attributes;
-        objects_.set(element, body + " >>");
+        body_.assign("<< /Type /StructElem /S /");
+        body_ += node.role;
+        body_ += " /P ";
+        appendRef(body_, parent);
+        body_ += " /Pg ";
+        appendRef(body_, pageObj);
+        body_ += " /K ";
+        if (node.mcid >= 0)
+            appendInteger(body_, static_cast<std::uint64_t>(node.mcid));
+        else
+            body_ += kidLists_[depth];
+        if (node.role == "Figure") {
+            body_ += " /Alt ";
+            body_ += textString(node.altText);
+        }
+        if (!node.attributes.empty()) {
+            body_ += " /A ";
+            body_ += node.attributes;
+        }
+        body_ += " >>";
+        objects_.set(element, body_);
         return element;
     }
 
@@ -176,6 +206,9 @@ private:
     // Per page: its object, its Part element and its array of the parent tree.
     std::vector<int> pageObjects_, partElements_, parentArrays_;
     OutlineWriter outline_;
+    // Buffers of the structure elements' bodies, kept between pages.
+    std::string body_;
+    std::vector<std::string> kidLists_;
 };
 
 PdfWriter::PdfWriter(const PdfSettings& settings) : document_(std::make_unique<Document>(settings)) {}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace pt::engine::pdf {
 
@@ -85,6 +86,9 @@ EmbeddedFont::EmbeddedFont(const FaceRef& ref, int objectNumber, std::string res
     if (hb_face_get_glyph_count(hb_->face) == 0)
         throw EFOpenError(cannotOpenFileMessage(ref.file, "The file holds no usable font."));
     upem_ = hb_face_get_upem(hb_->face);
+    const std::size_t glyphCount = hb_face_get_glyph_count(hb_->face);
+    used_.resize(glyphCount, false);
+    widths_.resize(glyphCount, std::numeric_limits<double>::quiet_NaN());
     hb_->font = hb_font_create(hb_->face);
     hb_font_set_scale(hb_->font, static_cast<int>(upem_), static_cast<int>(upem_));
 
@@ -124,55 +128,88 @@ std::string EmbeddedFont::unicodeMeaning(std::uint32_t gid)
 
 EmbeddedFont::~EmbeddedFont() = default;
 
+namespace {
+
+// Grows a table indexed by glyph id to hold `gid`.
+template <typename T>
+void growTo(std::vector<T>& table, std::uint32_t gid, const T& fill)
+{
+    if (gid >= table.size())
+        table.resize(std::size_t{gid} + 1, fill);
+}
+
+}  // namespace
+
 double EmbeddedFont::width(std::uint32_t gid) const
 {
-    auto it = widths_.find(gid);
-    if (it != widths_.end())
-        return it->second;
-    // Kept to the thousandth that /W states, so pen positions computed from it match a
-    // reader's and the layout's advances need no TJ corrections.
-    hb_position_t adv = hb_font_get_glyph_h_advance(hb_->font, gid);
-    double w = std::round(adv * 1000.0 * 1000.0 / upem_) / 1000.0;
-    widths_.emplace(gid, w);
+    growTo(widths_, gid, std::numeric_limits<double>::quiet_NaN());
+    double& w = widths_[gid];
+    if (std::isnan(w)) {
+        // Kept to the thousandth that /W states, so pen positions computed from it match a
+        // reader's and the layout's advances need no TJ corrections.
+        hb_position_t adv = hb_font_get_glyph_h_advance(hb_->font, gid);
+        w = std::round(adv * 1000.0 * 1000.0 / upem_) / 1000.0;
+    }
     return w;
 }
 
 bool EmbeddedFont::inkBox(std::uint32_t gid, InkBox& box) const
 {
-    auto it = inkBoxes_.find(gid);
-    if (it == inkBoxes_.end()) {
-        std::optional<InkBox> found;
+    growTo(inkKnown_, gid, Ink::Unknown);
+    if (inkKnown_[gid] == Ink::Unknown) {
+        growTo(inkBoxes_, gid, InkBox{});
         hb_glyph_extents_t extents{};
+        inkKnown_[gid] = Ink::None;
         if (hb_font_get_glyph_extents(hb_->font, gid, &extents) && extents.width != 0 &&
             extents.height != 0) {
             double scale = 1000.0 / upem_;
-            found = InkBox{std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale,
-                           std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale,
-                           std::min(extents.y_bearing, extents.y_bearing + extents.height) * scale,
-                           std::max(extents.y_bearing, extents.y_bearing + extents.height) * scale};
+            inkBoxes_[gid] = InkBox{std::min(extents.x_bearing, extents.x_bearing + extents.width) * scale,
+                                    std::max(extents.x_bearing, extents.x_bearing + extents.width) * scale,
+                                    std::min(extents.y_bearing, extents.y_bearing + extents.height) * scale,
+                                    std::max(extents.y_bearing, extents.y_bearing + extents.height) * scale};
+            inkKnown_[gid] = Ink::Known;
         }
-        it = inkBoxes_.emplace(gid, found).first;
     }
-    if (!it->second)
+    if (inkKnown_[gid] != Ink::Known)
         return false;
-    box = *it->second;
+    box = inkBoxes_[gid];
     return true;
+}
+
+void EmbeddedFont::markUsed(std::uint32_t gid)
+{
+    growTo(used_, gid, false);
+    used_[gid] = true;
+}
+
+std::vector<std::uint32_t> EmbeddedFont::usedGlyphs() const
+{
+    std::vector<std::uint32_t> glyphs;
+    for (std::uint32_t gid = 0; gid < used_.size(); ++gid)
+        if (used_[gid])
+            glyphs.push_back(gid);
+    return glyphs;
 }
 
 bool EmbeddedFont::use(std::uint32_t gid, const std::string& text)
 {
     if (gid == 0)
         return true;  // never shown
-    used_.insert(gid);
-    auto [it, inserted] = unicode_.emplace(gid, text);
-    return inserted || it->second == text;
+    markUsed(gid);
+    growTo(unicode_, gid, std::string());
+    std::string& claimed = unicode_[gid];
+    if (claimed.empty()) {
+        claimed = text;
+        return true;
+    }
+    return claimed == text;
 }
 
 void EmbeddedFont::use(std::uint32_t gid)
 {
     if (gid == 0)
         return;
-    used_.insert(gid);
+    markUsed(gid);
 }
 
 std::string EmbeddedFont::subsetTag() const
@@ -182,7 +219,7 @@ std::string EmbeddedFont::subsetTag() const
     auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     for (char c : postScriptName_)
         mix(static_cast<unsigned char>(c));
-    for (auto g : used_)
+    for (auto g : usedGlyphs())
         mix(g);
     std::string tag;
     for (int i = 0; i < 6; ++i) {
@@ -203,7 +240,7 @@ std::string EmbeddedFont::subsetProgram(bool& isCff) const
         throw std::runtime_error("font subsetting is not available");
     hb_set_t* glyphs = hb_subset_input_glyph_set(input);
     hb_set_add(glyphs, 0);
-    for (auto g : used_)
+    for (auto g : usedGlyphs())
         hb_set_add(glyphs, g);
     // Glyph ids stay as they are: they are the CIDs the content streams show.
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
@@ -231,11 +268,10 @@ std::string EmbeddedFont::toUnicodeCMap()
     std::map<std::uint32_t, std::u16string> values;
     std::map<std::uint32_t, char32_t> nominal;
     bool nominalBuilt = false;
-    for (auto gid : used_) {
-        auto it = unicode_.find(gid);
+    for (auto gid : usedGlyphs()) {
         std::u16string v;
-        if (it != unicode_.end())
-            v = utf8ToUtf16(it->second);
+        if (gid < unicode_.size())
+            v = utf8ToUtf16(unicode_[gid]);
         if (v.empty()) {
             if (!nominalBuilt) {
                 hb_set_t* unicodes = hb_set_create();
@@ -289,12 +325,13 @@ std::string EmbeddedFont::toUnicodeCMap()
 std::string EmbeddedFont::widthArray() const
 {
     std::string out = "[";
-    auto it = used_.begin();
-    while (it != used_.end()) {
+    const std::vector<std::uint32_t> used = usedGlyphs();
+    auto it = used.begin();
+    while (it != used.end()) {
         std::uint32_t first = *it;
         std::string ws;
         std::uint32_t expect = first;
-        while (it != used_.end() && *it == expect) {
+        while (it != used.end() && *it == expect) {
             ws += num(width(*it)) + " ";
             ++it;
             ++expect;
@@ -368,14 +405,19 @@ void EmbeddedFont::write(ObjectTable& objects)
 
 EmbeddedFont& FontSet::get(const FaceRef& face, ObjectTable& objects)
 {
+    if (lastKey_ && lastKey_->second == face.index && lastKey_->first == face.file)
+        return *lastFont_;
     auto key = std::make_pair(face.file, face.index);
     auto it = fonts_.find(key);
-    if (it != fonts_.end())
-        return *it->second;
-    std::string resource = "F" + std::to_string(fonts_.size() + 1);
-    // The font object is written at the end, once every page has marked its glyphs.
-    auto font = std::make_unique<EmbeddedFont>(face, objects.allocateDeferred(), resource);
-    return *fonts_.emplace(key, std::move(font)).first->second;
+    if (it == fonts_.end()) {
+        std::string resource = "F" + std::to_string(fonts_.size() + 1);
+        // The font object is written at the end, once every page has marked its glyphs.
+        auto font = std::make_unique<EmbeddedFont>(face, objects.allocateDeferred(), resource);
+        it = fonts_.emplace(std::move(key), std::move(font)).first;
+    }
+    lastKey_ = &it->first;
+    lastFont_ = it->second.get();
+    return *lastFont_;
 }
 
 void FontSet::writeAll(ObjectTable& objects)

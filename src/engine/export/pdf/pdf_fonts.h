@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,13 +64,19 @@ private:
     std::string resourceName_;
     std::string postScriptName_;
     unsigned upem_ = 1000;
-    std::set<std::uint32_t> used_;
-    std::map<std::uint32_t, std::string> unicode_;  // gid -> UTF-8 text
+    // By glyph id, grown on demand: a lookup per glyph shown must cost no search.
+    std::vector<bool> used_;
+    std::vector<std::string> unicode_;  // the UTF-8 text a glyph stands for; empty: none yet
     bool symbolCmap_ = false;
     bool symbolEncoding_ = false;
     std::optional<std::map<std::uint32_t, char32_t>> meanings_;  // gid -> character
-    mutable std::map<std::uint32_t, double> widths_;
-    mutable std::map<std::uint32_t, std::optional<InkBox>> inkBoxes_;
+    mutable std::vector<double> widths_;                         // NaN: not yet read
+    enum class Ink : std::uint8_t { Unknown, None, Known };
+    mutable std::vector<Ink> inkKnown_;
+    mutable std::vector<InkBox> inkBoxes_;
+
+    void markUsed(std::uint32_t gid);
+    std::vector<std::uint32_t> usedGlyphs() const;  // ascending
 
     std::string subsetProgram(bool& isCff) const;
     std::string toUnicodeCMap();
@@ -86,7 +91,11 @@ public:
     void writeAll(ObjectTable& objects);
 
 private:
-    std::map<std::pair<std::string, int>, std::unique_ptr<EmbeddedFont>> fonts_;
+    using Key = std::pair<std::string, int>;
+    std::map<Key, std::unique_ptr<EmbeddedFont>> fonts_;
+    // The font of the last lookup: runs in a row mostly share a face.
+    const Key* lastKey_ = nullptr;
+    EmbeddedFont* lastFont_ = nullptr;
 };
 
 }  // namespace pt::engine::pdf

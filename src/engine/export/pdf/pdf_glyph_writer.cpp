@@ -157,14 +157,14 @@ void GlyphWriter::place(const Glyph& g)
 {
     if (!matrixSet_ || std::abs(g.y - lineY_) > kLayoutEpsilon) {
         flush();
-        std::string matrix = "1 0 ";
-        appendDecimal(matrix, skew_, 4);
-        matrix += " -1 ";
-        appendDecimal(matrix, g.x);
-        matrix += ' ';
-        appendDecimal(matrix, g.y);
-        matrix += " Tm\n";
-        c_.text(matrix);
+        std::string& ops = c_.textOps();
+        ops += "1 0 ";
+        appendDecimal(ops, skew_, 4);
+        ops += " -1 ";
+        appendDecimal(ops, g.x);
+        ops += ' ';
+        appendDecimal(ops, g.y);
+        ops += " Tm\n";
         matrixSet_ = true;
         penX_ = g.x;
         lineY_ = g.y;
@@ -190,7 +190,9 @@ void GlyphWriter::place(const Glyph& g)
 void GlyphWriter::closeHex()
 {
     if (!hex_.empty()) {
-        array_ += "<" + hex_ + "> ";
+        array_ += '<';
+        array_ += hex_;
+        array_ += "> ";
         hex_.clear();
     }
 }
@@ -200,7 +202,10 @@ void GlyphWriter::flush()
     closeHex();
     if (!array_.empty()) {
         array_.pop_back();
-        c_.text("[" + array_ + "] TJ\n");
+        std::string& ops = c_.textOps();
+        ops += '[';
+        ops += array_;
+        ops += "] TJ\n";
         array_.clear();
     }
 }

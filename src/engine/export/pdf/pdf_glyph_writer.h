@@ -18,7 +18,7 @@ public:
     {
     }
 
-    // Opens a text object when none is open.
+    // Opens a text object when none is open. One writer serves a page's runs in turn.
     void run(const GlyphRun& run);
 
 private:

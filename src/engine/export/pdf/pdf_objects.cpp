@@ -51,6 +51,21 @@ std::string num(double value, int decimals)
 
 std::string ref(int objectNumber) { return std::to_string(objectNumber) + " 0 R"; }
 
+void appendInteger(std::string& out, std::uint64_t value)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
+void appendRef(std::string& out, int objectNumber)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, objectNumber);
+    out.append(buf, end);
+    out += " 0 R";
+}
+
 std::string literalString(std::string_view bytes)
 {
     std::string out = "(";
@@ -152,19 +167,37 @@ struct Compressor::Stream {
     ~Stream() { deflateEnd(&z); }
 };
 
-Compressor::Compressor(int level) : zlib_(std::make_unique<Stream>())
+namespace {
+
+constexpr int kFastLevel = 4;
+
+int levelOf(int tightLevel, Packing packing) { return packing == Packing::Fast ? kFastLevel : tightLevel; }
+
+int strategyOf(Packing packing) { return packing == Packing::Fast ? Z_FILTERED : Z_DEFAULT_STRATEGY; }
+
+}  // namespace
+
+Compressor::Compressor(int level, Packing packing)
+    : zlib_(std::make_unique<Stream>()), level_(level), packing_(packing)
 {
-    if (deflateInit(&zlib_->z, level) != Z_OK)
+    if (deflateInit2(&zlib_->z, levelOf(level, packing), Z_DEFLATED, MAX_WBITS, 8, strategyOf(packing)) !=
+        Z_OK)
         throw std::runtime_error("zlib compression failed");
 }
 
 Compressor::~Compressor() = default;
 
-void Compressor::deflate(std::string& out, std::string_view data)
+void Compressor::deflate(std::string& out, std::string_view data, Packing packing)
 {
     z_stream& z = zlib_->z;
     if (deflateReset(&z) != Z_OK)
         throw std::runtime_error("zlib compression failed");
+    if (packing != packing_) {
+        // Right after a reset no input is pending, so the settings change takes no output.
+        if (deflateParams(&z, levelOf(level_, packing), strategyOf(packing)) != Z_OK)
+            throw std::runtime_error("zlib compression failed");
+        packing_ = packing;
+    }
     out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
@@ -174,6 +207,8 @@ void Compressor::deflate(std::string& out, std::string_view data)
         throw std::runtime_error("zlib compression failed");
     out.resize(out.size() - z.avail_out);
 }
+
+void Compressor::deflate(std::string& out, std::string_view data) { deflate(out, data, packing_); }
 
 std::string deflate(std::string_view data, int level)
 {
@@ -261,13 +296,13 @@ ObjectTable::Deferred* ObjectTable::findDeferred(int objectNumber)
     return nullptr;
 }
 
-void ObjectTable::set(int objectNumber, std::string body)
+void ObjectTable::set(int objectNumber, std::string_view body)
 {
     if (Deferred* d = findDeferred(objectNumber)) {
         if (d->isSet)
             throw std::logic_error("PDF object " + std::to_string(objectNumber) + " was written twice");
         hashBody(body);
-        d->body = std::move(body);
+        d->body = body;
         d->isSet = true;
         --unset_;
         return;
@@ -279,9 +314,9 @@ void ObjectTable::set(int objectNumber, std::string body)
         --unset_;  // written by flushBatch, not by a caller's set
     }
     hashBody(body);
-    batchOffsets_ += std::to_string(objectNumber);
+    appendInteger(batchOffsets_, static_cast<std::uint64_t>(objectNumber));
     batchOffsets_ += ' ';
-    batchOffsets_ += std::to_string(batchObjects_.size());
+    appendInteger(batchOffsets_, batchObjects_.size());
     batchOffsets_ += ' ';
     batchObjects_ += body;
     batchObjects_ += '\n';
@@ -312,9 +347,10 @@ void ObjectTable::setStream(int objectNumber, std::string_view dictEntries, std:
     place(objectNumber, {true, 1, writeIndirect(objectNumber, dictEntries, data), 0});
 }
 
-void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data)
+void ObjectTable::setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data,
+                                      Packing packing)
 {
-    compressor_.deflate(packed_, data);
+    compressor_.deflate(packed_, data, packing);
     setStream(objectNumber, "/Filter /FlateDecode " + std::string(dictEntries), packed_);
 }
 
@@ -324,7 +360,7 @@ std::uint64_t ObjectTable::writeObjectStream(int objectNumber, std::size_t count
     // One buffer for both, reused: a stream leaves no freed block behind for the next.
     plain_.assign(offsets);
     plain_ += objects;
-    compressor_.deflate(packed_, plain_);
+    compressor_.deflate(packed_, plain_, Packing::Tight);
     const std::string_view data = packed_;
     return writeIndirect(objectNumber,
                          "/Type /ObjStm /N " + std::to_string(count) + " /First " +

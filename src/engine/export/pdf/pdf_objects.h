@@ -24,6 +24,10 @@ void appendNum(std::string& out, double value, int decimals = 3);
 
 // "12 0 R"
 std::string ref(int objectNumber);
+// The same written at the end of `out`.
+void appendRef(std::string& out, int objectNumber);
+// A non-negative integer in decimal digits, written at the end of `out`.
+void appendInteger(std::string& out, std::uint64_t value);
 
 // A literal string "(...)" with the delimiters and backslash escaped. Bytes pass through.
 std::string literalString(std::string_view bytes);
@@ -42,10 +46,16 @@ std::string name(std::string_view plain);
 std::u16string utf8ToUtf16(std::string_view utf8);
 std::string utf16BeBytes(std::u16string_view text);
 
-// The zlib level of every compressed stream. On the 322-page budget listing (29 MB of
-// stream data) level 5 gives 3.83 MB in 55 to 75 % of the CPU time of level 6 (3.77 MB,
-// 1.5 % smaller); level 4 is faster still but writes 8 % more, level 1 a third more.
+// The zlib level of every compressed stream but page content. On the 322-page budget
+// listing (29 MB of stream data) level 5 gives 3.83 MB in 55 to 75 % of the CPU time of
+// level 6 (3.77 MB, 1.5 % smaller); level 4 is faster still but writes 8 % more, level 1
+// a third more.
 inline constexpr int kDeflateLevel = 5;
+
+// How a stream is deflated: most are packed tight; page content, the bulk of a long
+// report's stream data, is packed faster (level 4, filtered: 6 % more bytes in some 70 %
+// of level 5's time on that listing's content streams).
+enum class Packing { Tight, Fast };
 
 // zlib deflate of a whole buffer (deterministic for a given zlib).
 std::string deflate(std::string_view data, int level = kDeflateLevel);
@@ -53,19 +63,24 @@ std::string deflate(std::string_view data, int level = kDeflateLevel);
 void deflateInto(std::string& out, std::string_view data, int level = kDeflateLevel);
 
 // Deflates one buffer after another with the same zlib state, reset between them: the
-// output equals deflate()'s, without setting up and freeing zlib's buffers per stream.
+// output equals a fresh stream's with the same settings, without setting up and freeing
+// zlib's buffers per stream.
 class Compressor {
 public:
-    explicit Compressor(int level = kDeflateLevel);
+    explicit Compressor(int level = kDeflateLevel, Packing packing = Packing::Tight);
     ~Compressor();
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
     void deflate(std::string& out, std::string_view data);
+    // The same with other settings for this buffer alone.
+    void deflate(std::string& out, std::string_view data, Packing packing);
 
 private:
     struct Stream;
     std::unique_ptr<Stream> zlib_;
+    int level_;
+    Packing packing_;
 };
 
 // Writes the file as its objects arrive: the header first, each stream object as soon as
@@ -88,13 +103,14 @@ public:
     int allocateDeferred();
 
     // The object's body, without "n 0 obj" / "endobj". Each object is set once.
-    void set(int objectNumber, std::string body);
+    void set(int objectNumber, std::string_view body);
 
     // A stream object; `dictEntries` is the inside of the dictionary without /Length.
     void setStream(int objectNumber, std::string_view dictEntries, std::string_view data);
 
     // A Flate-compressed stream.
-    void setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data);
+    void setCompressedStream(int objectNumber, std::string_view dictEntries, std::string_view data,
+                             Packing packing = Packing::Tight);
 
     int count() const { return count_; }
 

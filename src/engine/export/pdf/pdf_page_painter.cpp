@@ -40,6 +40,7 @@ private:
     DocumentResources& res_;
     Content c_;
     PaintedPage out_;
+    GlyphWriter glyphs_{c_, res_, out_};
     std::size_t item_ = 0;  // the item being painted
 
     // Opens the marked content of an item's drawing: tagged content with its role, or
@@ -95,10 +96,9 @@ private:
 
     void glyphs(const std::vector<TextLine>& lines)
     {
-        GlyphWriter writer(c_, res_, out_);
         for (const auto& line : lines)
             for (const auto& run : line.runs)
-                writer.run(run);
+                glyphs_.run(run);
     }
 
     // True when every glyph's ink lies a pixel or more inside the box, so a clip to the

@@ -87,6 +87,54 @@ TEST(PdfObjects, DeflateRoundTrips)
     EXPECT_EQ(back, data);
 }
 
+std::string inflated(const std::string& packed, std::size_t size)
+{
+    std::string back(size, '\0');
+    uLongf length = back.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
+                         reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+              Z_OK);
+    back.resize(length);
+    return back;
+}
+
+// One zlib state serves streams packed either way in any order: each comes out as a
+// fresh state with its settings would write it, and inflates to its input.
+TEST(PdfObjects, ReusedCompressorSwitchesPackingPerStream)
+{
+    std::string content, objects;
+    const std::string empty;
+    for (int i = 0; i < 3000; ++i) {
+        content +=
+            "BT /F1 12 Tf 1 0 0 -1 " + std::to_string(40 + i % 500) + " 91.3 Tm [<0041> -.5 <0042>] TJ ET\n";
+        objects += "<< /Type /StructElem /S /TD /P " + std::to_string(900 + i) + " 0 R /K [" +
+                   std::to_string(2000 + i) + " 0 R] >>\n";
+    }
+    const struct {
+        const std::string* data;
+        Packing packing;
+    } sequence[] = {{&content, Packing::Fast}, {&objects, Packing::Tight}, {&content, Packing::Tight},
+                    {&objects, Packing::Fast}, {&content, Packing::Fast},  {&objects, Packing::Tight},
+                    {&empty, Packing::Fast}};
+    Compressor shared;
+    std::string packed;
+    for (const auto& step : sequence) {
+        shared.deflate(packed, *step.data, step.packing);
+        Compressor fresh(kDeflateLevel, step.packing);
+        std::string alone;
+        fresh.deflate(alone, *step.data);
+        EXPECT_EQ(packed, alone);
+        EXPECT_EQ(inflated(packed, step.data->size() + 1), *step.data);
+    }
+    // Fast packing trades a little size for speed, never a large part of it.
+    std::string tight, fast;
+    Compressor(kDeflateLevel, Packing::Tight).deflate(tight, content);
+    Compressor(kDeflateLevel, Packing::Fast).deflate(fast, content);
+    EXPECT_NE(tight, fast);
+    EXPECT_LT(fast.size(), tight.size() * 3 / 2);
+    EXPECT_EQ(tight, deflate(content));
+}
+
 // Undoes the PNG "Up" predictor of rows `columns` bytes wide, each led by its filter byte.
 std::vector<std::string> undoUpPredictor(const std::string& data, std::size_t columns)
 {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,39 @@ TEST_F(PdfText, GlyphsSharingAFontKeepTheirOwnText)
     std::string out = extract(report, "clusters.pdf", "-raw");
     EXPECT_NE(out.find(composed), std::string::npos) << out;
     EXPECT_NE(out.find(decomposed), std::string::npos) << out;
+}
+
+TEST_F(PdfText, RunsSwitchingFacesEachKeepTheirOwnFont)
+{
+    // Faces alternate run by run, page after page, each item holding its own copy of the
+    // face: every line must copy out in the font it was shaped with.
+    const std::shared_ptr<const FaceRef>* faces[] = {&sans, &dejavu, &sansBold, &sans, &sansBold, &dejavu};
+    PreparedReport report;
+    std::vector<std::string> written;
+    for (int p = 0; p < 3; ++p) {
+        PreparedPage page;
+        for (int i = 0; i < 12; ++i) {
+            const auto face = std::make_shared<const FaceRef>(**faces[(p + i) % std::size(faces)]);
+            written.push_back("Baris " + std::to_string(p * 12 + i) + " wxyz QJ&@ " +
+                              face->file.substr(face->file.rfind('/') + 1));
+            page.items.push_back(
+                textItem("M" + std::to_string(i), {50, 60.0 + 30 * i, 700, 24}, written.back(), face, 11));
+        }
+        report.pages.push_back(page);
+    }
+    std::string out = extract(report, "switching.pdf", "-layout");
+    std::size_t at = 0;
+    for (const auto& text : written) {
+        std::size_t found = out.find(text, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << out;
+        if (found != std::string::npos)
+            at = found + text.size();
+    }
+    if (!haveTool("pdffonts"))
+        return;
+    auto fonts = runTool("pdffonts " +
+                         quote(writeFile("switching-fonts.pdf", exportPdf(report, documentSettings(kDate)))));
+    EXPECT_EQ(std::count(fonts.output.begin(), fonts.output.end(), '\n'), 2 + 3) << fonts.output;
 }
 
 TEST_F(PdfText, WordsLandWhereTheLayoutPutThem)
