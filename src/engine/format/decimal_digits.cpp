@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
 
 namespace pt::engine::detail {
 
@@ -65,13 +63,18 @@ DecimalDigits toDecimal(double value)
     if (value == 0 || !std::isfinite(value))
         return result;
     char buffer[64];
-    // d.ddddddddddddddddde±x: 18 significant digits, correctly rounded
-    std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(value));
-    for (const char* p = buffer; *p && *p != 'e'; ++p)
+    // d.ddddddddddddddddde±x: 18 significant digits, correctly rounded, as printf's
+    // "%.17e" gives them but without its locale and multi-precision work
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
+    const char* e = std::find(buffer, written.ptr, 'e');
+    result.digits.reserve(18);
+    for (const char* p = buffer; p != e; ++p)
         if (*p >= '0' && *p <= '9')
             result.digits += *p;
-    const char* e = std::strchr(buffer, 'e');
-    result.exponent = std::atoi(e + 1) + 1;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    result.exponent = exponent + 1;
     trimZeros(result);
     return result;
 }

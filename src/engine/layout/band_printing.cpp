@@ -116,7 +116,8 @@ void ReportBuilder::emitBand(const model::Band& band, RenderedBand& rendered, do
         view.item.box.y += y;
         currentObject_ = view.item.name;
         renderer_.finish(view);
-        cursor_.place(view.item);
+        // Emitted once: only subreports are read again, and they are not items.
+        cursor_.place(std::move(view.item));
     }
 }
 

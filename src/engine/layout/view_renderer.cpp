@@ -136,6 +136,22 @@ const script::CompiledMemo& ViewRenderer::compiledMemo(const model::View& view, 
     return byText.emplace(text, std::move(compiled)).first->second;
 }
 
+const ViewRenderer::MemoSetup& ViewRenderer::memoSetup(const model::Memo& memo)
+{
+    auto [it, inserted] = memoSetups_.try_emplace(&memo);
+    MemoSetup& setup = it->second;
+    if (inserted) {
+        setup.formatting.format = memo.displayFormat;
+        setup.formatting.formats = memo.formats;
+        setup.formatting.hideZeros = memo.hideZeros;
+        for (const auto& h : memo.highlights)
+            setup.highlightConditions.push_back(h.condition);
+        if (memo.displayFormat.kind == DisplayKind::Numeric)
+            setup.sheetFormat = sheetNumberFormat(memo.displayFormat, context_.formatSettings());
+    }
+    return setup;
+}
+
 const Variant* ViewRenderer::overrideOf(const model::View& view, std::string_view property) const
 {
     return overrides_.find(view, property);
@@ -246,24 +262,23 @@ std::optional<RenderedView> ViewRenderer::render(const model::View& view)
 void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, RenderedView& out)
 {
     const auto rules = interpreter_.rules();
-    std::string source = memo.text;
-    if (const Variant* v = overrideOf(view, "Text"))
-        source = script::toString(*v, rules);
-    checkMemoTextSize(source.size());
-
-    script::MemoFormatting formatting;
-    formatting.format = memo.displayFormat;
-    formatting.formats = memo.formats;
-    formatting.hideZeros = memo.hideZeros;
+    const MemoSetup& setup = memoSetup(memo);
+    std::string overriddenText;
+    const std::string* source = &memo.text;
+    if (const Variant* v = overrideOf(view, "Text")) {
+        overriddenText = script::toString(*v, rules);
+        source = &overriddenText;
+    }
+    checkMemoTextSize(source->size());
 
     std::string text;
     Variant value;
     if (auto field = fieldValue(view)) {
-        value = *field;
+        value = std::move(*field);
         text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(),
                                           context_.now(), memo.hideZeros);
     } else {
-        auto result = script::expandMemo(compiledMemo(view, source), formatting, interpreter_);
+        auto result = script::expandMemo(compiledMemo(view, *source), setup.formatting, interpreter_);
         text = std::move(result.text);
         value = std::move(result.value);
     }
@@ -285,10 +300,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
     out.style.rotation = memo.rotation;
 
     if (!memo.highlights.empty()) {
-        std::vector<std::string> conditions;
-        for (const auto& h : memo.highlights)
-            conditions.push_back(h.condition);
-        if (auto match = script::matchHighlight(conditions, value, interpreter_)) {
+        if (auto match = script::matchHighlight(setup.highlightConditions, value, interpreter_)) {
             const model::Highlight& h = memo.highlights[*match];
             if (h.applyFont)
                 out.style.font = h.font;
@@ -303,7 +315,7 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
 
     if (memo.displayFormat.kind == DisplayKind::Numeric && script::isNumeric(value) && !text.empty()) {
         out.number = script::toDouble(value, rules);
-        out.numberFormat = sheetNumberFormat(memo.displayFormat, context_.formatSettings());
+        out.numberFormat = setup.sheetFormat;
     }
 
     checkMemoTextSize(text.size());

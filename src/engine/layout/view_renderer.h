@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pt::engine::layout {
@@ -69,6 +70,14 @@ private:
     void renderPicture(const model::View& view, const model::Picture& picture, RenderedView& out);
     void renderCheckBox(const model::View& view, const model::CheckBox& box, RenderedView& out);
     void renderBarcode(const model::View& view, RenderedView& out);
+    // What a memo's design fixes for the whole run, gathered once instead of per row.
+    struct MemoSetup {
+        script::MemoFormatting formatting;
+        std::vector<std::string> highlightConditions;
+        std::string sheetFormat;  // of a numeric display format
+    };
+    const MemoSetup& memoSetup(const model::Memo& memo);
+
     std::optional<Variant> fieldValue(const model::View& view) const;
     const Variant* overrideOf(const model::View& view, std::string_view property) const;
     FontSpec effectiveFont(const model::View& view) const;
@@ -80,6 +89,7 @@ private:
     // Compiled once per view and text (scripts may give a memo another text).
     std::map<const model::View*, std::map<std::string, script::CompiledMemo, std::less<>>> compiled_;
     std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
+    std::unordered_map<const model::Memo*, MemoSetup> memoSetups_;
     PictureCatalog pictures_;
     bool sketching_ = false;
 };

@@ -28,35 +28,30 @@ BreakRequest::BreakRequest(std::string_view text, const TextStyle& style, double
       available(available),
       wrap(wrap)
 {
+    hash = std::hash<std::string_view>{}(text);
+    combine(hash, std::hash<std::string>{}(font.family));
+    combine(hash, hashNumber(font.size));
+    combine(hash, hashNumber(available));
+    combine(hash, hashNumber(charSpacing));
+    combine(hash, hashNumber(paragraphGap));
+    const unsigned flags = (font.bold ? 1u : 0u) | (font.italic ? 2u : 0u) | (font.underline ? 4u : 0u) |
+                           (font.strikeout ? 8u : 0u) | (allowHtml ? 16u : 0u) | (wordBreak ? 32u : 0u) |
+                           (wrap ? 64u : 0u);
+    combine(hash, flags);
+    combine(hash, (std::size_t{font.color.r} << 24) | (std::size_t{font.color.g} << 16) |
+                      (std::size_t{font.color.b} << 8) | font.color.a);
+    combine(hash, static_cast<std::size_t>(font.charset));
 }
 
 bool operator==(const BreakRequest& a, const BreakRequest& b)
 {
     const FontSpec& f = a.font;
     const FontSpec& g = b.font;
-    return same(a.available, b.available) && a.wrap == b.wrap && a.allowHtml == b.allowHtml &&
-           a.wordBreak == b.wordBreak && same(a.charSpacing, b.charSpacing) &&
+    return a.hash == b.hash && same(a.available, b.available) && a.wrap == b.wrap &&
+           a.allowHtml == b.allowHtml && a.wordBreak == b.wordBreak && same(a.charSpacing, b.charSpacing) &&
            same(a.paragraphGap, b.paragraphGap) && f.family == g.family && same(f.size, g.size) &&
            f.bold == g.bold && f.italic == g.italic && f.underline == g.underline &&
            f.strikeout == g.strikeout && f.color == g.color && f.charset == g.charset && a.text == b.text;
-}
-
-std::size_t BreakRequestHash::operator()(const BreakRequest& r) const
-{
-    std::size_t seed = std::hash<std::string>{}(r.text);
-    combine(seed, std::hash<std::string>{}(r.font.family));
-    combine(seed, hashNumber(r.font.size));
-    combine(seed, hashNumber(r.available));
-    combine(seed, hashNumber(r.charSpacing));
-    combine(seed, hashNumber(r.paragraphGap));
-    const unsigned flags = (r.font.bold ? 1u : 0u) | (r.font.italic ? 2u : 0u) |
-                           (r.font.underline ? 4u : 0u) | (r.font.strikeout ? 8u : 0u) |
-                           (r.allowHtml ? 16u : 0u) | (r.wordBreak ? 32u : 0u) | (r.wrap ? 64u : 0u);
-    combine(seed, flags);
-    combine(seed, (std::size_t{r.font.color.r} << 24) | (std::size_t{r.font.color.g} << 16) |
-                      (std::size_t{r.font.color.b} << 8) | r.font.color.a);
-    combine(seed, static_cast<std::size_t>(r.font.charset));
-    return seed;
 }
 
 std::shared_ptr<const BrokenText> BreakCache::get(const BreakRequest& request,
@@ -64,15 +59,16 @@ std::shared_ptr<const BrokenText> BreakCache::get(const BreakRequest& request,
 {
     if (auto found = index_.find(request); found != index_.end()) {
         entries_.splice(entries_.begin(), entries_, found->second);
-        return found->second->second;
+        return found->second->broken;
     }
     auto broken = std::make_shared<const BrokenText>(compute());
     if (entries_.size() >= capacity_) {
-        index_.erase(entries_.back().first);
+        index_.erase(entries_.back().request);
         entries_.pop_back();
     }
-    entries_.emplace_front(request, broken);
-    index_.emplace(entries_.front().first, entries_.begin());
+    Entry& entry = entries_.emplace_front(Entry{std::string(request.text), request, broken});
+    entry.request.text = entry.text;
+    index_.emplace(entry.request, entries_.begin());
     return broken;
 }
 

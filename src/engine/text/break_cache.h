@@ -17,9 +17,11 @@
 namespace pt::engine {
 
 // The inputs of one line-breaking request. Only the style fields that change shaping or
-// breaking take part (alignment, gaps and clipping act when lines are placed).
+// breaking take part (alignment, gaps and clipping act when lines are placed). The text
+// is the caller's: a request is built for every lookup and copies no text; the cache
+// keeps its own copy of the texts it holds. The hash is taken once, when it is built.
 struct BreakRequest {
-    std::string text;
+    std::string_view text;
     FontSpec font;
     bool allowHtml = false;
     bool wordBreak = false;
@@ -27,13 +29,14 @@ struct BreakRequest {
     double paragraphGap = 0;
     double available = 0;
     bool wrap = false;
+    std::size_t hash = 0;
 
     BreakRequest(std::string_view text, const TextStyle& style, double available, bool wrap);
     friend bool operator==(const BreakRequest& a, const BreakRequest& b);
 };
 
 struct BreakRequestHash {
-    std::size_t operator()(const BreakRequest& request) const;
+    std::size_t operator()(const BreakRequest& request) const { return request.hash; }
 };
 
 class BreakCache {
@@ -48,7 +51,11 @@ public:
     std::size_t capacity() const { return capacity_; }
 
 private:
-    using Entry = std::pair<BreakRequest, std::shared_ptr<const BrokenText>>;
+    struct Entry {
+        std::string text;      // the request's text, owned here
+        BreakRequest request;  // views `text`: list nodes never move
+        std::shared_ptr<const BrokenText> broken;
+    };
     std::size_t capacity_;
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<BreakRequest, std::list<Entry>::iterator, BreakRequestHash> index_;

@@ -56,6 +56,13 @@ ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, s
     std::vector<Item> items;
     std::size_t pos = 0;
     std::size_t characters = 0;
+    if (const auto* single = singleAsciiRun(styled, para.text)) {
+        // What the loop below would find for it, without asking per character: one
+        // style, one face that has every character.
+        para.runs.push_back(runFont(primaryFace(single->bold, single->italic), *single));
+        items.push_back({0, para.text.size(), 0, 0});
+        characters = pos = para.text.size();
+    }
     while (pos < para.text.size()) {
         const std::size_t start = pos;
         const char32_t cp = nextCodePoint(para.text, pos);
@@ -98,6 +105,20 @@ ShapedParagraph TextShaper::shape(const StyledText& styled, std::size_t begin, s
         shapeItem(para, item.begin, item.end, item.run, item.replacement);
     buildClusters(para, bounds);
     return para;
+}
+
+const CharStyle* TextShaper::singleAsciiRun(const StyledText& styled, std::string_view text)
+{
+    if (styled.ranges.size() > 1 || text.empty())
+        return nullptr;
+    const CharStyle& style = styled.styleAt(0);
+    const FontFace& face = primaryFace(style.bold, style.italic);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || !face.hasCodePoint(byte))
+            return nullptr;
+    }
+    return &style;
 }
 
 const FontFace& TextShaper::primaryFace(bool bold, bool italic)

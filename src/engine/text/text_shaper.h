@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/text/font_library.h"
@@ -36,6 +37,9 @@ private:
     };
 
     const FontFace& primaryFace(bool bold, bool italic);
+    // The style of `text` when it is printable ASCII in one style that its primary face
+    // covers whole (most texts of a report); null otherwise.
+    const CharStyle* singleAsciiRun(const StyledText& styled, std::string_view text);
     RunFont runFont(const FontFace& face, const CharStyle& cs) const;
     void shapeItem(ShapedParagraph& para, std::size_t begin, std::size_t end, std::size_t run,
                    char32_t replacement);

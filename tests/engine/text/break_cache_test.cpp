@@ -86,6 +86,33 @@ TEST(BreakCache, NeverConfusesRequestsThatDifferInOneInput)
     }
 }
 
+// Requests only view their text: the cache must keep a copy, so that a caller's text
+// that changes or goes (long texts live on the heap, short ones inside the string) can
+// neither hide an entry nor make another text find it.
+TEST(BreakCache, KeepsItsOwnCopyOfEachText)
+{
+    for (const std::string original :
+         {"Honorarium", "Belanja Jasa Tenaga Ahli Penyusunan Dokumen Perencanaan"}) {
+        SCOPED_TRACE(original);
+        BreakCache cache(4);
+        int computed = 0;
+        auto compute = [&] {
+            ++computed;
+            return marked("n");
+        };
+        {
+            std::string callers = original;
+            cache.get(BreakRequest(callers, baseStyle(), 100, true), compute);
+            callers.assign(callers.size(), 'x');
+        }
+        std::string elsewhere = original;
+        cache.get(BreakRequest(elsewhere, baseStyle(), 100, true), compute);
+        EXPECT_EQ(computed, 1);
+        cache.get(BreakRequest(std::string(original.size(), 'x'), baseStyle(), 100, true), compute);
+        EXPECT_EQ(computed, 2);
+    }
+}
+
 TEST(BreakCache, SameRequestFindsItsEntryEvenWithNaN)
 {
     BreakCache cache(2);
