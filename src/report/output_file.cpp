@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,17 @@ void ReportExport::takePage(engine::PreparedPage&& page)
         return;
     }
     queue_ = std::make_unique<PageQueue>(kPagesInFlight);
+    try {
+        exporter_ = std::thread([this] { exportQueued(); });
+    } catch (const std::system_error&) {
+        queue_.reset();  // no thread to be had: these pages are exported here
+        exportPage(*std::exchange(firstPage_, std::nullopt));
+        if (writer_)
+            exportPage(page);
+        return;
+    }
     queue_->push(*std::exchange(firstPage_, std::nullopt));
     queue_->push(std::move(page));
-    exporter_ = std::thread([this] { exportQueued(); });
 }
 
 void ReportExport::exportQueued()

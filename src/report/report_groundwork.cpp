@@ -3,6 +3,7 @@
 #include "engine/model/reader.h"
 #include "report/output_file.h"
 
+#include <system_error>
 #include <utility>
 
 namespace pt::report {
@@ -37,16 +38,19 @@ T ReportGroundwork::Made<T>::take()
 }
 
 ReportGroundwork::ReportGroundwork(std::string templatePath, std::string output, std::time_t fileDate)
-    : work_(std::async(std::launch::async, [path = std::move(templatePath), output = std::move(output),
-                                            fileDate] { return make(path, output, fileDate); }))
 {
+    auto work = [path = std::move(templatePath), format = std::move(output), fileDate] {
+        return make(path, format, fileDate);
+    };
+    try {
+        work_ = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        work_ = std::async(std::launch::deferred, work);  // no thread: made when first taken
+    }
 }
 
-ReportGroundwork::~ReportGroundwork()
-{
-    if (work_.valid())
-        work_.wait();
-}
+// A future of std::async waits for its thread when it goes; one never run stays so.
+ReportGroundwork::~ReportGroundwork() = default;
 
 ReportGroundwork::Pieces ReportGroundwork::make(const std::string& templatePath, const std::string& output,
                                                 std::time_t fileDate)
