@@ -1,5 +1,7 @@
 #include "report/draft_watermark.h"
 
+#include <utility>
+
 namespace pt::report {
 
 namespace {
@@ -56,17 +58,20 @@ void StampDraftWatermark(engine::PreparedReport& report, std::string_view isDraf
 
 void DraftStamper::addPage(const engine::PreparedPage& page)
 {
+    engine::PreparedPage stamped = page;  // the page given is the engine's own
+    takePage(std::move(stamped));
+}
+
+void DraftStamper::takePage(engine::PreparedPage&& page)
+{
     ++pages_;
     if (!nameTaken_) {
-        engine::PreparedPage stamped = page;  // the page given is the engine's own
-        if (stampPage(stamped, pages_, layouter_)) {
+        if (stampPage(page, pages_, layouter_))
             ++stamped_;
-            next_.addPage(stamped);
-            return;
-        }
-        nameTaken_ = true;
+        else
+            nameTaken_ = true;
     }
-    next_.addPage(page);
+    next_.takePage(std::move(page));
 }
 
 void DraftStamper::endDocument(engine::ErrorSink& errors) const

@@ -43,6 +43,7 @@ public:
     }
 
     void addPage(const engine::PreparedPage& page) override;
+    void takePage(engine::PreparedPage&& page) override;
     bool stampedAny() const { return stamped_ > 0; }
     // The document ended: a name found taken on the way goes to `errors` now.
     void endDocument(engine::ErrorSink& errors) const;

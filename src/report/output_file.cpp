@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,36 +29,101 @@ std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& ou
 }
 
 ReportExport::ReportExport(std::string output, std::time_t fileDate)
-    : output_(std::move(output)), fileDate_(fileDate)
+    : ReportExport([output = std::move(output), fileDate] { return makeDocumentWriter(output, fileDate); })
 {
-    restart();
 }
+
+ReportExport::ReportExport(WriterFactory makeWriter) : makeWriter_(std::move(makeWriter)) { restart(); }
+
+ReportExport::~ReportExport() { stopExporting(); }
 
 void ReportExport::restart()
 {
+    stopExporting();
+    firstPage_.reset();
     error_.reset();
+    foreignError_ = nullptr;
     writer_.reset();  // its bytes go before the next writer makes its own
     try {
-        writer_ = makeDocumentWriter(output_, fileDate_);
+        writer_ = makeWriter_();
     } catch (const std::exception& error) {
         error_ = error.what();
     }
 }
 
-void ReportExport::addPage(const engine::PreparedPage& page)
+void ReportExport::addPage(const engine::PreparedPage& page) { takePage(engine::PreparedPage(page)); }
+
+void ReportExport::takePage(engine::PreparedPage&& page)
 {
+    if (queue_) {
+        queue_->push(std::move(page));  // refused once the exporter failed
+        return;
+    }
     if (!writer_)
         return;
+    if (!firstPage_) {
+        firstPage_ = std::move(page);
+        return;
+    }
+    queue_ = std::make_unique<PageQueue>(kPagesInFlight);
+    try {
+        exporter_ = std::thread([this] { exportQueued(); });
+    } catch (const std::system_error&) {
+        queue_.reset();  // no thread to be had: these pages are exported here
+        exportPage(*std::exchange(firstPage_, std::nullopt));
+        if (writer_)
+            exportPage(page);
+        return;
+    }
+    queue_->push(*std::exchange(firstPage_, std::nullopt));
+    queue_->push(std::move(page));
+}
+
+void ReportExport::exportQueued()
+{
+    while (std::optional<engine::PreparedPage> page = queue_->pop()) {
+        exportPage(*page);
+        if (!writer_) {
+            queue_->cancel();  // the pages still to come are ignored
+            return;
+        }
+    }
+}
+
+void ReportExport::exportPage(const engine::PreparedPage& page)
+{
     try {
         writer_->addPage(page);
+        return;
     } catch (const std::exception& error) {
         error_ = error.what();
-        writer_.reset();
+    } catch (...) {
+        foreignError_ = std::current_exception();
     }
+    writer_.reset();
+}
+
+void ReportExport::stopExporting()
+{
+    if (!queue_)
+        return;
+    queue_->cancel();
+    if (exporter_.joinable())
+        exporter_.join();
+    queue_.reset();
 }
 
 ByteBlocks ReportExport::finish(engine::ErrorSink& errors)
 {
+    if (queue_) {
+        queue_->close();
+        exporter_.join();
+        queue_.reset();
+    } else if (firstPage_ && writer_) {
+        exportPage(*std::exchange(firstPage_, std::nullopt));
+    }
+    if (foreignError_)
+        std::rethrow_exception(std::exchange(foreignError_, nullptr));
     if (error_) {
         errors.add(*error_);
         return {};

@@ -7,12 +7,17 @@
 #include "engine/export/document_writer.h"
 #include "engine/prepared/prepared_report.h"
 #include "report/page_destination.h"
+#include "report/page_queue.h"
 
+#include <cstddef>
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace pt::report {
 
@@ -21,25 +26,49 @@ namespace pt::report {
 // printed in the report depends on it.
 std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& output, std::time_t fileDate);
 
-// The export of one run, fed page by page as preparation finishes them. An unknown
-// format exports nothing and gives no bytes. An error inside the exporter stops it:
-// later pages are ignored, and finish() reports the error and gives the bytes it had
-// made, which is none.
+// The export of one run, fed page by page as preparation finishes them. From the second
+// page on the pages are exported on a thread of their own while the next are prepared
+// (a report of one page is exported where it is finished). An unknown format exports
+// nothing and gives no bytes. An error inside the exporter stops it: later pages are
+// ignored, and finish() reports the error and gives the bytes it had made, which is none.
 class ReportExport final : public PageDestination {
 public:
+    using WriterFactory = std::function<std::unique_ptr<engine::DocumentWriter>()>;
+
     ReportExport(std::string output, std::time_t fileDate);
+    // Exports through the writers `makeWriter` gives, one per start (null: nothing).
+    explicit ReportExport(WriterFactory makeWriter);
+    // Pages still on their way are dropped and the export thread is joined.
+    ~ReportExport() override;
+    ReportExport(const ReportExport&) = delete;
+    ReportExport& operator=(const ReportExport&) = delete;
 
     void addPage(const engine::PreparedPage& page) override;
+    void takePage(engine::PreparedPage&& page) override;
     // The exporter starts anew, without the pages (and any error) of before.
     void restart() override;
     // Ends the document: its bytes, or none with the exporter's error in `errors`.
     ByteBlocks finish(engine::ErrorSink& errors);
 
+    // Pages waiting for the export thread at most.
+    static constexpr std::size_t kPagesInFlight = 4;
+
 private:
-    std::string output_;
-    std::time_t fileDate_;
+    void exportPage(const engine::PreparedPage& page);
+    void exportQueued();
+    void stopExporting();
+
+    WriterFactory makeWriter_;
     std::unique_ptr<engine::DocumentWriter> writer_;
+    // What stopped the exporter: its message, or an exception that is not a
+    // std::exception, which finish() lets through.
     std::optional<std::string> error_;
+    std::exception_ptr foreignError_;
+    // The first page waits here until a second one shows that a thread pays off.
+    std::optional<engine::PreparedPage> firstPage_;
+    // While the export thread runs it alone uses the writer and the error fields.
+    std::unique_ptr<PageQueue> queue_;
+    std::thread exporter_;
 };
 
 // A whole prepared report through ReportExport.

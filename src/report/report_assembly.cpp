@@ -13,7 +13,8 @@
 
 namespace pt::report {
 
-ReportObjects::ReportObjects(data::Database& database)
+ReportObjects::ReportObjects(data::Database& database, std::unique_ptr<engine::FontLibrary> fonts)
+    : fonts_(std::move(fonts))
 {
     for (auto& query : queries_)
         query = std::make_unique<data::ReportQuery>(database);
@@ -29,15 +30,21 @@ std::vector<engine::DataSource> ReportObjects::dataSources()
 
 void ReportObjects::prepareFromTemplate(const PrepareInput& input, PageDestination& pages)
 {
-    engine::ErrorSink errors;
-    engine::model::Report report = engine::model::loadReportFromFile(input.templatePath, errors);
+    prepareFromTemplate(input, loadTemplate(input.templatePath), pages);
+}
+
+void ReportObjects::prepareFromTemplate(const PrepareInput& input, LoadedTemplate loaded,
+                                        PageDestination& pages)
+{
+    engine::ErrorSink errors = std::move(loaded.errors);
+    engine::model::Report& report = loaded.report;
     showEngineErrors(errors);
     engine::model::setVariable(report, "tahun", input.budgetYear);
 
     const auto prepare = [&](engine::PageSink& out, engine::ErrorSink& errorsOfPass,
                              std::function<void()> onEndDoc) {
         engine::layout::PrepareEnvironment environment{
-            input.formatSettings, dataSources(), {}, errorsOfPass, fonts_, input.now, std::move(onEndDoc),
+            input.formatSettings, dataSources(), {}, errorsOfPass, *fonts_, input.now, std::move(onEndDoc),
         };
         std::uint64_t rows = 0;
         for (const auto& query : queries_)

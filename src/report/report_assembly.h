@@ -12,6 +12,7 @@
 #include "engine/text/font_library.h"
 #include "engine/text/text_layouter.h"
 #include "report/page_destination.h"
+#include "report/report_groundwork.h"
 
 #include <array>
 #include <memory>
@@ -31,8 +32,10 @@ struct PrepareInput {
 
 class ReportObjects {
 public:
-    // CreateReportObjects: the queries are created on `database`; nothing is opened.
-    explicit ReportObjects(data::Database& database);
+    // CreateReportObjects: the queries are created on `database`; nothing is opened. The
+    // text is laid out with `fonts`, by default the system's.
+    explicit ReportObjects(data::Database& database, std::unique_ptr<engine::FontLibrary> fonts =
+                                                         std::make_unique<engine::FontLibrary>());
     ReportObjects(const ReportObjects&) = delete;
     ReportObjects& operator=(const ReportObjects&) = delete;
 
@@ -48,13 +51,15 @@ public:
     // carry the watermark when preparation succeeds. Load and preparation errors are
     // shown to the user and the run goes on with what was built.
     void prepareFromTemplate(const PrepareInput& input, PageDestination& pages);
+    // The same from a template read already (input.templatePath is not read again).
+    void prepareFromTemplate(const PrepareInput& input, LoadedTemplate loaded, PageDestination& pages);
     // The same, every page kept.
     engine::PreparedReport prepareFromTemplate(const PrepareInput& input);
 
 private:
     std::array<std::unique_ptr<data::ReportQuery>, 3> queries_;
-    engine::FontLibrary fonts_;
-    engine::TextLayouter layouter_{fonts_};
+    std::unique_ptr<engine::FontLibrary> fonts_;
+    engine::TextLayouter layouter_{*fonts_};
 };
 
 }  // namespace pt::report

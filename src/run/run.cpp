@@ -9,6 +9,7 @@
 #include "report/engine_errors.h"
 #include "report/output_file.h"
 #include "report/report_assembly.h"
+#include "report/report_groundwork.h"
 #include "run/command_line.h"
 #include "run/error_line.h"
 #include "run/paths.h"
@@ -17,6 +18,7 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 namespace pt::run {
 
@@ -42,10 +44,15 @@ public:
         try {
             data::Database database(data::passphraseOf(environment_.keySetting));
             validateCommandLine();
+            // The template, the fonts and the exporter need no database: they are made
+            // while the key is derived.
+            report::ReportGroundwork groundwork(
+                formFolderValues(style_, appDataFolder_, options_.ID, options_.FileName).templatePath,
+                options_.Output, fileDate());
             connectDatabase(database);
             budgetYear_ = database.lookupBudgetYear(budgetId_);
             resolvePaths();
-            produceReport(database);
+            produceReport(database, groundwork);
         } catch (const EndOfRun&) {
         } catch (const std::exception& error) {
             out_.line(errorLineOf(error));
@@ -98,20 +105,29 @@ private:
             outputFilePathOf(style_, paths_.outputFolder, options_.FileName, options_.Output);
     }
 
-    void produceReport(data::Database& database)
+    std::time_t fileDate() const
     {
-        report::ReportObjects objects(database);
-        const std::time_t fileDate = environment_.reproducibleDate.value_or(
+        return environment_.reproducibleDate.value_or(
             std::chrono::system_clock::to_time_t(environment_.instant));
+    }
+
+    void produceReport(data::Database& database, report::ReportGroundwork& groundwork)
+    {
+        report::ReportObjects objects(database, groundwork.takeFonts());
         // OutputStream: the export, fed while the pages are prepared; released on every
-        // way out of this stage.
-        report::ReportExport output(options_.Output, fileDate);
+        // way out of this stage. A restart makes its writer anew.
+        report::ReportExport output(
+            [&groundwork, first = true, format = options_.Output, date = fileDate()]() mutable {
+                if (std::exchange(first, false))
+                    return groundwork.takeWriter();
+                return report::makeDocumentWriter(format, date);
+            });
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 
         objects.prepareFromTemplate({paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
                                      engine::localDateTime(environment_.instant)},
-                                    output);
+                                    groundwork.takeTemplate(), output);
 
         engine::ErrorSink exportErrors;
         const ByteBlocks bytes = output.finish(exportErrors);

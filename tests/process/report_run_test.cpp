@@ -521,5 +521,121 @@ TEST_F(ReportRun, AScriptThatNeverEndsStopsWithAnErrorAndTheRunGoesOn)
     EXPECT_TRUE(fs::exists(output("r.pdf")));
 }
 
+// A listing of many pages followed by a second report page: 400 rows of 120 px fill
+// about fifty A4 pages, then comes a page of `lastPaper` mm a side. The row numbered
+// `failingRow` divides by zero (0: none does).
+std::string longListing(int lastPaper, int failingRow)
+{
+    const std::string last = std::to_string(lastPaper);
+    const std::string row =
+        failingRow == 0 ? "[Line#]" : "[10 div (" + std::to_string(failingRow) + " - &#60;Line#&#62;)]";
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9.3" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <Datasets>
+    <item DataSet="frxDsReport1" DataSetName="frxDsReport1"/>
+  </Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="120" Top="20" Width="718,1107" DataSet="frxDsReport1" DataSetName="frxDsReport1">
+      <TfrxMemoView Name="Uraian" Left="0" Top="0" Width="300" Height="20" Text="[frxDsReport1.&#34;uraian&#34;] )" +
+           row + R"("/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+  <TfrxReportPage Name="Page2" PaperWidth=")" +
+           last + R"(" PaperHeight=")" + last +
+           R"(" PaperSize="256" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle2" Height="40" Top="0" Width="300">
+      <TfrxMemoView Name="Penutup" Left="0" Top="0" Width="300" Height="20" Text="Selesai"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+}
+
+const char* const kFourHundredRows =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+    "SELECT 'baris ' || i AS uraian, i * 1.5 AS pagu FROM n";
+
+TEST_F(ReportRun, AWriterFailingOnALatePageIsShownAndGivesNoBytes)
+{
+    // 9000 mm: 34016 pixels a side at 96 dpi, past what cairo draws. The pages before it
+    // were exported while the rest were prepared.
+    writeQuery(1, kFourHundredRows);
+    writeFile(appData() + "/report/R01.fr3", longListing(9000, 0));
+    for (const char* draft : {"0", "1"}) {
+        SCOPED_TRACE(draft);
+        const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.jpg"),
+                                          "/Output:jpg", std::string("/IsDraft:") + draft});
+        EXPECT_EQ(result.lines(), Lines{output("r.jpg")});
+        EXPECT_NE(
+            result.err.find(
+                "The following error(s) have occured:\nCannot create a page image of 34016 x 34016 pixels"),
+            std::string::npos)
+            << result.err;
+        EXPECT_EQ(fs::file_size(output("r.jpg")), 0u);
+    }
+}
+
+struct LongRunCase {
+    const char* format;
+    int failingRow;
+};
+
+void PrintTo(const LongRunCase& c, std::ostream* os) { *os << c.format << ", row " << c.failingRow; }
+
+class LongReportRun : public ReportRun, public ::testing::WithParamInterface<LongRunCase> {};
+
+TEST_P(LongReportRun, ADraftGivesTheSameFileAsTheFinalReportWhenPreparationFails)
+{
+    // A draft whose preparation fails is prepared again and exported without watermark:
+    // the file and the errors shown are those of the final report.
+    writeQuery(1, kFourHundredRows);
+    writeFile(appData() + "/report/R01.fr3", longListing(210, GetParam().failingRow));
+    const std::map<std::string, std::string> epoch{{"SOURCE_DATE_EPOCH", "1750000000"}};
+    const std::string format = GetParam().format;
+    std::string shown[2], bytes[2];
+    for (int draft = 0; draft < 2; ++draft) {
+        const std::string file = output("r" + std::to_string(draft) + "." + format);
+        const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file,
+                                          "/Output:" + format, "/IsDraft:" + std::to_string(draft)},
+                                         epoch);
+        EXPECT_EQ(result.lines(), Lines{file});
+        shown[draft] = result.err;
+        bytes[draft] = readFile(file);
+    }
+    EXPECT_NE(shown[0].find("Uraian: Division by zero"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[1] == bytes[0]) << "the draft's file differs from the final report's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LongReportRun,
+                         ::testing::Values(LongRunCase{"pdf", 390}, LongRunCase{"html", 200},
+                                           LongRunCase{"xlsx", 300}));
+
+TEST_F(ReportRun, AnUnreadableTemplateYieldsToTheErrorsThatComeFirst)
+{
+    // The template is read while the database is opened; its error waits for its turn.
+    fs::remove(appData() + "/report/R01.fr3");
+    fs::create_directories(appData() + "/report/R01.fr3");
+    {
+        SCOPED_TRACE("a failing query");
+        writeQuery(2, "SELECT * FROM tidak_ada");
+        const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+        const Lines lines = result.lines();
+        ASSERT_EQ(lines.size(), 2u) << result.out;
+        EXPECT_EQ(lines[0], "Error Query 2 -> Load File Query: " + queryPath(2));
+        EXPECT_NE(lines[1].find("no such table: tidak_ada"), std::string::npos) << lines[1];
+    }
+    {
+        SCOPED_TRACE("a failed year lookup");
+        fs::remove(appData() + "/tevol.db");
+        writeSampleDatabase(appData() + "/tevol.db", "CREATE TABLE lain (x INTEGER);");
+        const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r.pdf")});
+        const Lines lines = result.lines();
+        ASSERT_EQ(lines.size(), 1u) << result.out;
+        EXPECT_NE(lines[0].find("no such table: anggaran"), std::string::npos) << lines[0];
+    }
+}
+
 }  // namespace
 }  // namespace pt::testing

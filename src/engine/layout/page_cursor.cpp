@@ -85,9 +85,9 @@ void PageCursor::handOverHeld()
 {
     if (!sink_)
         return;
-    for (const PreparedPage& page : pages_) {
+    for (PreparedPage& page : pages_) {
         try {
-            sink_->addPage(page);
+            sink_->takePage(std::move(page));
         } catch (...) {
             throw PageSinkFailure{std::current_exception()};
         }

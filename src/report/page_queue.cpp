@@ -1,0 +1,52 @@
+#include "report/page_queue.h"
+
+#include <utility>
+
+namespace pt::report {
+
+bool PageQueue::push(engine::PreparedPage page)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return cancelled_ || pages_.size() < capacity_; });
+    if (cancelled_)
+        return false;
+    pages_.push_back(std::move(page));
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+std::optional<engine::PreparedPage> PageQueue::pop()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return cancelled_ || closed_ || !pages_.empty(); });
+    if (cancelled_ || pages_.empty())
+        return std::nullopt;
+    std::optional<engine::PreparedPage> page(std::move(pages_.front()));
+    pages_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    return page;
+}
+
+void PageQueue::close()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+}
+
+void PageQueue::cancel()
+{
+    std::deque<engine::PreparedPage> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        dropped.swap(pages_);
+    }
+    changed_.notify_all();
+}
+
+}  // namespace pt::report

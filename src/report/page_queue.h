@@ -1,0 +1,39 @@
+#pragma once
+// A bounded hand-over of finished pages from the thread that prepares them to the thread
+// that exports them. The preparing side waits when the exporter is a few pages behind,
+// so the pages in flight stay few whatever the report's length.
+
+#include "engine/prepared/prepared_report.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace pt::report {
+
+class PageQueue {
+public:
+    explicit PageQueue(std::size_t capacity) : capacity_(capacity < 1 ? 1 : capacity) {}
+
+    // Waits for room, then queues the page; false, with the page dropped, once the queue
+    // is cancelled.
+    bool push(engine::PreparedPage page);
+    // Waits for the next page; none once the queue is closed and empty, or cancelled.
+    std::optional<engine::PreparedPage> pop();
+    // No more pages come: pop() gives those queued, then none.
+    void close();
+    // Nobody wants the pages any more: those queued are dropped and neither side waits.
+    void cancel();
+
+private:
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<engine::PreparedPage> pages_;
+    bool closed_ = false;
+    bool cancelled_ = false;
+};
+
+}  // namespace pt::report
