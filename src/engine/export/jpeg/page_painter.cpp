@@ -204,7 +204,7 @@ private:
         const Rect& place = picture.placement;
         if (!picture.picture || place.w <= 0 || place.h <= 0)
             return;
-        cairo_surface_t* surface = pictureSurface(*picture.picture);
+        cairo_surface_t* surface = pictureSurface(picture.picture);
         if (!surface)
             return;
         const int width = cairo_image_surface_get_width(surface);
@@ -237,16 +237,17 @@ private:
 
     // The picture's surface: kept from the previous page (a logo on every page is
     // decoded once), else decoded now; null when there is nothing to draw.
-    cairo_surface_t* pictureSurface(const PictureSource& picture)
+    cairo_surface_t* pictureSurface(const std::shared_ptr<const PictureSource>& picture)
     {
-        if (const auto it = pictures_.current.find(&picture); it != pictures_.current.end())
-            return it->second.get();
-        Surface surface;
-        if (auto kept = pictures_.previous.extract(&picture))
-            surface = std::move(kept.mapped());
+        const PictureSource* key = picture.get();
+        if (const auto it = pictures_.current.find(key); it != pictures_.current.end())
+            return it->second.surface.get();
+        PictureSurfaces::Entry entry;
+        if (auto kept = pictures_.previous.extract(key))
+            entry = std::move(kept.mapped());
         else
-            surface = makeSurface(picture);
-        return pictures_.current.emplace(&picture, std::move(surface)).first->second.get();
+            entry = {picture, makeSurface(*picture)};
+        return pictures_.current.emplace(key, std::move(entry)).first->second.surface.get();
     }
 
     static Surface makeSurface(const PictureSource& picture)

@@ -22,8 +22,14 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 // Decoded pictures as surfaces: those of the page being drawn and those of the page
 // before, so a picture repeated from page to page (a logo) is decoded once while the
 // pictures of earlier pages do not pile up in memory. A null surface: nothing to draw.
+// Each entry keeps its picture alive, so no other picture can take its address while
+// the entry stands.
 struct PictureSurfaces {
-    std::map<const PictureSource*, Surface> current, previous;
+    struct Entry {
+        std::shared_ptr<const PictureSource> picture;
+        Surface surface;
+    };
+    std::map<const PictureSource*, Entry> current, previous;
 };
 
 class PagePainter {

@@ -160,6 +160,31 @@ TEST(JpegExport, APictureReturningAfterAPageWithoutItIsDrawnAgain)
 
 // A page larger than an image can be (cairo takes at most 32767 pixels a side) is an
 // export error, not a crash, and gives no bytes.
+// Pages come one at a time and go when drawn: a picture made after an earlier one is
+// gone may sit at that one's address, and must still be drawn as itself.
+TEST(JpegExport, APictureAtAFreedPicturesAddressIsDrawnAsItself)
+{
+    const auto pageShowing = [](Color colour) {
+        auto raster = std::make_shared<Raster>();
+        raster->width = raster->height = 1;
+        raster->rgba = {colour.r, colour.g, colour.b, 255};
+        PreparedPage page;
+        PreparedItem picture;
+        picture.box = {400, 100, 100, 100};
+        picture.content = PictureContent{rasterPicture(raster), picture.box, {}};
+        page.items.push_back(picture);
+        return page;
+    };
+    const Color colours[] = {Color::rgb(0, 200, 0), Color::rgb(200, 0, 0), Color::rgb(0, 0, 200)};
+    JpegWriter writer;
+    for (Color colour : colours)
+        writer.addPage(pageShowing(colour));  // the page and its only picture go here
+    const auto images = splitImages(writer.finish().joined());
+    ASSERT_EQ(images.size(), 3u);
+    for (std::size_t p = 0; p < images.size(); ++p)
+        EXPECT_TRUE(near(decodeJpeg(images[p]).at(450, 150), colours[p])) << "page " << p + 1;
+}
+
 TEST(JpegExport, APageTooLargeForAnImageIsAnError)
 {
     PreparedReport report;
