@@ -22,10 +22,6 @@ inline constexpr std::size_t kSha256Size = 32;
 void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                       int iterations, std::span<std::uint8_t> key);
 
-// HMAC-SHA512 of `data` under `key`.
-void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
-                std::span<std::uint8_t, kSha512Size> mac);
-
 // HMAC-SHA512 under one key for many messages: the key's padded blocks are hashed once
 // here, so a message costs only its own blocks. The key's states are wiped when destroyed.
 class HmacSha512 {

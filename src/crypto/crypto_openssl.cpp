@@ -3,7 +3,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -21,16 +20,6 @@ struct DigestCtxFree {
 };
 
 }  // namespace
-
-void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
-                std::span<std::uint8_t, kSha512Size> mac)
-{
-    unsigned int size = 0;
-    if (!HMAC(EVP_sha512(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), mac.data(),
-              &size) ||
-        size != kSha512Size)
-        throw std::runtime_error("HMAC-SHA512 failed");
-}
 
 void aes256Cbc(Direction direction, std::span<const std::uint8_t, kAesKeySize> key,
                std::span<const std::uint8_t, kAesBlockSize> iv, std::span<const std::uint8_t> in,

@@ -78,15 +78,6 @@ void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const st
           "key derivation failed");
 }
 
-void hmacSha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
-                std::span<std::uint8_t, kSha512Size> mac)
-{
-    const Algorithm hmac(BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "HMAC-SHA512 failed");
-    Hash hash(hmac, key);
-    hash.update(data.data(), data.size());
-    hash.finish(mac.data(), mac.size());
-}
-
 struct HmacSha512::State {
     Algorithm algorithm{BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "HMAC-SHA512 failed"};
     std::vector<std::uint8_t> key;
