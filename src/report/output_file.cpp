@@ -83,6 +83,7 @@ void ReportExport::exportQueued()
 {
     while (std::optional<engine::PreparedPage> page = queue_->pop()) {
         exportPage(*page);
+        queue_->giveBack(std::move(*page));
         if (!writer_) {
             queue_->cancel();  // the pages still to come are ignored
             return;

@@ -6,14 +6,22 @@ namespace pt::report {
 
 bool PageQueue::push(engine::PreparedPage page)
 {
+    std::vector<engine::PreparedPage> exported;  // destroyed here, after the lock
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return cancelled_ || pages_.size() < capacity_; });
+    exported.swap(exported_);
     if (cancelled_)
         return false;
     pages_.push_back(std::move(page));
     lock.unlock();
     changed_.notify_all();
     return true;
+}
+
+void PageQueue::giveBack(engine::PreparedPage page)
+{
+    const std::lock_guard lock(mutex_);
+    exported_.push_back(std::move(page));
 }
 
 std::optional<engine::PreparedPage> PageQueue::pop()

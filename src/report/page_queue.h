@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace pt::report {
 
@@ -22,6 +23,10 @@ public:
     bool push(engine::PreparedPage page);
     // Waits for the next page; none once the queue is closed and empty, or cancelled.
     std::optional<engine::PreparedPage> pop();
+    // An exported page goes back to be destroyed by the next push(), on the preparing
+    // thread: memory is freed by the thread that allocated it, which keeps the allocator's
+    // arenas apart instead of contended.
+    void giveBack(engine::PreparedPage page);
     // No more pages come: pop() gives those queued, then none.
     void close();
     // Nobody wants the pages any more: those queued are dropped and neither side waits.
@@ -32,6 +37,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<engine::PreparedPage> pages_;
+    std::vector<engine::PreparedPage> exported_;
     bool closed_ = false;
     bool cancelled_ = false;
 };

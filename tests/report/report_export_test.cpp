@@ -9,9 +9,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -178,6 +180,54 @@ INSTANTIATE_TEST_SUITE_P(Counts, ExportOfPages,
                                            PageCountCase{5, false},
                                            PageCountCase{int(ReportExport::kPagesInFlight) + 2, true},
                                            PageCountCase{300, true}));
+
+// A picture that notes the thread it is destroyed on.
+class ThreadNotingPicture final : public engine::PictureSource {
+public:
+    ThreadNotingPicture(std::mutex& mutex, std::vector<std::thread::id>& ends) : mutex_(mutex), ends_(ends) {}
+    ~ThreadNotingPicture() override
+    {
+        const std::lock_guard lock(mutex_);
+        ends_.push_back(std::this_thread::get_id());
+    }
+    int width() const override { return 1; }
+    int height() const override { return 1; }
+    std::string_view jpegBytes() const override { return {}; }
+    std::shared_ptr<const engine::Raster> pixels() const override { return nullptr; }
+
+private:
+    std::mutex& mutex_;
+    std::vector<std::thread::id>& ends_;
+};
+
+// A page's memory goes back to the thread that made it: freeing it on the export thread
+// makes the two threads contend for the allocator.
+TEST(ExportThread, ExportedPagesAreDestroyedOnThePreparingThread)
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> ends;
+    WriterLog log;
+    engine::ErrorSink errors;
+    constexpr int pages = 40;
+    {
+        ReportExport out(recordingWriters(log));
+        for (int n = 1; n <= pages; ++n) {
+            engine::PreparedPage page = numberedPage(n);
+            engine::PreparedItem picture;
+            picture.content =
+                engine::PictureContent{std::make_shared<ThreadNotingPicture>(mutex, ends), {}, {}};
+            page.items.push_back(std::move(picture));
+            out.takePage(std::move(page));
+        }
+        EXPECT_EQ(out.finish(errors).joined(), expectedBytes(pages));
+    }
+    ASSERT_EQ(ends.size(), std::size_t(pages));
+    for (const std::thread::id id : ends)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    ASSERT_FALSE(log.threads.empty());
+    EXPECT_NE(log.threads.back(), std::this_thread::get_id())
+        << "the pages were exported on the export thread";
+}
 
 struct FailureCase {
     int pages;
