@@ -1,5 +1,7 @@
 #include "engine/core/row_store.h"
 
+#include "base/varint.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -23,15 +25,6 @@ enum Tag : std::uint8_t {
     kEndOfRow,
 };
 
-void putVarint(std::string& out, std::uint64_t v)
-{
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-
 std::uint64_t zigzag(std::int64_t v)
 {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -51,7 +44,7 @@ void putDouble(std::string& out, double v)
 
 void putBytes(std::string& out, const std::string& bytes)
 {
-    putVarint(out, bytes.size());
+    appendVarint(out, bytes.size());
     out += bytes;
 }
 
@@ -62,7 +55,7 @@ void encode(std::string& out, const Variant& value)
     case Variant::Type::Boolean: out.push_back(value.get<bool>() ? kTrue : kFalse); break;
     case Variant::Type::Integer:
         out.push_back(kInteger);
-        putVarint(out, zigzag(value.get<std::int64_t>()));
+        appendVarint(out, zigzag(value.get<std::int64_t>()));
         break;
     case Variant::Type::Float:
         out.push_back(kFloat);
@@ -70,7 +63,7 @@ void encode(std::string& out, const Variant& value)
         break;
     case Variant::Type::Currency:
         out.push_back(kCurrency);
-        putVarint(out, zigzag(value.get<Currency>().scaled));
+        appendVarint(out, zigzag(value.get<Currency>().scaled));
         break;
     case Variant::Type::String:
         out.push_back(kString);

@@ -1,6 +1,7 @@
 #include "engine/export/xlsx/record_stream.h"
 
 #include "base/errors.h"
+#include "base/varint.h"
 
 namespace pt::engine::xlsx {
 
@@ -22,13 +23,8 @@ void RecordStream::append(std::initializer_list<std::uint64_t> values)
         blocks_.emplace_back().reserve(kBlockSize);
     }
     std::string& block = blocks_.back();
-    for (std::uint64_t v : values) {
-        while (v >= 0x80) {
-            block += char(0x80 | (v & 0x7F));
-            v >>= 7;
-        }
-        block += char(v);
-    }
+    for (std::uint64_t v : values)
+        appendVarint(block, v);
 }
 
 std::uint64_t RecordStream::Reader::next()
