@@ -333,9 +333,11 @@ class WineRuns(unittest.TestCase):
         self.assertTrue((folder / "r p.pdf").is_file())
 
 
-@unittest.skipUnless(LINUX_EXE, "PRINTTEVOL_LINUX_EXE not given")
 class LinuxAndWindowsAgree(unittest.TestCase):
     def test_same_pdf_from_both_programs(self):
+        # scripts/test-windows builds the Linux program; a run without it fails here.
+        self.assertTrue(LINUX_EXE and os.access(LINUX_EXE, os.X_OK),
+                        "PRINTTEVOL_LINUX_EXE must name the Linux program")
         wine = shared_prefix()
         scratch = pathlib.Path(tempfile.mkdtemp(prefix="printtevol-linux-"))
         try:
