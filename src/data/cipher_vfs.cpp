@@ -44,6 +44,7 @@ public:
         wipe();
         passphrase_.assign(text);
         keys_.reset();
+        saltConfirmed_ = false;
     }
     bool keyed() const { return !passphrase_.empty(); }
     // Once the connection is set up, the key stays as it is for the connection's life.
@@ -51,29 +52,54 @@ public:
     bool sealed() const { return sealed_; }
     int derivations() const { return derivations_; }
 
-    // Derives the keys on first use: from the salt at the start of the file, or a fresh
+    // Derives the keys ahead of the first read when the file has its salt already, so
+    // the slow derivation happens before the connection takes its lock. The salt is read
+    // without a lock: the first locked read confirms it (see keys()).
+    void deriveAhead(sqlite3_file* databaseFile)
+    {
+        if (keys_ || !keyed())
+            return;
+        Salt salt{};
+        if (databaseFile->pMethods->xRead(databaseFile, salt.data(), kSaltSize, 0) != SQLITE_OK)
+            return;  // a new file gets a fresh salt on first use
+        keys_ = std::make_unique<PageKeys>(passphrase_, salt);
+        ++derivations_;
+    }
+
+    // The keys, derived on first use: from the salt at the start of the file, or a fresh
     // salt for a file that is still empty.
     const PageKeys& keys(sqlite3_file* databaseFile)
     {
+        if (keys_ && !saltConfirmed_) {
+            if (readSalt(databaseFile).value_or(keys_->salt()) != keys_->salt())
+                keys_.reset();  // the file was replaced since the key was given
+            saltConfirmed_ = true;
+        }
         if (!keys_) {
-            sqlite3_int64 size = 0;
-            if (int rc = databaseFile->pMethods->xFileSize(databaseFile, &size); rc != SQLITE_OK)
-                throw IoFailure{rc};
-            Salt salt{};
-            if (size == 0) {
-                salt = randomSalt();
-            } else {
-                int rc = databaseFile->pMethods->xRead(databaseFile, salt.data(), kSaltSize, 0);
-                if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-                    throw IoFailure{rc};
-            }
+            const Salt salt = readSalt(databaseFile).value_or(randomSalt());
             keys_ = std::make_unique<PageKeys>(passphrase_, salt);
             ++derivations_;
+            saltConfirmed_ = true;
         }
         return *keys_;
     }
 
 private:
+    // The salt at the start of the file; nothing for a file that is still empty.
+    static std::optional<Salt> readSalt(sqlite3_file* databaseFile)
+    {
+        sqlite3_int64 size = 0;
+        if (int rc = databaseFile->pMethods->xFileSize(databaseFile, &size); rc != SQLITE_OK)
+            throw IoFailure{rc};
+        if (size == 0)
+            return std::nullopt;
+        Salt salt{};
+        int rc = databaseFile->pMethods->xRead(databaseFile, salt.data(), kSaltSize, 0);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            throw IoFailure{rc};
+        return salt;
+    }
+
     void wipe()
     {
         crypto::wipe(passphrase_.data(), passphrase_.size());
@@ -83,6 +109,7 @@ private:
     std::string passphrase_;
     std::unique_ptr<PageKeys> keys_;
     int derivations_ = 0;
+    bool saltConfirmed_ = false;
     bool sealed_ = false;
 };
 
@@ -113,6 +140,7 @@ struct FileState {
     PendingChecksum pendingWrite;   // Journal
     PendingChecksum pendingRead;    // Journal
     WalChain chain;                 // Wal
+    bool lockedAhead = false;       // Database: exclusive while SQLite asked for shared
 
     Codec* activeCodec() const
     {
@@ -567,17 +595,42 @@ int fileSize(sqlite3_file* file, sqlite3_int64* size)
 {
     return state(file).real->pMethods->xFileSize(state(file).real, size);
 }
+// The connection keeps the database file locked exclusively from its first read (its
+// WAL index lives in its own memory), so it takes the whole lock at once or nothing.
+// Holding a shared lock while it waits for the rest would keep every other connection
+// that waits the same way from ever getting it; with nothing held between tries, one of
+// them gets through and the others go on waiting.
 int fileLock(sqlite3_file* file, int level)
 {
-    return state(file).real->pMethods->xLock(state(file).real, level);
+    FileState& s = state(file);
+    sqlite3_file* real = s.real;
+    if (s.kind != FileKind::Database || level != SQLITE_LOCK_SHARED)
+        return real->pMethods->xLock(real, level);
+    if (int rc = real->pMethods->xLock(real, SQLITE_LOCK_SHARED); rc != SQLITE_OK)
+        return rc;
+    const int rc = real->pMethods->xLock(real, SQLITE_LOCK_EXCLUSIVE);
+    if (rc != SQLITE_OK)
+        real->pMethods->xUnlock(real, SQLITE_LOCK_NONE);
+    s.lockedAhead = rc == SQLITE_OK;
+    return rc;
 }
 int fileUnlock(sqlite3_file* file, int level)
 {
-    return state(file).real->pMethods->xUnlock(state(file).real, level);
+    FileState& s = state(file);
+    s.lockedAhead = false;
+    return s.real->pMethods->xUnlock(s.real, level);
 }
+// Asked with a shared lock, to tell a hot journal from one a live writer holds. Our own
+// exclusive lock would answer "reserved" and hide a hot journal; while it is held no
+// other connection can hold a reserved lock.
 int fileCheckReservedLock(sqlite3_file* file, int* out)
 {
-    return state(file).real->pMethods->xCheckReservedLock(state(file).real, out);
+    FileState& s = state(file);
+    if (s.lockedAhead) {
+        *out = 0;
+        return SQLITE_OK;
+    }
+    return s.real->pMethods->xCheckReservedLock(s.real, out);
 }
 
 bool isSetting(const char* name, const char* wanted) { return name && sqlite3_stricmp(name, wanted) == 0; }
@@ -592,8 +645,10 @@ int cipherPragma(FileState& s, char** args)
             args[0] = sqlite3_mprintf("the key can only be set while connecting");
             return SQLITE_ERROR;
         }
-        if (value)
+        if (value) {
             s.codec->setPassphrase(value);
+            s.codec->deriveAhead(s.real);
+        }
         return SQLITE_OK;
     }
     if (isSetting(name, "cipher")) {
@@ -618,7 +673,7 @@ int fileControl(sqlite3_file* file, int op, void* arg)
     FileState& s = state(file);
     if (s.kind == FileKind::Database) {
         if (op == SQLITE_FCNTL_PRAGMA) {
-            const int rc = cipherPragma(s, static_cast<char**>(arg));
+            const int rc = guarded([&] { return cipherPragma(s, static_cast<char**>(arg)); });
             if (rc != SQLITE_NOTFOUND)
                 return rc;
         } else if (op == kKeyDerivationCountOp) {

@@ -20,10 +20,10 @@ constexpr const char* kBuiltInPassphrase = "Tq8vXe2LpZw7Hn5cGy";
 
 // Set right after the key, before anything reads the file. Exclusive locking keeps the
 // WAL index in this process's memory (the cipher VFS offers no shared memory, so a WAL
-// database opens only this way) and keeps every other process out while the run lasts:
-// a live application makes the connect fail as "database is locked" with its files
-// untouched. Temporary data (sort spills, temporary tables) holds decrypted rows and
-// stays in memory.
+// database opens only this way) and keeps every other process out while connected:
+// the connect waits for the application to let go (kBusyTimeoutMs) and otherwise fails
+// as "database is locked" with its files untouched. Temporary data (sort spills,
+// temporary tables) holds decrypted rows and stays in memory.
 constexpr const char* kBeforeFirstRead[] = {
     "PRAGMA locking_mode = Exclusive",
     "PRAGMA temp_store = Memory",
@@ -38,6 +38,10 @@ constexpr const char* kConnectPragmas[] = {
 };
 
 constexpr int kCipherReserveBytes = 80;
+
+// How long a connect waits for another connection to let go of the file, the data-access
+// layer's default busy timeout.
+constexpr int kBusyTimeoutMs = 10000;
 
 // The engine's own memory (page cache, sorter, recursive queries): far above what a
 // report's queries need, far below what would exhaust the machine.
@@ -121,6 +125,8 @@ void Database::reconnect()
 
 void Database::disconnect() { handle_.reset(); }
 
+void Database::release() { disconnect(); }
+
 void Database::open()
 {
     sqlite3_hard_heap_limit64(kEngineHeapLimit);
@@ -130,6 +136,7 @@ void Database::open()
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (rc != SQLITE_OK)
         throw ESQLiteNativeException(engineErrorMessage(db.get()));
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     execute(db.get(), "PRAGMA cipher='sqlcipher'");
     execute(db.get(), "PRAGMA legacy=4");
     applyKey(db.get(), passphrase_);

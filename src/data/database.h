@@ -18,13 +18,20 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Chooses the file (`dbOption` when it names an existing file, links followed,
-    // else `defaultDatabasePath`) and connects. Throws pt::Exception on failure, with
-    // ESQLiteNativeException for engine errors; the connection is then unconnected.
+    // else `defaultDatabasePath`) and connects. While another connection has the file
+    // open, waits up to 10 s for it to let go. Throws pt::Exception on failure, with
+    // ESQLiteNativeException for engine errors ("database is locked" when the wait ran
+    // out); the connection is then unconnected.
     void connect(const std::string& dbOption, const std::string& defaultDatabasePath);
 
     // Connects again to the file the last connect() chose (the automatic connect of a
     // query opened without a connection).
     void reconnect();
+
+    // Gives the file back to the application once the report's rows are in memory:
+    // closes the connection as the end of the run would (a WAL is taken into the file
+    // and removed) and ends the exclusive lock. Nothing reads the file afterwards.
+    void release();
 
     bool connected() const { return handle_ != nullptr; }
 

@@ -124,6 +124,9 @@ private:
             });
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
+        // The rows are in memory: the application may use its database while the pages
+        // are laid out and exported.
+        database.release();
 
         objects.prepareFromTemplate({paths_.templatePath, budgetYear_, options_.IsDraft, formatSettings_,
                                      engine::localDateTime(environment_.instant)},

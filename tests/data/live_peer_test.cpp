@@ -4,10 +4,12 @@
 
 #include "base/errors.h"
 #include "data/database.h"
-#include "data_test_support.h"
-#include "peer_session.h"
+#include "live_peer_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace pt::data {
 namespace {
@@ -15,60 +17,7 @@ namespace {
 using namespace pt::data::testing;
 using Values = std::vector<std::string>;
 
-const char* const kSummarySql = "query SELECT count(*), max(id), sum(amount) FROM item";
-
-// The peer's answer to kSummarySql for items 1..n.
-std::string summaryOf(int n)
-{
-    char sum[64];
-    std::snprintf(sum, sizeof sum, "%.17g", 1.5 * n * (n + 1) / 2);
-    return "[[" + std::to_string(n) + "," + std::to_string(n) + "," + sum + "]]";
-}
-
-class LivePeerTest : public ::testing::Test {
-protected:
-    void SetUp() override { REQUIRE_PEER(); }
-
-    std::string path() const { return folder.file("tevol.db"); }
-
-    // Size and digest of the database, its WAL and its -shm ("-" for a missing file).
-    Values files() const
-    {
-        Values state;
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            const std::string file = path() + suffix;
-            if (!std::filesystem::exists(file)) {
-                state.push_back("-");
-                continue;
-            }
-            const std::string bytes = readBytes(file);
-            state.push_back(std::to_string(bytes.size()) + "/" +
-                            std::to_string(std::hash<std::string>{}(bytes)));
-        }
-        return state;
-    }
-
-    // A fresh peer process on the file, opened.
-    std::unique_ptr<PeerSession> startPeer() const
-    {
-        auto peer = std::make_unique<PeerSession>(path(), kTestKey);
-        EXPECT_EQ(peer->send("open"), "ok");
-        return peer;
-    }
-
-    // What a fresh peer reads after everything before it: every row and a sound file.
-    void expectPeerSees(int rows) const
-    {
-        auto peer = startPeer();
-        EXPECT_EQ(peer->send(kSummarySql), summaryOf(rows));
-        EXPECT_EQ(peer->send("query PRAGMA integrity_check"), R"([["ok"]])");
-        EXPECT_EQ(peer->send("close"), "ok");
-    }
-
-    ScratchFolder folder;
-};
-
-TEST_F(LivePeerTest, ConnectWhileThePeerHoldsTheDatabaseFailsAndTouchesNothing)
+TEST_F(LivePeerTest, ConnectWhileThePeerStaysOpenFailsAfterTheWaitAndTouchesNothing)
 {
     auto peer = startPeer();
     ASSERT_EQ(peer->send("create 300"), "ok");
@@ -77,6 +26,8 @@ TEST_F(LivePeerTest, ConnectWhileThePeerHoldsTheDatabaseFailsAndTouchesNothing)
     ASSERT_NE(before[1], "-") << "the peer's rows are in its WAL";
     ASSERT_NE(before[2], "-");
 
+    // The peer stays open past the connect's wait.
+    const auto start = std::chrono::steady_clock::now();
     Database database(kTestKey);
     try {
         database.connect(path(), "");
@@ -84,6 +35,9 @@ TEST_F(LivePeerTest, ConnectWhileThePeerHoldsTheDatabaseFailsAndTouchesNothing)
     } catch (const ESQLiteNativeException& e) {
         EXPECT_STREQ(e.what(), "[FireDAC][Phys][SQLite] ERROR: database is locked");
     }
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    std::printf("[ measured ] gave up after %.2f s\n", waited.count());
+    EXPECT_GE(waited.count(), 9.5) << "gave up before the wait ran out";
     EXPECT_FALSE(database.connected());
     EXPECT_EQ(files(), before);
 
@@ -181,7 +135,7 @@ TEST_F(LivePeerTest, PeerIsKeptOutWhileWeAreConnectedAndGoesOnAfterwards)
     expectPeerSees(110);
 }
 
-TEST_F(LivePeerTest, ASecondRunWhileTheFirstIsConnectedFailsCleanly)
+TEST_F(LivePeerTest, ASecondRunWhileTheFirstStaysConnectedFailsAfterTheWait)
 {
     {
         auto peer = startPeer();
