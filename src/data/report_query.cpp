@@ -88,7 +88,7 @@ void ReportQuery::open()
     close();
     if (!database_.connected())
         database_.reconnect();
-    const ReadOnlyGuard guard(database_.handle());
+    ReadOnlyGuard guard(database_.handle());
     Statement statement(database_.handle(), parameters_.sql);
     guard.requireReadOnly(statement.get());
     for (std::size_t i = 0; i < values_.size(); ++i) {

@@ -18,63 +18,115 @@ namespace {
 using namespace pt::data::testing;
 using Values = std::vector<std::string>;
 
-struct RefusedCase {
-    const char* label;
-    const char* sql;
-};
-
-class RefusedStatement : public ::testing::TestWithParam<RefusedCase> {
+// One budget database for a whole table of statements, made and connected once so the
+// key is derived once per table rather than once per row; the virtual tables are made
+// by another connection, so the table's connection meets them fresh, as a run does.
+class QueryTable : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        path = folder.file("tevol.db");
-        Connection db = openKeyed(path, kTestKey, "WAL");
-        fillItems(db.get(), 1, 20);
-        exec(db.get(), "CREATE VIEW cheap AS SELECT * FROM item WHERE amount < 10");
-        exec(db.get(), "CREATE INDEX item_name ON item (name)");
+        const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        std::string name = std::string("pt-data-") + suite->name() + "-" + std::to_string(getpid());
+        for (char& c : name)
+            c = c == '/' ? '_' : c;
+        folder_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        {
+            Connection db = openKeyed(path(), kTestKey, "WAL");
+            fillItems(db.get(), 1, 20);
+            exec(db.get(),
+                 "CREATE VIEW cheap AS SELECT * FROM item WHERE amount < 10;"
+                 "CREATE INDEX item_name ON item (name);"
+                 "CREATE VIRTUAL TABLE memo_fts4 USING fts4(body);"
+                 "INSERT INTO memo_fts4 VALUES ('anggaran belanja pegawai'), ('pendapatan daerah');"
+                 "CREATE VIRTUAL TABLE memo_fts5 USING fts5(body);"
+                 "INSERT INTO memo_fts5 VALUES ('anggaran belanja pegawai'), ('pendapatan daerah');"
+                 "CREATE VIRTUAL TABLE area USING rtree(id, x0, x1, y0, y1);"
+                 "INSERT INTO area VALUES (1, 0, 10, 0, 10), (2, 20, 30, 20, 30);");
+        }
+        database_ = std::make_unique<Database>(kTestKey);
+        database_->connect(path(), "");
+        initialState_ = std::make_unique<Values>(state(database_->handle()));
     }
 
-    // Everything a query could change: rows, schema, settings.
-    Values state(sqlite3* db)
+    // A statement the table ran may not have changed the file either: a new connection
+    // reads what the first one read before the table.
+    static void TearDownTestSuite()
+    {
+        database_->reconnect();
+        EXPECT_EQ(state(database_->handle()), *initialState_);
+        database_.reset();
+        initialState_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    static std::string path() { return (folder_ / "tevol.db").string(); }
+    static Database& database() { return *database_; }
+    static const Values& initialState() { return *initialState_; }
+
+    // Everything a query could change: rows, schema, full-text segments, settings.
+    static Values state(sqlite3* db)
     {
         Values all = queryColumn(db, "SELECT count(*) || '/' || sum(amount) || '/' || max(note) FROM item");
-        for (const char* sql : {"SELECT group_concat(sql, ';') FROM sqlite_master", "PRAGMA journal_mode",
-                                "PRAGMA locking_mode", "PRAGMA foreign_keys", "PRAGMA temp_store",
-                                "PRAGMA database_list", "PRAGMA cache_size"})
+        for (const char* sql :
+             {"SELECT group_concat(sql, ';') FROM sqlite_master", "PRAGMA journal_mode",
+              "PRAGMA locking_mode", "PRAGMA foreign_keys", "PRAGMA temp_store",
+              "SELECT group_concat(name || ':' || file) FROM pragma_database_list WHERE name <> 'temp'",
+              "PRAGMA cache_size", "SELECT group_concat(level || ':' || idx) FROM memo_fts4_segdir",
+              "SELECT count(*) FROM memo_fts5_data", "SELECT count(*) FROM area_node"})
             for (const std::string& value : queryColumn(db, sql))
                 all.push_back(value);
         return all;
     }
 
-    ScratchFolder folder;
-    std::string path;
+    // A report query over `sql`, bound as a run binds it.
+    static std::unique_ptr<ReportQuery> queryOf(const std::string& sql)
+    {
+        const std::string file = (folder_ / "R01-q1.sql").string();
+        writeBytes(file, sql);
+        auto query = std::make_unique<ReportQuery>(database());
+        query->load(file);
+        query->bind({"B17", "", "", "", "", ""});
+        return query;
+    }
+
+private:
+    static inline std::filesystem::path folder_;
+    static inline std::unique_ptr<Database> database_;
+    static inline std::unique_ptr<Values> initialState_;
 };
+
+std::string labelOf(const char* label)
+{
+    std::string name = label;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+struct RefusedCase {
+    const char* label;
+    const char* sql;
+    const char* engineText = "not authorized";
+};
+
+class RefusedStatement : public QueryTable, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedStatement, FailsAtOpenAndChangesNothing)
 {
-    Database database(kTestKey);
-    database.connect(path, "");
-    const Values before = state(database.handle());
-    const std::string file = folder.file("R01-q1.sql");
-    writeBytes(file, GetParam().sql);
-
-    ReportQuery query(database);
-    query.load(file);
-    query.bind({"B17", "", "", "", "", ""});
+    const auto query = queryOf(GetParam().sql);
     try {
-        query.open();
+        query->open();
         ADD_FAILURE() << "opened " << GetParam().sql;
     } catch (const ESQLiteNativeException& e) {
-        EXPECT_STREQ(e.what(), "[FireDAC][Phys][SQLite] ERROR: not authorized");
+        EXPECT_EQ(e.what(), "[FireDAC][Phys][SQLite] ERROR: " + std::string(GetParam().engineText));
     }
-    EXPECT_FALSE(query.active());
-    EXPECT_EQ(state(database.handle()), before);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("copy.db")));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("other.db")));
-
-    // The key is the one the connection was made with: a new connection reads the same.
-    database.reconnect();
-    EXPECT_EQ(state(database.handle()), before);
+    EXPECT_FALSE(query->active());
+    EXPECT_EQ(state(database().handle()), initialState());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "copy.db"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "other.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,58 +139,109 @@ INSTANTIATE_TEST_SUITE_P(
                     "WITH doomed AS (SELECT id FROM item) DELETE FROM item "
                     "WHERE id IN (SELECT id FROM doomed) RETURNING id"},
         RefusedCase{"replace returning", "REPLACE INTO item (id, amount) VALUES (1, 0) RETURNING *"},
+        RefusedCase{"insert into a full text index", "INSERT INTO memo_fts5 (body) VALUES ('x')"},
+        RefusedCase{"delete from an rtree", "DELETE FROM area"},
+        RefusedCase{"write to a shadow table", "DELETE FROM area_node RETURNING nodeno"},
         RefusedCase{"journal mode", "PRAGMA journal_mode=DELETE"},
         RefusedCase{"key", "PRAGMA key='another key'"}, RefusedCase{"rekey", "PRAGMA rekey='another key'"},
-        RefusedCase{"reading pragma", "PRAGMA table_info(item)"},
+        RefusedCase{"cipher setting", "PRAGMA cipher_version"},
         RefusedCase{"locking mode", "PRAGMA locking_mode=NORMAL"},
+        RefusedCase{"cache size", "PRAGMA cache_size=5"},
+        RefusedCase{"checkpoint", "PRAGMA wal_checkpoint(TRUNCATE)"},
+        RefusedCase{"optimize pragma", "PRAGMA optimize"},
+        RefusedCase{"optimize pragma function", "SELECT * FROM pragma_optimize"},
+        RefusedCase{"writable schema", "PRAGMA writable_schema=ON"},
+        RefusedCase{"tokenizer address", "SELECT fts3_tokenizer('simple')",
+                    "not authorized to use function: fts3_tokenizer"},
+        RefusedCase{"tokenizer swap", "SELECT fts3_tokenizer('simple', x'0000000000000000')",
+                    "not authorized to use function: fts3_tokenizer"},
+        RefusedCase{"full text merge", "SELECT optimize(memo_fts4) FROM memo_fts4",
+                    "not authorized to use function: optimize"},
+        RefusedCase{"load extension", "SELECT load_extension('libm.so.6')",
+                    "not authorized to use function: load_extension"},
         RefusedCase{"attach", "ATTACH 'other.db' AS other"}, RefusedCase{"detach", "DETACH main"},
         RefusedCase{"create table as select", "CREATE TABLE copied AS SELECT * FROM item"},
         RefusedCase{"drop view", "DROP VIEW cheap"}, RefusedCase{"begin", "BEGIN"},
-        RefusedCase{"savepoint", "SAVEPOINT s"},
+        RefusedCase{"savepoint", "SAVEPOINT s"}, RefusedCase{"vacuum", "VACUUM"},
         RefusedCase{"vacuum into a plain copy", "VACUUM INTO 'copy.db'"}, RefusedCase{"analyze", "ANALYZE"},
         RefusedCase{"reindex", "REINDEX"}),
-    [](const auto& param) {
-        std::string name = param.param.label;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& param) { return labelOf(param.param.label); });
 
-class ReadingQuery : public RefusedStatement {};
+// Every kind of read opens, and its first row holds `first` in its first column.
+struct ReadingCase {
+    const char* label;
+    const char* sql;
+    const char* first;
+};
 
-TEST_F(ReadingQuery, ViewsRecursiveQueriesAndFunctionsStillOpen)
+std::string textOf(const engine::Variant& value)
 {
-    Database database(kTestKey);
-    database.connect(path, "");
-    const std::string file = folder.file("R01-q1.sql");
-    writeBytes(file,
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
-               "SELECT (SELECT count(*) FROM cheap) AS c, sum(i) AS s, upper(:id) AS u FROM n");
-    ReportQuery query(database);
-    query.load(file);
-    query.bind({"b17", "", "", "", "", ""});
-    query.open();
-    EXPECT_EQ(query.value(0), engine::Variant(std::int64_t(6)));
-    EXPECT_EQ(query.value(1), engine::Variant(std::int64_t(6)));
-    EXPECT_EQ(query.value(2), engine::Variant(std::string("B17")));
+    if (value.is<std::int64_t>())
+        return std::to_string(value.get<std::int64_t>());
+    if (value.is<std::string>())
+        return value.get<std::string>();
+    return "(another type)";
+}
 
-    // The guard ends with the query: the connection's own statements are not affected.
-    EXPECT_EQ(queryColumn(database.handle(), "PRAGMA journal_mode"), Values{"wal"});
+class ReadingStatement : public QueryTable, public ::testing::WithParamInterface<ReadingCase> {};
+
+TEST_P(ReadingStatement, OpensWithItsRowsAndChangesNothing)
+{
+    const auto query = queryOf(GetParam().sql);
+    query->open();
+    ASSERT_TRUE(query->active());
+    ASSERT_GT(query->recordCount(), 0u);
+    EXPECT_EQ(textOf(query->value(0)), GetParam().first);
+    EXPECT_EQ(state(database().handle()), initialState());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadingStatement,
+    ::testing::Values(
+        ReadingCase{"pragma function", "SELECT cache_size FROM pragma_cache_size", "10000"},
+        ReadingCase{"pragma function on a table", "SELECT group_concat(name) FROM pragma_table_info('item')",
+                    "id,name,amount,note"},
+        ReadingCase{"pragma function on an index", "SELECT name FROM pragma_index_info('item_name')", "name"},
+        ReadingCase{"pragma function check", "SELECT * FROM pragma_integrity_check", "ok"},
+        ReadingCase{"pragma function of the engine", "SELECT count(*) > 0 FROM pragma_function_list", "1"},
+        ReadingCase{"reporting pragma", "PRAGMA foreign_keys", "1"},
+        ReadingCase{"inspecting pragma", "PRAGMA table_info(item)", "0"},
+        ReadingCase{"json each", "SELECT group_concat(value) FROM json_each('[1,2,3]')", "1,2,3"},
+        ReadingCase{"json tree", "SELECT count(*) FROM json_tree('{\"a\":[1,2]}')", "4"},
+        ReadingCase{"fts4 match", "SELECT rowid FROM memo_fts4 WHERE memo_fts4 MATCH 'belanja'", "1"},
+        ReadingCase{"fts4 snippet",
+                    "SELECT snippet(memo_fts4) FROM memo_fts4 WHERE memo_fts4 MATCH 'pegawai'",
+                    "anggaran belanja <b>pegawai</b>"},
+        ReadingCase{"fts5 match", "SELECT rowid FROM memo_fts5 WHERE memo_fts5 MATCH 'daerah'", "2"},
+        ReadingCase{"fts5 highlight",
+                    "SELECT highlight(memo_fts5, 0, '[', ']') FROM memo_fts5 WHERE memo_fts5 MATCH 'belanja'",
+                    "anggaran [belanja] pegawai"},
+        ReadingCase{"rtree search", "SELECT id FROM area WHERE x1 >= 25 AND x0 <= 25", "2"},
+        ReadingCase{"views recursion and parameters",
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                    "SELECT upper(:id) || '/' || (SELECT count(*) FROM cheap) || '/' || sum(i) FROM n",
+                    "B17/6/6"}),
+    [](const auto& param) { return labelOf(param.param.label); });
+
+class ReadingQuery : public QueryTable {};
+
+TEST_F(ReadingQuery, TheGuardEndsWithTheQuery)
+{
+    const auto query = queryOf("SELECT count(*) FROM item");
+    query->open();
+    // The connection's own statements are not affected.
+    EXPECT_EQ(queryColumn(database().handle(), "PRAGMA journal_mode"), Values{"wal"});
+    exec(database().handle(), "PRAGMA cache_size = 10000");
 }
 
 TEST_F(ReadingQuery, TheKeyIsFixedOnceConnected)
 {
-    Database database(kTestKey);
-    database.connect(path, "");
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(database.handle(), "PRAGMA key='another key'", nullptr, nullptr, &error),
+    EXPECT_EQ(sqlite3_exec(database().handle(), "PRAGMA key='another key'", nullptr, nullptr, &error),
               SQLITE_ERROR);
     EXPECT_STREQ(error, "the key can only be set while connecting");
     sqlite3_free(error);
-    EXPECT_EQ(queryColumn(database.handle(), "SELECT count(*) FROM item"), Values{"20"});
-    database.reconnect();
-    EXPECT_EQ(queryColumn(database.handle(), "SELECT count(*) FROM item"), Values{"20"});
+    EXPECT_EQ(queryColumn(database().handle(), "SELECT count(*) FROM item"), Values{"20"});
 }
 
 // The engine's temporary files the process holds open. The engine names them
@@ -160,31 +263,27 @@ TEST_F(ReadingQuery, ALargeSortKeepsItsRowsInMemory)
 {
     // Sorted rows beyond the page cache spill to temporary files unless temporary
     // storage stays in memory.
-    Database database(kTestKey);
-    database.connect(path, "");
     std::set<std::string> seen;
     auto watch = [](void* found) {
         for (const std::string& name : openTemporaryFiles())
             static_cast<std::set<std::string>*>(found)->insert(name);
         return 0;
     };
-    sqlite3_progress_handler(database.handle(), 20000, watch, &seen);
-    const std::string file = folder.file("R01-q1.sql");
-    writeBytes(file,
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-               "SELECT i, randomblob(900) AS filler FROM n ORDER BY random()");
-    ReportQuery query(database);
-    query.load(file);
-    query.open();
-    EXPECT_EQ(query.recordCount(), 60000u);
-    sqlite3_progress_handler(database.handle(), 0, nullptr, nullptr);
+    sqlite3_progress_handler(database().handle(), 20000, watch, &seen);
+    const auto query = queryOf(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "SELECT i, randomblob(900) AS filler FROM n ORDER BY random()");
+    query->open();
+    EXPECT_EQ(query->recordCount(), 60000u);
+    sqlite3_progress_handler(database().handle(), 0, nullptr, nullptr);
     EXPECT_EQ(seen, std::set<std::string>{}) << "decrypted rows went to a temporary file";
 }
 
 TEST_F(ReadingQuery, TheShimRefusesPlainTemporaryFiles)
 {
     // A connection without temporary storage in memory: the spill is refused, not written.
-    Connection db = openKeyed(path, kTestKey, "WAL");
+    Connection db =
+        openKeyed(std::filesystem::path(path()).replace_filename("plain-temp.db").string(), kTestKey, "WAL");
     exec(db.get(), "PRAGMA temp_store=DEFAULT");
     exec(db.get(), "PRAGMA cache_size=10");
     sqlite3_stmt* stmt = nullptr;
