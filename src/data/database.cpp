@@ -169,6 +169,10 @@ std::string passphraseOf(const std::string& keySetting)
 
 std::string engineErrorMessage(sqlite3* db)
 {
+    if (db && sqlite3_errcode(db) == SQLITE_NOMEM)
+        return engineErrorMessageText("out of memory: the query exceeded the " +
+                                      std::to_string(kEngineHeapLimit >> 20) +
+                                      " MiB the program allows the database engine");
     return engineErrorMessageText(db ? sqlite3_errmsg(db) : "out of memory");
 }
 

@@ -61,7 +61,8 @@ private:
 // existing budget database was created with.
 std::string passphraseOf(const std::string& keySetting);
 
-// The error line text of an engine failure on `db`.
+// The error line text of an engine failure on `db`; running out of the engine's memory
+// says that the query went beyond the program's limit.
 std::string engineErrorMessage(sqlite3* db);
 // The same for an engine error text of our own.
 std::string engineErrorMessageText(const std::string& engineText);

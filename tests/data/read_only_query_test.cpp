@@ -279,6 +279,25 @@ TEST_F(ReadingQuery, ALargeSortKeepsItsRowsInMemory)
     EXPECT_EQ(seen, std::set<std::string>{}) << "decrypted rows went to a temporary file";
 }
 
+TEST_F(ReadingQuery, ASortBeyondTheEngineMemoryLimitSaysSo)
+{
+    // 600 rows of 1 MB each: the sort holds them all in the engine's memory.
+    const auto query = queryOf(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "SELECT i, zeroblob(1000000) AS filler FROM n ORDER BY random()");
+    try {
+        query->open();
+        ADD_FAILURE() << "sorted 600 MB within the engine's limit";
+    } catch (const ESQLiteNativeException& e) {
+        EXPECT_STREQ(e.what(),
+                     "[FireDAC][Phys][SQLite] ERROR: out of memory: the query exceeded the 512 MiB "
+                     "the program allows the database engine");
+    }
+    EXPECT_FALSE(query->active());
+    // The connection goes on.
+    EXPECT_EQ(queryColumn(database().handle(), "SELECT count(*) FROM item"), Values{"20"});
+}
+
 TEST_F(ReadingQuery, TheShimRefusesPlainTemporaryFiles)
 {
     // A connection without temporary storage in memory: the spill is refused, not written.
