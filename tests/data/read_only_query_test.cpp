@@ -106,6 +106,13 @@ std::string labelOf(const char* label)
     return name;
 }
 
+// The Windows engine is built without extension loading at all.
+#ifdef _WIN32
+constexpr const char* kLoadExtensionRefused = "no such function: load_extension";
+#else
+constexpr const char* kLoadExtensionRefused = "not authorized to use function: load_extension";
+#endif
+
 struct RefusedCase {
     const char* label;
     const char* sql;
@@ -157,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "not authorized to use function: fts3_tokenizer"},
         RefusedCase{"full text merge", "SELECT optimize(memo_fts4) FROM memo_fts4",
                     "not authorized to use function: optimize"},
-        RefusedCase{"load extension", "SELECT load_extension('libm.so.6')",
-                    "not authorized to use function: load_extension"},
+        RefusedCase{"load extension", "SELECT load_extension('libm.so.6')", kLoadExtensionRefused},
         RefusedCase{"attach", "ATTACH 'other.db' AS other"}, RefusedCase{"detach", "DETACH main"},
         RefusedCase{"create table as select", "CREATE TABLE copied AS SELECT * FROM item"},
         RefusedCase{"drop view", "DROP VIEW cheap"}, RefusedCase{"begin", "BEGIN"},
