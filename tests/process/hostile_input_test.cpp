@@ -229,7 +229,9 @@ TEST_F(HostileInput, QueriesWithoutEndFailWithTheirOpenError)
         // The engine's own memory grows: sorting rows that never end.
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
          "SELECT i, zeroblob(1000000) AS v FROM n ORDER BY 1 DESC",
-         "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: out of memory"},
+         "ESQLiteNativeException: [FireDAC][Phys][SQLite] ERROR: out of memory: the query exceeded the 512 "
+         "MiB "
+         "the program allows the database engine"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
