@@ -76,7 +76,8 @@ public:
             saltConfirmed_ = true;
         }
         if (!keys_) {
-            const Salt salt = readSalt(databaseFile).value_or(randomSalt());
+            const std::optional<Salt> stored = readSalt(databaseFile);
+            const Salt salt = stored ? *stored : randomSalt();
             keys_ = std::make_unique<PageKeys>(passphrase_, salt);
             ++derivations_;
             saltConfirmed_ = true;
