@@ -111,20 +111,20 @@ TEST(BandSplitter, ObjectsPrintWhereTheyFitAndTheRestMovesOn)
          130,
          {{"A", 0, 120}, {"B", 1, 20}},
          70},
-        {"taller than a page, on an empty page, prints where it starts",
+        {"taller than a page, on an empty page, prints where it starts, cut at the page's end",
          20,
          20,
          {{"A", {0, 0, 50, 300}}},
          300,
          {{"A", 0, 20}},
-         320},
+         220},
         {"taller than a page, below content, moves first",
          120,
          20,
          {{"A", {0, 0, 50, 300}}},
          300,
          {{"A", 1, 20}},
-         320},
+         220},
         {"once split, the empty foot stops at the page's end",
          120,
          20,
@@ -152,8 +152,10 @@ TEST(BandSplitter, ObjectsPrintWhereTheyFitAndTheRestMovesOn)
         EXPECT_DOUBLE_EQ(run.cursor.y(), c.endY);
         EXPECT_EQ(run.finished.size(), c.objects.size());
         for (const auto& page : run.cursor.pages())
-            for (const auto& item : page.items)
+            for (const auto& item : page.items) {
                 EXPECT_DOUBLE_EQ(item.box.x, 10);
+                EXPECT_LE(item.box.bottom(), run.cursor.bottomLimit() + PageCursor::kEpsilon) << item.name;
+            }
     }
 }
 
