@@ -1,6 +1,8 @@
 #include "engine/layout/band_splitter.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 namespace pt::engine::layout {
@@ -15,6 +17,22 @@ bool splittable(const RenderedView& view)
     return view.isText && view.style.rotation == 0 && !view.suppressRepeated;
 }
 
+// What of a tall view goes on below its first part: a memo's frame and fill, a line or a
+// shape. A picture, barcode or check box prints once.
+std::optional<PreparedItem> remnantOf(const RenderedView& view)
+{
+    PreparedItem rest = view.item;
+    if (view.isText) {
+        if (!rest.frame.any() && rest.fill.isNone())
+            return std::nullopt;
+        rest.content = TextContent{};
+        return rest;
+    }
+    if (rest.is<LineContent>() || rest.is<ShapeContent>())
+        return rest;
+    return std::nullopt;
+}
+
 }  // namespace
 
 BandSplitter::BandSplitter(const TextLayouter& layouter, script::StepBudget& budget, PageCursor& cursor,
@@ -27,6 +45,7 @@ void BandSplitter::split(RenderedBand& band, double x)
 {
     x_ = x;
     splits_.clear();
+    remnants_.clear();
     std::vector<RenderedView*> pending;
     for (auto& view : band.views)
         if (!view.subreport)
@@ -36,24 +55,52 @@ void BandSplitter::split(RenderedBand& band, double x)
     });
 
     double consumed = 0;  // band height already placed on earlier pages
+    bool cut = false;     // a view was cut at a page's end
     while (true) {
         const double pageEnd = consumed + cursor_.room();
         const double dy = cursor_.y() - consumed;  // band-relative to page
-        std::vector<RenderedView*> later;
+        std::vector<Placement> placements;
+        placements.reserve(pending.size());
         bool placedAny = false;
+        bool waiting = false;  // a view ahead of this one waits for a later page or part
         for (RenderedView* view : pending) {
             // An object taller than a whole page prints where it starts rather than never.
-            const bool forced = !placedAny && !cursor_.hasContent() && later.empty();
-            const Placement placement = placeView(*view, consumed, pageEnd, dy, forced);
+            const bool forced = !placedAny && !cursor_.hasContent() && !waiting;
+            placements.push_back(placeView(*view, consumed, pageEnd, dy, forced));
+            const Placement& placement = placements.back();
             placedAny = placedAny || placement.placed;
-            if (placement.again)
-                later.push_back(view);
+            waiting = waiting || placement.tall || (placement.again && !placement.remnant);
         }
-        if (later.empty()) {
-            // Once split, the band's empty foot does not push past the page's end.
+        // A view taller than any page moves on while nothing of the band printed here;
+        // else it prints from where it starts, beside what did.
+        const bool moveTall = !placedAny && cursor_.hasContent();
+        std::vector<RenderedView*> later;
+        bool goesOn = false;  // more than frames, lines and shapes of tall views remains
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            Placement& placement = placements[i];
+            if (placement.tall) {
+                if (moveTall) {
+                    splits_.erase(pending[i]);  // laid out again where it prints
+                    placement.again = true;
+                } else {
+                    placement.again = placeTall(*pending[i], pageEnd, dy);
+                    placement.remnant = true;
+                    cut = true;
+                }
+            }
+            if (placement.again) {
+                later.push_back(pending[i]);
+                goesOn = goesOn || !placement.remnant;
+            }
+        }
+        if (!goesOn) {
+            // Once split, the band's empty foot does not push past the page's end; nor do
+            // the frames, lines and shapes of tall views with nothing else beside them.
+            remnants_.clear();
             const double y = cursor_.y();
             const double rest = std::max(0.0, band.height - consumed);
-            cursor_.moveTo(consumed > 0 ? std::min(y + rest, std::max(y, cursor_.bottomLimit())) : y + rest);
+            cursor_.moveTo(consumed > 0 || cut ? std::min(y + rest, std::max(y, cursor_.bottomLimit()))
+                                               : y + rest);
             return;
         }
         consumed = std::max(consumed, nextCut(later, pageEnd));
@@ -66,7 +113,18 @@ BandSplitter::Placement BandSplitter::placeView(RenderedView& view, double consu
                                                 double dy, bool forced)
 {
     const Rect& box = view.geometry.box;
+    if (auto remnant = remnants_.find(&view); remnant != remnants_.end()) {
+        const double from = std::max(box.y, consumed);
+        const double to = std::min(box.bottom(), pageEnd);
+        if (to > from + kEpsilon)
+            placeRemnant(remnant->second, from, to, dy);
+        const bool again = box.bottom() > pageEnd + kEpsilon;
+        if (!again)
+            remnants_.erase(remnant);
+        return {false, again, true, false};
+    }
     const bool fitsHere = box.bottom() <= pageEnd + kEpsilon;
+    const bool tall = !fitsHere && box.y < pageEnd && tallerThanAnyPage(view);
     auto started = splits_.find(&view);
     if (started == splits_.end() && !fitsHere && splittable(view) && box.y < pageEnd) {
         // A memo reaching below the page's end breaks between its lines.
@@ -80,7 +138,9 @@ BandSplitter::Placement BandSplitter::placeView(RenderedView& view, double consu
             }
             return placement;
         }
-        splits_.erase(&view);  // every line fits: the box moves or prints whole
+        if (tall)
+            return {false, false, false, true};  // its lines print where its box starts
+        splits_.erase(&view);                    // every line fits: the box moves or prints whole
     } else if (started != splits_.end()) {
         SplitText& split = started->second;
         const std::size_t end = linesEnd(split, pageEnd);
@@ -93,8 +153,12 @@ BandSplitter::Placement BandSplitter::placeView(RenderedView& view, double consu
             emitLines(view, split, end, from, to, dy);
             placement.placed = true;
         }
+        if (last)
+            splits_.erase(started);
         return placement;
     }
+    if (tall)
+        return {false, false, false, true};
     if (fitsHere || forced) {
         placeWhole(view, dy);
         return {true, false};
@@ -111,6 +175,44 @@ void BandSplitter::placeWhole(RenderedView& view, double dy)
     cursor_.place(view.item);
 }
 
+bool BandSplitter::placeTall(RenderedView& view, double pageEnd, double dy)
+{
+    const Rect& box = view.geometry.box;
+    if (auto split = splits_.find(&view); split != splits_.end()) {
+        emitLines(view, split->second, split->second.lines.size(), box.y, pageEnd, dy);
+        splits_.erase(split);
+    } else {
+        // Cut at the page's end, as a band that may not split is.
+        view.item.box = {box.x + x_, box.y + dy, box.w, pageEnd - box.y};
+        hooks_.finish(view);
+        cursor_.place(view.item);
+    }
+    std::optional<PreparedItem> rest = remnantOf(view);
+    if (!rest)
+        return false;
+    rest->box = {box.x + x_, box.y, box.w, box.h};  // band-relative; each part takes its slice
+    remnants_.insert_or_assign(&view, std::move(*rest));
+    return true;
+}
+
+void BandSplitter::placeRemnant(const PreparedItem& whole, double from, double to, double dy)
+{
+    PreparedItem piece = whole;
+    piece.box.y = from + dy;
+    piece.box.h = to - from;
+    if (piece.is<LineContent>()) {
+        auto& line = piece.as<LineContent>();
+        line.from = {piece.box.x, piece.box.y};
+        line.to = {piece.box.right(), piece.box.bottom()};
+    }
+    cursor_.place(std::move(piece));
+}
+
+bool BandSplitter::tallerThanAnyPage(const RenderedView& view) const
+{
+    return view.geometry.box.h > cursor_.bottomLimit() - cursor_.contentTop() + kEpsilon;
+}
+
 BandSplitter::SplitText& BandSplitter::startSplit(RenderedView& view)
 {
     const TextStyle& style = view.style;
@@ -118,20 +220,25 @@ BandSplitter::SplitText& BandSplitter::startSplit(RenderedView& view)
     // Laid out here rather than finished: a memo that fits whole after all is finished
     // once where it prints.
     SplitText split;
-    split.full = layouter_.layoutContent(view.text, style, Rect{box.x + x_, box.y, box.w, box.h});
-    budget_.spend(split.full.lines.size());
-    split.full.number = view.number;
-    split.full.numberFormat = view.numberFormat;
+    split.format = layouter_.layoutContent(view.text, style, Rect{box.x + x_, box.y, box.w, box.h});
+    split.lines = std::move(split.format.lines);
+    split.format.lines.clear();
+    split.format.text.clear();
+    budget_.spend(split.lines.size());
+    split.format.number = view.number;
+    split.format.numberFormat = view.numberFormat;
     const double lineHeight = layouter_.lineHeight(style.font);
-    const std::size_t n = split.full.lines.size();
+    const std::size_t n = split.lines.size();
     const double textHeight = double(n) * lineHeight + double(n > 0 ? n - 1 : 0) * style.lineSpacing;
     double top = box.y + style.gapY;
     if (style.vAlign == VAlign::Bottom)
         top = box.bottom() - style.gapY - textHeight;
     else if (style.vAlign == VAlign::Center)
         top = box.y + (box.h - textHeight) / 2;
-    const double ascent = n > 0 ? split.full.lines.front().baseline - top : 0;
-    for (const auto& line : split.full.lines) {
+    const double ascent = n > 0 ? split.lines.front().baseline - top : 0;
+    split.tops.reserve(n);
+    split.bottoms.reserve(n);
+    for (const auto& line : split.lines) {
         split.tops.push_back(line.baseline - ascent);
         split.bottoms.push_back(line.baseline - ascent + lineHeight);
     }
@@ -156,10 +263,10 @@ void BandSplitter::emitLines(const RenderedView& view, SplitText& split, std::si
     piece.box.x += x_;
     piece.box.y = from + dy;
     piece.box.h = to - from;
-    TextContent content = split.full;
-    content.lines.assign(split.full.lines.begin() + std::ptrdiff_t(split.next),
-                         split.full.lines.begin() + std::ptrdiff_t(end));
-    content.text.clear();
+    TextContent content = split.format;
+    // Each line prints once: it moves to its page.
+    content.lines.assign(std::make_move_iterator(split.lines.begin() + std::ptrdiff_t(split.next)),
+                         std::make_move_iterator(split.lines.begin() + std::ptrdiff_t(end)));
     for (auto& line : content.lines) {
         if (&line != &content.lines.front())
             content.text += '\n';
@@ -178,6 +285,8 @@ double BandSplitter::nextCut(const std::vector<RenderedView*>& later, double pag
 {
     double cut = pageEnd;
     for (const RenderedView* view : later) {
+        if (remnants_.contains(view))
+            continue;  // a tall view's frame goes on beside whatever part comes next
         auto split = splits_.find(view);
         // A memo cut between its lines goes on from its next line, its gap above.
         const double from = split == splits_.end()

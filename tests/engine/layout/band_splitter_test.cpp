@@ -15,16 +15,16 @@ namespace {
 
 using testing::sharedFonts;
 
-// Pages from y 20 to 220 px, 10 px from the left.
+// Pages from y 20 to `bottom` (220) px, 10 px from the left.
 class Splitting {
 public:
-    Splitting(double startY, double contentTop)
+    Splitting(double startY, double contentTop, double bottom = 220)
     {
         PageArea area;
         area.left = 10;
         area.top = 20;
         area.width = 500;
-        area.bottom = 220;
+        area.bottom = bottom;
         cursor.setArea(area);
         cursor.openPage({});
         cursor.setContentTop(contentTop);
@@ -111,20 +111,20 @@ TEST(BandSplitter, ObjectsPrintWhereTheyFitAndTheRestMovesOn)
          130,
          {{"A", 0, 120}, {"B", 1, 20}},
          70},
-        {"taller than a page, on an empty page, prints where it starts",
+        {"taller than a page, on an empty page, prints where it starts, cut at the page's end",
          20,
          20,
          {{"A", {0, 0, 50, 300}}},
          300,
          {{"A", 0, 20}},
-         320},
+         220},
         {"taller than a page, below content, moves first",
          120,
          20,
          {{"A", {0, 0, 50, 300}}},
          300,
          {{"A", 1, 20}},
-         320},
+         220},
         {"once split, the empty foot stops at the page's end",
          120,
          20,
@@ -152,8 +152,10 @@ TEST(BandSplitter, ObjectsPrintWhereTheyFitAndTheRestMovesOn)
         EXPECT_DOUBLE_EQ(run.cursor.y(), c.endY);
         EXPECT_EQ(run.finished.size(), c.objects.size());
         for (const auto& page : run.cursor.pages())
-            for (const auto& item : page.items)
+            for (const auto& item : page.items) {
                 EXPECT_DOUBLE_EQ(item.box.x, 10);
+                EXPECT_LE(item.box.bottom(), run.cursor.bottomLimit() + PageCursor::kEpsilon) << item.name;
+            }
     }
 }
 
@@ -240,6 +242,106 @@ TEST(BandSplitter, MemosThatDoNotSplitMoveWhole)
         run.split(band);
         EXPECT_EQ(placements(run.cursor), (std::vector<Placed>{{"Memo", 1, 20}}));
         EXPECT_EQ(run.finished, std::vector<std::string>{"Memo"});
+    }
+}
+
+TEST(BandSplitter, AMemoBesideObjectsTallerThanAnyPageFillsEveryPage)
+{
+    // A table row: the long memo, and a cell, line or shape stretched to the row's height.
+    enum class Beside { FramedCell, PlainCell, VerticalLine, Shape, Picture };
+    struct Case {
+        const char* name;
+        Beside beside;
+        bool besideFirst;  // drawn before the memo in the template
+        int lines;
+        double bottom;
+        std::size_t remnantPieces;  // pieces of the neighbour after its first, per later page
+    };
+    const Case cases[] = {
+        {"framed cell after the memo", Beside::FramedCell, false, 60, 220, 1},
+        {"framed cell before the memo", Beside::FramedCell, true, 60, 220, 1},
+        {"framed cell, a taller page", Beside::FramedCell, false, 200, 600, 1},
+        {"cell without frame or fill", Beside::PlainCell, false, 60, 220, 0},
+        {"vertical line", Beside::VerticalLine, false, 90, 300, 1},
+        {"shape before the memo", Beside::Shape, true, 60, 220, 1},
+        {"picture", Beside::Picture, false, 60, 220, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Splitting run(120, 20, c.bottom);
+        const std::string text = numberedLines(c.lines);
+        const TextStyle style;
+        const double height = run.layouter.requiredHeight(text, style, 300);
+        ASSERT_GT(height, 2 * (c.bottom - 20));
+        RenderedView tall;
+        switch (c.beside) {
+        case Beside::FramedCell:
+        case Beside::PlainCell:
+            tall = memo("Beside", "1", 40, height);
+            if (c.beside == Beside::FramedCell)
+                tall.item.frame.left = tall.item.frame.right = tall.item.frame.top = tall.item.frame.bottom =
+                    true;
+            break;
+        case Beside::VerticalLine:
+            tall = shape("Beside", {0, 0, 0, height});
+            tall.item.content = LineContent{};
+            break;
+        case Beside::Shape:
+            tall = shape("Beside", {0, 0, 40, height});
+            tall.item.content = ShapeContent{};
+            break;
+        case Beside::Picture:
+            tall = shape("Beside", {0, 0, 40, height});
+            tall.item.content = PictureContent{};
+            break;
+        }
+        RenderedView body = memo("Memo", text, 300, height);
+        body.geometry.box.x = 40;
+        RenderedBand band;
+        band.views.push_back(c.besideFirst ? tall : body);
+        band.views.push_back(c.besideFirst ? body : tall);
+        band.height = height;
+        run.split(band);
+
+        const auto& pages = run.cursor.pages();
+        const double step = run.layouter.lineHeight(style.font) + style.lineSpacing;
+        std::string joined;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p));
+            const auto pieces = testing::itemsNamed(pages[p], "Memo");
+            ASSERT_EQ(pieces.size(), 1u);
+            const TextContent& content = pieces[0]->as<TextContent>();
+            ASSERT_FALSE(content.lines.empty());
+            joined += (p > 0 ? "\n" : "") + content.text;
+            for (const auto& item : pages[p].items)
+                EXPECT_LE(item.box.bottom(), c.bottom + PageCursor::kEpsilon) << item.name;
+            for (const auto& line : content.lines)
+                EXPECT_LT(line.baseline, c.bottom);
+            // A page the memo goes on from is full: its next line would not fit.
+            if (p + 1 < pages.size()) {
+                EXPECT_GT(content.lines.back().baseline + 2 * step, c.bottom);
+            }
+            if (p > 0) {
+                EXPECT_DOUBLE_EQ(pieces[0]->box.y, 20);
+            }
+            const auto beside = testing::itemsNamed(pages[p], "Beside");
+            ASSERT_EQ(beside.size(), p == 0 ? 1u : c.remnantPieces);
+            for (const PreparedItem* piece : beside) {
+                EXPECT_DOUBLE_EQ(piece->box.y, p == 0 ? 120 : 20);
+                if (piece->is<TextContent>()) {
+                    EXPECT_EQ(piece->as<TextContent>().text, p == 0 ? "1" : "");
+                }
+                if (p > 0 && piece->is<LineContent>()) {  // the first is laid out by `finish`
+                    EXPECT_DOUBLE_EQ(piece->as<LineContent>().from.y, piece->box.y);
+                    EXPECT_DOUBLE_EQ(piece->as<LineContent>().to.y, piece->box.bottom());
+                }
+            }
+        }
+        EXPECT_EQ(joined, text);
+        // Lines of about 17 px: every page but the last holds a page's worth of them.
+        const std::size_t perPage = std::size_t((c.bottom - 20) / step);
+        EXPECT_LE(pages.size(), 2 + std::size_t(c.lines) / perPage);
+        EXPECT_LE(run.cursor.y(), c.bottom + PageCursor::kEpsilon);
     }
 }
 
