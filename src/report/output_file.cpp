@@ -8,6 +8,7 @@
 #include "report/document_information.h"
 
 #include <exception>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -96,6 +97,8 @@ void ReportExport::exportPage(const engine::PreparedPage& page)
     try {
         writer_->addPage(page);
         return;
+    } catch (const std::bad_alloc&) {
+        foreignError_ = std::current_exception();  // no report without memory: finish() throws it
     } catch (const std::exception& error) {
         error_ = error.what();
     } catch (...) {
@@ -134,6 +137,8 @@ ByteBlocks ReportExport::finish(engine::ErrorSink& errors)
     try {
         const auto writer = std::move(writer_);
         return writer->finish();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         errors.add(error.what());
     }

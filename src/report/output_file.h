@@ -30,7 +30,8 @@ std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& ou
 // page on the pages are exported on a thread of their own while the next are prepared
 // (a report of one page is exported where it is finished). An unknown format exports
 // nothing and gives no bytes. An error inside the exporter stops it: later pages are
-// ignored, and finish() reports the error and gives the bytes it had made, which is none.
+// ignored, and finish() reports the error and gives the bytes it had made, which is none;
+// running out of memory (std::bad_alloc) is not reported but thrown by finish().
 class ReportExport final : public PageDestination {
 public:
     using WriterFactory = std::function<std::unique_ptr<engine::DocumentWriter>()>;
@@ -60,8 +61,8 @@ private:
 
     WriterFactory makeWriter_;
     std::unique_ptr<engine::DocumentWriter> writer_;
-    // What stopped the exporter: its message, or an exception that is not a
-    // std::exception, which finish() lets through.
+    // What stopped the exporter: its message, or an exception that finish() lets
+    // through (one that is not a std::exception, or std::bad_alloc).
     std::optional<std::string> error_;
     std::exception_ptr foreignError_;
     // The first page waits here until a second one shows that a thread pays off.
