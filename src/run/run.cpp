@@ -125,7 +125,8 @@ private:
                 if (std::exchange(first, false))
                     return groundwork.takeWriter();
                 return report::makeDocumentWriter(format, date);
-            });
+            },
+            &memory_);
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
 
