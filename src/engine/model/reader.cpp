@@ -219,12 +219,15 @@ private:
         return inherited;
     }
 
-    // Charges an object of the model before it is made: its own size and its texts.
+    // Charges an object of the model before it is made: its own size and its raw
+    // attributes, which it keeps, each in a tree node of its own (the two texts and the
+    // node's links and allocation header).
     void charge(std::size_t objectBytes, const Attributes& attributes)
     {
+        constexpr std::size_t kEntryBytes = sizeof(Attributes::value_type) + 48;
         std::size_t bytes = objectBytes;
         for (const auto& attribute : attributes)
-            bytes += attribute.second.size();
+            bytes += kEntryBytes + attribute.first.size() + attribute.second.size();
         model_.grow(bytes);
     }
 
