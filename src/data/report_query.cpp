@@ -43,7 +43,7 @@ std::vector<engine::FieldInfo> fieldsOf(sqlite3_stmt* stmt)
 
 }  // namespace
 
-ReportQuery::ReportQuery(Database& database) : database_(database) {}
+ReportQuery::ReportQuery(Database& database, MemoryBudget* memory) : database_(database), memory_(memory) {}
 
 void ReportQuery::close()
 {
@@ -104,7 +104,7 @@ void ReportQuery::open()
         throw EFDException("[FireDAC][Phys][SQLite] The query returns no result set");
 
     auto fields = fieldsOf(stmt);
-    engine::RowStore rows;
+    engine::RowStore rows(memory_);
     std::vector<bool> typed(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         typed[i] = fields[i].type != engine::FieldType::Unknown;

@@ -22,7 +22,8 @@ struct BindValues {
 
 class ReportQuery final : public engine::Dataset {
 public:
-    explicit ReportQuery(Database& database);
+    // The rows it fetches are charged to `memory` (null: not counted).
+    explicit ReportQuery(Database& database, MemoryBudget* memory = nullptr);
 
     // Closes the query and loads its SQL text from `path` (byte-order-mark rule; without
     // a mark, valid UTF-8 as UTF-8, anything else as Windows-1252). Throws EFOpenError
@@ -52,6 +53,7 @@ public:
 
 private:
     Database& database_;
+    MemoryBudget* memory_;
     std::string text_;
     SqlParameters parameters_;
     std::vector<std::optional<std::string>> values_;

@@ -6,8 +6,10 @@
 #include "engine/export/xlsx/xlsx_export.h"
 #include "platform/platform.h"
 #include "report/document_information.h"
+#include "report/page_memory.h"
 
 #include <exception>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -28,12 +30,17 @@ std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& ou
     return nullptr;
 }
 
-ReportExport::ReportExport(std::string output, std::time_t fileDate)
-    : ReportExport([output = std::move(output), fileDate] { return makeDocumentWriter(output, fileDate); })
+ReportExport::ReportExport(std::string output, std::time_t fileDate, MemoryBudget* memory)
+    : ReportExport([output = std::move(output), fileDate] { return makeDocumentWriter(output, fileDate); },
+                   memory)
 {
 }
 
-ReportExport::ReportExport(WriterFactory makeWriter) : makeWriter_(std::move(makeWriter)) { restart(); }
+ReportExport::ReportExport(WriterFactory makeWriter, MemoryBudget* memory)
+    : makeWriter_(std::move(makeWriter)), memory_(memory)
+{
+    restart();
+}
 
 ReportExport::~ReportExport() { stopExporting(); }
 
@@ -53,14 +60,21 @@ void ReportExport::restart()
 
 void ReportExport::addPage(const engine::PreparedPage& page) { takePage(engine::PreparedPage(page)); }
 
-void ReportExport::takePage(engine::PreparedPage&& page)
+MemoryCharge ReportExport::chargeFor(const engine::PreparedPage& page)
 {
+    return memory_ ? memory_->charge(pageBytes(page)) : MemoryCharge();
+}
+
+void ReportExport::takePage(engine::PreparedPage&& taken)
+{
+    if (!queue_ && !writer_)
+        return;
+    MemoryCharge charge = chargeFor(taken);
+    PageInFlight page{std::move(taken), std::move(charge)};
     if (queue_) {
         queue_->push(std::move(page));  // refused once the exporter failed
         return;
     }
-    if (!writer_)
-        return;
     if (!firstPage_) {
         firstPage_ = std::move(page);
         return;
@@ -70,9 +84,9 @@ void ReportExport::takePage(engine::PreparedPage&& page)
         exporter_ = std::thread([this] { exportQueued(); });
     } catch (const std::system_error&) {
         queue_.reset();  // no thread to be had: these pages are exported here
-        exportPage(*std::exchange(firstPage_, std::nullopt));
+        exportPage(std::exchange(firstPage_, std::nullopt)->page);
         if (writer_)
-            exportPage(page);
+            exportPage(page.page);
         return;
     }
     queue_->push(*std::exchange(firstPage_, std::nullopt));
@@ -81,8 +95,8 @@ void ReportExport::takePage(engine::PreparedPage&& page)
 
 void ReportExport::exportQueued()
 {
-    while (std::optional<engine::PreparedPage> page = queue_->pop()) {
-        exportPage(*page);
+    while (std::optional<PageInFlight> page = queue_->pop()) {
+        exportPage(page->page);
         queue_->giveBack(std::move(*page));
         if (!writer_) {
             queue_->cancel();  // the pages still to come are ignored
@@ -96,6 +110,8 @@ void ReportExport::exportPage(const engine::PreparedPage& page)
     try {
         writer_->addPage(page);
         return;
+    } catch (const std::bad_alloc&) {
+        foreignError_ = std::current_exception();  // no report without memory: finish() throws it
     } catch (const std::exception& error) {
         error_ = error.what();
     } catch (...) {
@@ -121,7 +137,7 @@ ByteBlocks ReportExport::finish(engine::ErrorSink& errors)
         exporter_.join();
         queue_.reset();
     } else if (firstPage_ && writer_) {
-        exportPage(*std::exchange(firstPage_, std::nullopt));
+        exportPage(std::exchange(firstPage_, std::nullopt)->page);
     }
     if (foreignError_)
         std::rethrow_exception(std::exchange(foreignError_, nullptr));
@@ -134,6 +150,8 @@ ByteBlocks ReportExport::finish(engine::ErrorSink& errors)
     try {
         const auto writer = std::move(writer_);
         return writer->finish();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         errors.add(error.what());
     }

@@ -30,14 +30,17 @@ std::unique_ptr<engine::DocumentWriter> makeDocumentWriter(const std::string& ou
 // page on the pages are exported on a thread of their own while the next are prepared
 // (a report of one page is exported where it is finished). An unknown format exports
 // nothing and gives no bytes. An error inside the exporter stops it: later pages are
-// ignored, and finish() reports the error and gives the bytes it had made, which is none.
+// ignored, and finish() reports the error and gives the bytes it had made, which is none;
+// running out of memory (std::bad_alloc) is not reported but thrown by finish().
 class ReportExport final : public PageDestination {
 public:
     using WriterFactory = std::function<std::unique_ptr<engine::DocumentWriter>()>;
 
-    ReportExport(std::string output, std::time_t fileDate);
+    // The pages waiting for the exporter are charged to `memory` (null: not counted); a
+    // page that does not fit throws MemoryBudgetExceeded from addPage() and takePage().
+    ReportExport(std::string output, std::time_t fileDate, MemoryBudget* memory = nullptr);
     // Exports through the writers `makeWriter` gives, one per start (null: nothing).
-    explicit ReportExport(WriterFactory makeWriter);
+    explicit ReportExport(WriterFactory makeWriter, MemoryBudget* memory = nullptr);
     // Pages still on their way are dropped and the export thread is joined.
     ~ReportExport() override;
     ReportExport(const ReportExport&) = delete;
@@ -55,17 +58,19 @@ public:
 
 private:
     void exportPage(const engine::PreparedPage& page);
+    MemoryCharge chargeFor(const engine::PreparedPage& page);
     void exportQueued();
     void stopExporting();
 
     WriterFactory makeWriter_;
+    MemoryBudget* memory_;
     std::unique_ptr<engine::DocumentWriter> writer_;
-    // What stopped the exporter: its message, or an exception that is not a
-    // std::exception, which finish() lets through.
+    // What stopped the exporter: its message, or an exception that finish() lets
+    // through (one that is not a std::exception, or std::bad_alloc).
     std::optional<std::string> error_;
     std::exception_ptr foreignError_;
     // The first page waits here until a second one shows that a thread pays off.
-    std::optional<engine::PreparedPage> firstPage_;
+    std::optional<PageInFlight> firstPage_;
     // While the export thread runs it alone uses the writer and the error fields.
     std::unique_ptr<PageQueue> queue_;
     std::thread exporter_;

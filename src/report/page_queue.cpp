@@ -4,9 +4,9 @@
 
 namespace pt::report {
 
-bool PageQueue::push(engine::PreparedPage page)
+bool PageQueue::push(PageInFlight page)
 {
-    std::vector<engine::PreparedPage> exported;  // destroyed here, after the lock
+    std::vector<PageInFlight> exported;  // destroyed here, after the lock
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return cancelled_ || pages_.size() < capacity_; });
     exported.swap(exported_);
@@ -18,19 +18,19 @@ bool PageQueue::push(engine::PreparedPage page)
     return true;
 }
 
-void PageQueue::giveBack(engine::PreparedPage page)
+void PageQueue::giveBack(PageInFlight page)
 {
     const std::lock_guard lock(mutex_);
     exported_.push_back(std::move(page));
 }
 
-std::optional<engine::PreparedPage> PageQueue::pop()
+std::optional<PageInFlight> PageQueue::pop()
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return cancelled_ || closed_ || !pages_.empty(); });
     if (cancelled_ || pages_.empty())
         return std::nullopt;
-    std::optional<engine::PreparedPage> page(std::move(pages_.front()));
+    std::optional<PageInFlight> page(std::move(pages_.front()));
     pages_.pop_front();
     lock.unlock();
     changed_.notify_all();
@@ -48,7 +48,7 @@ void PageQueue::close()
 
 void PageQueue::cancel()
 {
-    std::deque<engine::PreparedPage> dropped;
+    std::deque<PageInFlight> dropped;
     {
         const std::lock_guard lock(mutex_);
         cancelled_ = true;

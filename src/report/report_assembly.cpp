@@ -13,11 +13,12 @@
 
 namespace pt::report {
 
-ReportObjects::ReportObjects(data::Database& database, std::unique_ptr<engine::FontLibrary> fonts)
-    : fonts_(std::move(fonts))
+ReportObjects::ReportObjects(data::Database& database, std::unique_ptr<engine::FontLibrary> fonts,
+                             MemoryBudget* memory)
+    : fonts_(std::move(fonts)), memory_(memory)
 {
     for (auto& query : queries_)
-        query = std::make_unique<data::ReportQuery>(database);
+        query = std::make_unique<data::ReportQuery>(database, memory_);
 }
 
 std::vector<engine::DataSource> ReportObjects::dataSources()
@@ -30,7 +31,7 @@ std::vector<engine::DataSource> ReportObjects::dataSources()
 
 void ReportObjects::prepareFromTemplate(const PrepareInput& input, PageDestination& pages)
 {
-    prepareFromTemplate(input, loadTemplate(input.templatePath), pages);
+    prepareFromTemplate(input, loadTemplate(input.templatePath, memory_), pages);
 }
 
 void ReportObjects::prepareFromTemplate(const PrepareInput& input, LoadedTemplate loaded,
@@ -50,6 +51,7 @@ void ReportObjects::prepareFromTemplate(const PrepareInput& input, LoadedTemplat
         for (const auto& query : queries_)
             rows += query->active() ? query->recordCount() : 0;
         environment.stepBudget = engine::script::StepBudget::forDataRows(rows);
+        environment.memoryBudget = memory_;
         engine::layout::prepareReport(report, environment, out);
     };
     if (input.isDraft == "0") {

@@ -3,6 +3,7 @@
 // sources "frxDsReport1".."frxDsReport3" over them, the fonts the engine lays text out
 // with, and the preparation of the template into pages.
 
+#include "base/memory_budget.h"
 #include "data/database.h"
 #include "data/report_query.h"
 #include "engine/core/dataset.h"
@@ -33,9 +34,12 @@ struct PrepareInput {
 class ReportObjects {
 public:
     // CreateReportObjects: the queries are created on `database`; nothing is opened. The
-    // text is laid out with `fonts`, by default the system's.
-    explicit ReportObjects(data::Database& database, std::unique_ptr<engine::FontLibrary> fonts =
-                                                         std::make_unique<engine::FontLibrary>());
+    // text is laid out with `fonts`, by default the system's. The rows of the queries, the
+    // script's texts and the pictures' pixels are charged to `memory` (null: not counted).
+    explicit ReportObjects(
+        data::Database& database,
+        std::unique_ptr<engine::FontLibrary> fonts = std::make_unique<engine::FontLibrary>(),
+        MemoryBudget* memory = nullptr);
     ReportObjects(const ReportObjects&) = delete;
     ReportObjects& operator=(const ReportObjects&) = delete;
 
@@ -59,6 +63,7 @@ public:
 private:
     std::array<std::unique_ptr<data::ReportQuery>, 3> queries_;
     std::unique_ptr<engine::FontLibrary> fonts_;
+    MemoryBudget* memory_;
     engine::TextLayouter layouter_{*fonts_};
 };
 

@@ -8,10 +8,11 @@
 
 namespace pt::report {
 
-LoadedTemplate loadTemplate(const std::string& path)
+LoadedTemplate loadTemplate(const std::string& path, MemoryBudget* memory)
 {
     LoadedTemplate loaded;
-    loaded.report = engine::model::loadReportFromFile(path, loaded.errors);
+    loaded.charge = MemoryCharge(memory);
+    loaded.report = engine::model::loadReportFromFile(path, loaded.errors, &loaded.charge);
     return loaded;
 }
 
@@ -37,10 +38,11 @@ T ReportGroundwork::Made<T>::take()
     return std::move(value);
 }
 
-ReportGroundwork::ReportGroundwork(std::string templatePath, std::string output, std::time_t fileDate)
+ReportGroundwork::ReportGroundwork(std::string templatePath, std::string output, std::time_t fileDate,
+                                   MemoryBudget* memory)
 {
-    auto work = [path = std::move(templatePath), format = std::move(output), fileDate] {
-        return make(path, format, fileDate);
+    auto work = [path = std::move(templatePath), format = std::move(output), fileDate, memory] {
+        return make(path, format, fileDate, memory);
     };
     try {
         work_ = std::async(std::launch::async, work);
@@ -53,13 +55,13 @@ ReportGroundwork::ReportGroundwork(std::string templatePath, std::string output,
 ReportGroundwork::~ReportGroundwork() = default;
 
 ReportGroundwork::Pieces ReportGroundwork::make(const std::string& templatePath, const std::string& output,
-                                                std::time_t fileDate)
+                                                std::time_t fileDate, MemoryBudget* memory)
 {
     Pieces pieces;
     makeInto(pieces.writer.value, pieces.writer.error, [&] { return makeDocumentWriter(output, fileDate); });
     makeInto(pieces.fonts.value, pieces.fonts.error, [] { return std::make_unique<engine::FontLibrary>(); });
     makeInto(pieces.loadedTemplate.value, pieces.loadedTemplate.error,
-             [&] { return loadTemplate(templatePath); });
+             [&] { return loadTemplate(templatePath, memory); });
     return pieces;
 }
 

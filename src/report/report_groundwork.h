@@ -4,6 +4,7 @@
 // whose key derivation takes most of a short run, and takes each piece where it used to
 // make it; a piece that failed throws there, so the run reports it as before.
 
+#include "base/memory_budget.h"
 #include "engine/core/error_sink.h"
 #include "engine/export/document_writer.h"
 #include "engine/model/report.h"
@@ -21,17 +22,20 @@ namespace pt::report {
 struct LoadedTemplate {
     engine::model::Report report;
     engine::ErrorSink errors;
+    MemoryCharge charge;  // what the model holds of the run's memory budget
 };
 
 // Reads the template at `path` (see model::loadReportFromFile: a missing file gives an
-// empty report, one that cannot be read throws EFOpenError).
-LoadedTemplate loadTemplate(const std::string& path);
+// empty report, one that cannot be read throws EFOpenError), charged to `memory` (null:
+// not counted); throws MemoryBudgetExceeded when it does not fit.
+LoadedTemplate loadTemplate(const std::string& path, MemoryBudget* memory = nullptr);
 
 class ReportGroundwork {
 public:
-    // Starts on a thread of its own: the template at `templatePath`, the system's fonts
-    // and the writer of `output` (makeDocumentWriter).
-    ReportGroundwork(std::string templatePath, std::string output, std::time_t fileDate);
+    // Starts on a thread of its own: the template at `templatePath` (its model charged to
+    // `memory`), the system's fonts and the writer of `output` (makeDocumentWriter).
+    ReportGroundwork(std::string templatePath, std::string output, std::time_t fileDate,
+                     MemoryBudget* memory = nullptr);
     // Waits for the thread.
     ~ReportGroundwork();
     ReportGroundwork(const ReportGroundwork&) = delete;
@@ -54,7 +58,8 @@ private:
         Made<std::unique_ptr<engine::FontLibrary>> fonts;
         Made<std::unique_ptr<engine::DocumentWriter>> writer;
     };
-    static Pieces make(const std::string& templatePath, const std::string& output, std::time_t fileDate);
+    static Pieces make(const std::string& templatePath, const std::string& output, std::time_t fileDate,
+                       MemoryBudget* memory);
     Pieces& pieces();
 
     std::future<Pieces> work_;

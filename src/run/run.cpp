@@ -17,6 +17,7 @@
 #include "run/reproducible_date.h"
 
 #include <exception>
+#include <new>
 #include <iostream>
 #include <utility>
 
@@ -32,7 +33,10 @@ struct EndOfRun {};
 class Run {
 public:
     Run(const RunEnvironment& environment, LineWriter& out)
-        : environment_(environment), out_(out), style_(platform::nativePathStyle())
+        : environment_(environment),
+          out_(out),
+          style_(platform::nativePathStyle()),
+          memory_(environment.memoryBudget)
     {
     }
 
@@ -48,7 +52,7 @@ public:
             // while the key is derived.
             report::ReportGroundwork groundwork(
                 formFolderValues(style_, appDataFolder_, options_.ID, options_.FileName).templatePath,
-                options_.Output, fileDate());
+                options_.Output, fileDate(), &memory_);
             connectDatabase(database);
             budgetYear_ = database.lookupBudgetYear(budgetId_);
             resolvePaths();
@@ -113,7 +117,7 @@ private:
 
     void produceReport(data::Database& database, report::ReportGroundwork& groundwork)
     {
-        report::ReportObjects objects(database, groundwork.takeFonts());
+        report::ReportObjects objects(database, groundwork.takeFonts(), &memory_);
         // OutputStream: the export, fed while the pages are prepared; released on every
         // way out of this stage. A restart makes its writer anew.
         report::ReportExport output(
@@ -121,7 +125,8 @@ private:
                 if (std::exchange(first, false))
                     return groundwork.takeWriter();
                 return report::makeDocumentWriter(format, date);
-            });
+            },
+            &memory_);
         for (int n = 1; n <= 3; ++n)
             openReportQuery(objects.query(n), n);
         // The rows are in memory: the application may use its database while the pages
@@ -150,9 +155,16 @@ private:
         try {
             query.open();
         } catch (const Exception& error) {
-            out_.line("Error Query " + std::to_string(n) + " -> Load File Query: " + path);
-            end(error.line());
+            queryFailed(n, path, error);
+        } catch (const std::bad_alloc& error) {
+            queryFailed(n, path, error);  // the rows did not fit the memory budget
         }
+    }
+
+    void queryFailed(int n, const std::string& path, const std::exception& error)
+    {
+        out_.line("Error Query " + std::to_string(n) + " -> Load File Query: " + path);
+        end(errorLineOf(error));
     }
 
     const RunEnvironment& environment_;
@@ -164,6 +176,9 @@ private:
     std::string budgetId_;
     std::string budgetYear_;
     RunPaths paths_;
+    // Owned here, so every charge on it (the template read on the groundwork's thread,
+    // pages on the export thread) is given back before it goes.
+    MemoryBudget memory_;
 };
 
 }  // namespace

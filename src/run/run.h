@@ -3,6 +3,7 @@
 // report file. Every outcome the run handles ends with exit code 0; the caller learns
 // what happened from the lines on standard output.
 
+#include "base/memory_budget.h"
 #include "run/console.h"
 
 #include <chrono>
@@ -25,6 +26,9 @@ struct RunEnvironment {
     std::chrono::system_clock::time_point instant;
     // SOURCE_DATE_EPOCH: the PDF's creation and modification dates only.
     std::optional<std::time_t> reproducibleDate;
+    // Bytes the run's large pieces may hold together (see MemoryBudget); past it the run
+    // ends with "EOutOfMemory: Out of memory" and writes no file.
+    std::size_t memoryBudget = MemoryBudget::kRunBytes;
 };
 
 // The environment of this process: arguments, data folder, key setting,

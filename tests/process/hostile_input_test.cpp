@@ -240,6 +240,20 @@ TEST_F(HostileInput, QueriesWithoutEndFailWithTheirOpenError)
     }
 }
 
+TEST_F(HostileInput, AScriptTextPastTheMemoryBudgetEndsTheRunWithoutAFile)
+{
+    // Two gigabytes of text: more than the run's whole memory budget, refused before any
+    // of it is made, so the run stays far below its address space.
+    std::string withScript = kTemplate;
+    const std::string root = "<TfrxReport Version=\"6.9.3\"";
+    withScript.replace(withScript.find(root), root.size(),
+                       root +
+                           " ScriptLanguage=\"PascalScript\" ScriptText.Text=\"var s: String;&#13;&#10;begin"
+                           "&#13;&#10;  s := StringOfChar(&#39;x&#39;, 2000000000);&#13;&#10;end.\"");
+    writeFile(templatePath(), withScript);
+    expectRunEndsWith({"EOutOfMemory: Out of memory"});
+}
+
 TEST_F(HostileInput, QueriesThatWriteAreRefusedAndTheDataStays)
 {
     const std::string attached = scratch_ / "attached.db";

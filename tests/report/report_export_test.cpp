@@ -1,5 +1,6 @@
 #include "report/output_file.h"
 
+#include "report/page_memory.h"
 #include "report/report_assembly.h"
 #include "run/regional_settings.h"
 
@@ -270,6 +271,76 @@ TEST(ReportExportThread, AnErrorThatIsNoStandardExceptionComesOutOfFinish)
         out.takePage(numberedPage(n));
     EXPECT_THROW(out.finish(errors), NotAStandardError);
     EXPECT_EQ(log.seenPages(), (std::vector<int>{1, 2, 3}));
+}
+
+// A writer that runs out of memory on page 2.
+class OutOfMemoryWriter final : public engine::DocumentWriter {
+public:
+    void addPage(const engine::PreparedPage& page) override
+    {
+        if (numberOf(page) == 2)
+            throw MemoryBudgetExceeded();
+    }
+    ByteBlocks finish() override { return {}; }
+};
+
+TEST(ReportExportMemory, RunningOutOfMemoryInTheWriterComesOutOfFinishNotAsAnEngineError)
+{
+    for (int pages : {2, 5}) {
+        SCOPED_TRACE(pages);
+        engine::ErrorSink errors;
+        ReportExport out([] { return std::make_unique<OutOfMemoryWriter>(); });
+        for (int n = 1; n <= pages; ++n)
+            out.takePage(numberedPage(n));
+        EXPECT_THROW(out.finish(errors), MemoryBudgetExceeded);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+TEST(ReportExportMemory, PagesOnTheirWayHoldTheirChargeUntilTheyAreExported)
+{
+    const std::size_t onePage = pageBytes(numberedPage(1));
+    MemoryBudget budget(std::size_t{1} << 20);
+    WriterLog log;
+    Gate gate;
+    gate.close();
+    engine::ErrorSink errors;
+    ReportExport out(recordingWriters(log, 0, false, &gate), &budget);
+    out.takePage(numberedPage(1));
+    EXPECT_EQ(budget.used(), onePage);
+    for (int n = 2; n <= int(ReportExport::kPagesInFlight) + 1; ++n)
+        out.takePage(numberedPage(n));
+    // The writer holds one page and the queue the rest.
+    EXPECT_EQ(budget.used(), (ReportExport::kPagesInFlight + 1) * onePage);
+    gate.openNow();
+    EXPECT_EQ(out.finish(errors).size(), expectedBytes(int(ReportExport::kPagesInFlight) + 1).size());
+    EXPECT_EQ(budget.used(), 0u);
+}
+
+TEST(ReportExportMemory, APageThatDoesNotFitIsRefusedWhereItIsHandedOver)
+{
+    MemoryBudget budget(pageBytes(numberedPage(1)) - 1);
+    WriterLog log;
+    ReportExport out(recordingWriters(log), &budget);
+    EXPECT_THROW(out.takePage(numberedPage(1)), MemoryBudgetExceeded);
+    EXPECT_THROW(out.addPage(numberedPage(1)), MemoryBudgetExceeded);
+    EXPECT_EQ(budget.used(), 0u);
+}
+
+TEST(PageMemory, CountsTheTextsLinesAndGlyphsOfAPage)
+{
+    engine::PreparedPage page = numberedPage(1);
+    const std::size_t bare = pageBytes(page);
+    engine::PreparedItem text;
+    engine::TextContent content;
+    content.text = std::string(1000, 'x');
+    engine::TextLine line;
+    line.text = std::string(1000, 'x');
+    line.runs.emplace_back().glyphs.resize(1000);
+    content.lines.push_back(line);
+    text.content = content;
+    page.items.push_back(text);
+    EXPECT_GE(pageBytes(page), bare + 2000 + 1000 * sizeof(engine::Glyph));
 }
 
 TEST(ReportExportThread, AnEndBeforeFinishDropsTheQueuedPagesAndJoins)

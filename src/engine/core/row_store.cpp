@@ -129,7 +129,13 @@ void RowStore::append(std::span<const Variant> row)
     scratch_.push_back(kEndOfRow);
 
     // A row never spans two blocks; one longer than a block gets a block of its own.
-    if (blocks_.empty() || blocks_.back().size() + scratch_.size() > blocks_.back().capacity()) {
+    const bool newBlock =
+        blocks_.empty() || blocks_.back().size() + scratch_.size() > blocks_.back().capacity();
+    const std::size_t indexCapacity =
+        rows_.size() < rows_.capacity() ? rows_.capacity() : std::max<std::size_t>(1, 2 * rows_.capacity());
+    charge_.growTo(blockBytes_ + (newBlock ? std::max(kBlockSize, scratch_.size()) : 0) +
+                   indexCapacity * sizeof(std::uint64_t));
+    if (newBlock) {
         std::string block;
         block.reserve(std::max(kBlockSize, scratch_.size()));
         blockBytes_ += block.capacity();

@@ -3,6 +3,7 @@
 // each row as its bytes and a short tag per value, where a vector of variants costs some
 // 40 bytes a value plus an allocation per row and per longer text.
 
+#include "base/memory_budget.h"
 #include "engine/core/variant.h"
 
 #include <cstddef>
@@ -15,6 +16,12 @@ namespace pt::engine {
 
 class RowStore {
 public:
+    RowStore() = default;
+    // Rows whose blocks and index are charged to `budget` (null: not counted).
+    explicit RowStore(MemoryBudget* budget) : charge_(budget) {}
+
+    // Throws MemoryBudgetExceeded, storing nothing, when the row's room does not fit the
+    // budget.
     void append(std::span<const Variant> row);
 
     std::size_t size() const { return rows_.size(); }
@@ -32,6 +39,7 @@ private:
     std::vector<std::uint64_t> rows_;
     std::size_t blockBytes_ = 0;
     std::string scratch_;  // the row being appended, encoded
+    MemoryCharge charge_;  // bytes(), taken before it grows
 };
 
 }  // namespace pt::engine

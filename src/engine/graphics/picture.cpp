@@ -76,11 +76,28 @@ Raster decode(Format format, std::string_view image)
     return decodeBmp(image);
 }
 
+// Pixels that hold their charge on the budget for as long as anybody keeps them. The
+// charge is taken before `make` allocates them.
+template <class Make>
+std::shared_ptr<const Raster> chargedPixels(MemoryBudget* memory, std::int64_t width, std::int64_t height,
+                                            Make make)
+{
+    struct Charged {
+        MemoryCharge charge;
+        Raster raster;
+    };
+    auto held = std::make_shared<Charged>();
+    held->charge = MemoryCharge(memory);
+    held->charge.grow(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    held->raster = make();
+    return std::shared_ptr<const Raster>(held, &held->raster);
+}
+
 // A picture as stored, decoded each time an exporter asks for its pixels.
 class EncodedPicture final : public PictureSource {
 public:
-    EncodedPicture(std::string bytes, Located where, PictureSize size)
-        : bytes_(std::move(bytes)), where_(where), size_(size)
+    EncodedPicture(std::string bytes, Located where, PictureSize size, MemoryBudget* memory)
+        : bytes_(std::move(bytes)), where_(where), size_(size), memory_(memory)
     {
     }
     int width() const override { return static_cast<int>(size_.width); }
@@ -92,10 +109,17 @@ public:
     std::shared_ptr<const Raster> pixels() const override
     {
         try {
-            return std::make_shared<const Raster>(decode(where_.format, image()));
+            return chargedPixels(memory_, size_.width, size_.height,
+                                 [&] { return decode(where_.format, image()); });
         } catch (const PictureError&) {
             return nullptr;  // damage past the header shows as an empty box
         }
+    }
+    MemoryCharge chargeCopy(std::size_t bytes) const override
+    {
+        MemoryCharge charge(memory_);
+        charge.grow(bytes);
+        return charge;
     }
 
 private:
@@ -104,15 +128,16 @@ private:
     std::string bytes_;
     Located where_;
     PictureSize size_;
+    MemoryBudget* memory_;
 };
 
 }  // namespace
 
-std::shared_ptr<const PictureSource> openPicture(std::string bytes)
+std::shared_ptr<const PictureSource> openPicture(std::string bytes, MemoryBudget* memory)
 {
     const Located where = locate(bytes);
     const PictureSize size = checkedSize(where.format, std::string_view(bytes).substr(where.offset));
-    return std::make_shared<const EncodedPicture>(std::move(bytes), where, size);
+    return std::make_shared<const EncodedPicture>(std::move(bytes), where, size, memory);
 }
 
 DecodedPicture decodePicture(std::string_view bytes)
@@ -127,21 +152,30 @@ DecodedPicture decodePicture(std::string_view bytes)
     return picture;
 }
 
+namespace {
+
+Raster keyedCopy(const Raster& image, Color color)
+{
+    Raster result = image;
+    for (std::size_t i = 0; i + 3 < result.rgba.size(); i += 4)
+        if (result.rgba[i] == color.r && result.rgba[i + 1] == color.g && result.rgba[i + 2] == color.b)
+            result.rgba[i + 3] = 0;
+    return result;
+}
+
+}  // namespace
+
 std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color color)
 {
-    auto result = std::make_shared<Raster>(image);
-    for (std::size_t i = 0; i + 3 < result->rgba.size(); i += 4)
-        if (result->rgba[i] == color.r && result->rgba[i + 1] == color.g && result->rgba[i + 2] == color.b)
-            result->rgba[i + 3] = 0;
-    return result;
+    return std::make_shared<const Raster>(keyedCopy(image, color));
 }
 
 namespace {
 
 class KeyedPicture final : public PictureSource {
 public:
-    KeyedPicture(std::shared_ptr<const PictureSource> picture, Color color)
-        : picture_(std::move(picture)), color_(color)
+    KeyedPicture(std::shared_ptr<const PictureSource> picture, Color color, MemoryBudget* memory)
+        : picture_(std::move(picture)), color_(color), memory_(memory)
     {
     }
     int width() const override { return picture_->width(); }
@@ -150,22 +184,32 @@ public:
     std::shared_ptr<const Raster> pixels() const override
     {
         const auto pixels = picture_->pixels();
-        return pixels ? withTransparentColor(*pixels, color_) : nullptr;
+        if (!pixels)
+            return nullptr;
+        return chargedPixels(memory_, pixels->width, pixels->height,
+                             [&] { return keyedCopy(*pixels, color_); });
+    }
+    MemoryCharge chargeCopy(std::size_t bytes) const override
+    {
+        MemoryCharge charge(memory_);
+        charge.grow(bytes);
+        return charge;
     }
 
 private:
     std::shared_ptr<const PictureSource> picture_;
     Color color_;
+    MemoryBudget* memory_;
 };
 
 }  // namespace
 
 std::shared_ptr<const PictureSource> withTransparentColor(std::shared_ptr<const PictureSource> picture,
-                                                          Color color)
+                                                          Color color, MemoryBudget* memory)
 {
     if (!picture)
         return nullptr;
-    return std::make_shared<const KeyedPicture>(std::move(picture), color);
+    return std::make_shared<const KeyedPicture>(std::move(picture), color, memory);
 }
 
 Rect placePicture(int imageWidth, int imageHeight, const Rect& box, const PictureFit& fit)

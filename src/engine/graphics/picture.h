@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/memory_budget.h"
 #include "engine/prepared/prepared_report.h"
 
 namespace pt::engine {
@@ -37,8 +38,10 @@ struct DecodedPicture {
 // Reads a picture's format and size from its header alone and keeps the bytes for the
 // exporter that draws it. By content (signature), not by a name: PNG, JPEG, or a BMP file
 // (with or without its 14-byte file header, or behind its own 4-byte length). Throws
-// PictureError for bytes we cannot read, PictureTooLargeError above the limit.
-std::shared_ptr<const PictureSource> openPicture(std::string bytes);
+// PictureError for bytes we cannot read, PictureTooLargeError above the limit. Its pixels
+// (4 bytes each) are charged to `memory` (null: not counted) for as long as an exporter
+// keeps them; pixels() throws MemoryBudgetExceeded when they do not fit.
+std::shared_ptr<const PictureSource> openPicture(std::string bytes, MemoryBudget* memory = nullptr);
 
 // The same checks, then the pixels. Throws PictureError.
 DecodedPicture decodePicture(std::string_view bytes);
@@ -50,8 +53,9 @@ std::shared_ptr<const Raster> withTransparentColor(const Raster& image, Color co
 // The picture drawn with every pixel of `color` see-through. Its pixels are the
 // source's with that colour cleared; it offers no JPEG bytes, so a PDF embeds the
 // pixels with their mask rather than the opaque original.
+// The copy of the pixels is charged to `memory` as openPicture's are.
 std::shared_ptr<const PictureSource> withTransparentColor(std::shared_ptr<const PictureSource> picture,
-                                                          Color color);
+                                                          Color color, MemoryBudget* memory = nullptr);
 
 // The picture object's sizing flags, as the template gives them.
 struct PictureFit {

@@ -12,7 +12,7 @@ std::shared_ptr<const PictureSource> PictureCatalog::open(std::string_view bytes
         return known->second;
     std::shared_ptr<const PictureSource> picture;
     try {
-        picture = openPicture(std::string(bytes));
+        picture = openPicture(std::string(bytes), memory_);
     } catch (const PictureTooLargeError& error) {
         errors_.add(owner.empty() ? std::string(error.what()) : std::string(owner) + ": " + error.what());
     } catch (const PictureError&) {
@@ -30,7 +30,7 @@ std::shared_ptr<const PictureSource> PictureCatalog::withTransparentColor(
     const std::uint32_t rgb = std::uint32_t(color.r) << 16 | std::uint32_t(color.g) << 8 | color.b;
     auto& keyed = keyed_[{picture.get(), rgb}];
     if (!keyed)
-        keyed = engine::withTransparentColor(picture, color);
+        keyed = engine::withTransparentColor(picture, color, memory_);
     return keyed;
 }
 

@@ -4,6 +4,7 @@
 // and store it once. A picture over the size limit is refused once, as an engine error,
 // and draws nothing.
 
+#include "base/memory_budget.h"
 #include "engine/core/error_sink.h"
 #include "engine/prepared/prepared_report.h"
 
@@ -19,6 +20,9 @@ namespace pt::engine {
 class PictureCatalog {
 public:
     explicit PictureCatalog(ErrorSink& errors) : errors_(errors) {}
+    // The pixels of the pictures opened from now on are charged to `memory` when an
+    // exporter decodes them (null: not counted).
+    void chargePixelsTo(MemoryBudget* memory) { memory_ = memory; }
     PictureCatalog(const PictureCatalog&) = delete;
     PictureCatalog& operator=(const PictureCatalog&) = delete;
 
@@ -31,6 +35,7 @@ public:
 
 private:
     ErrorSink& errors_;
+    MemoryBudget* memory_ = nullptr;
     // Every picture met so far by its bytes; null for one that draws nothing.
     std::map<std::string, std::shared_ptr<const PictureSource>, std::less<>> known_;
     std::map<std::pair<const PictureSource*, std::uint32_t>, std::shared_ptr<const PictureSource>> keyed_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace pt::engine::layout {
 
@@ -19,10 +20,11 @@ ReportBuilder::ReportBuilder(const model::Report& report, PrepareEnvironment& en
       budget_(env.stepBudget),
       layouter_(env.fonts),
       context_(report, env.formatSettings, state_, aggregates_, overrides_),
-      interpreter_(context_, budget_),
+      interpreter_(context_, budget_, env.memoryBudget),
       renderer_(interpreter_, context_, layouter_, overrides_, env.errors)
 {
     state_.now = env.now;
+    renderer_.pictures().chargePixelsTo(env.memoryBudget);
     context_.setEngineMethods([this](std::string_view method, const std::vector<Variant>& args) {
         return engineMethod(method, args);
     });
@@ -81,6 +83,8 @@ void ReportBuilder::build(PageSink& pages)
             aggregates_.startPass(Forecasting::Record, &forecast_);
             try {
                 runPass();
+            } catch (const std::bad_alloc&) {
+                throw;
             } catch (const std::exception&) {
                 if (recordOnly_)
                     throw;
@@ -111,6 +115,8 @@ void ReportBuilder::build(PageSink& pages)
         cursor_.finishPages();
     } catch (const PageSinkFailure& failure) {
         std::rethrow_exception(failure.error);
+    } catch (const std::bad_alloc&) {
+        throw;  // no report is made without memory: the run fails as a whole
     } catch (const std::exception& e) {
         env_.errors.add(currentObject_.empty() ? std::string(e.what()) : currentObject_ + ": " + e.what());
         finishAfterError();

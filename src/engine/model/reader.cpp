@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -156,7 +157,10 @@ std::vector<Attributes> streamItems(const StreamValue& value, int codePage)
 
 class TemplateReader {
 public:
-    TemplateReader(ErrorSink& errors, int fileCodePage) : errors_(errors), fileCodePage_(fileCodePage) {}
+    TemplateReader(ErrorSink& errors, int fileCodePage, MemoryCharge& model)
+        : errors_(errors), fileCodePage_(fileCodePage), model_(model)
+    {
+    }
 
     Report read(const pugi::xml_node& root)
     {
@@ -213,6 +217,18 @@ private:
             return codePage ? codePage : fileCodePage_;
         }
         return inherited;
+    }
+
+    // Charges an object of the model before it is made: its own size and its raw
+    // attributes, which it keeps, each in a tree node of its own (the two texts and the
+    // node's links and allocation header).
+    void charge(std::size_t objectBytes, const Attributes& attributes)
+    {
+        constexpr std::size_t kEntryBytes = sizeof(Attributes::value_type) + 48;
+        std::size_t bytes = objectBytes;
+        for (const auto& attribute : attributes)
+            bytes += kEntryBytes + attribute.first.size() + attribute.second.size();
+        model_.grow(bytes);
     }
 
     Attributes decodeAttributes(const pugi::xml_node& node, int codePage) const
@@ -331,7 +347,9 @@ private:
         page->kind = kind;
         page->className = node.name();
         int codePage = codePageOf(node, fileCodePage_);
-        readPageProperties(decodeAttributes(node, codePage), *page);
+        Attributes attributes = decodeAttributes(node, codePage);
+        charge(sizeof(Page), attributes);
+        readPageProperties(attributes, *page);
         readPageChildren(node, *page, report, codePage, 0);
         report.pages.push_back(std::move(page));
     }
@@ -379,7 +397,9 @@ private:
         band->kind = kind;
         band->className = child.name();
         int bandCodePage = codePageOf(child, codePage);
-        readBandProperties(decodeAttributes(child, bandCodePage), page.font, *band);
+        Attributes attributes = decodeAttributes(child, bandCodePage);
+        charge(sizeof(Band), attributes);
+        readBandProperties(attributes, page.font, *band);
         Band& added = *band;
         page.bands.push_back(std::move(band));
         readBandChildren(child, added, page, report, bandCodePage, depth);
@@ -388,11 +408,12 @@ private:
     std::unique_ptr<View> readView(const pugi::xml_node& node, ViewKind kind, const FontSpec& parentFont,
                                    const Report& report, int inheritedCodePage)
     {
+        int codePage = codePageOf(node, inheritedCodePage);
+        Attributes attributes = decodeAttributes(node, codePage);
+        charge(sizeof(View), attributes);
         auto view = std::make_unique<View>();
         view->kind = kind;
         view->className = node.name();
-        int codePage = codePageOf(node, inheritedCodePage);
-        Attributes attributes = decodeAttributes(node, codePage);
         const Style* style = nullptr;
         if (const std::string* name = attributeValue(attributes, "Style"); name && !name->empty())
             style = report.findStyle(*name);
@@ -410,6 +431,7 @@ private:
             forEachElement(child, [&](const pugi::xml_node& item) {
                 engine::DisplayFormat format;
                 Attributes attributes = decodeAttributes(item, codePage);
+                charge(sizeof(format), attributes);
                 readDisplayFormat(PropertyReader(attributes), format);
                 memo->formats.push_back(std::move(format));
             });
@@ -421,6 +443,7 @@ private:
                 highlight.font = view.font;
                 highlight.font.color = engine::Color::rgb(255, 0, 0);
                 Attributes attributes = decodeAttributes(item, codePageOf(item, codePage));
+                charge(sizeof(highlight), attributes);
                 readHighlight(PropertyReader(attributes), highlight);
                 if (!trimView(highlight.condition).empty())
                     memo->highlights.push_back(std::move(highlight));
@@ -436,6 +459,7 @@ private:
 
     ErrorSink& errors_;
     int fileCodePage_;
+    MemoryCharge& model_;
 };
 
 // The file's bytes as a UTF-8 XML text: a UTF-16 file (by its byte-order mark) is
@@ -451,10 +475,24 @@ std::string xmlBytes(std::string_view bytes)
     return std::string(bytes);
 }
 
-// Parses a template; a broken text becomes a load error and whatever was parsed stays.
-bool parseTemplate(std::string_view bytes, pugi::xml_document& doc, ErrorSink& errors)
+// What the parsed document of `text` takes, charged before it is parsed: the text as
+// the parser copies it and a node for each element and attribute (pugixml's own node
+// records: 64 and 40 bytes), counted by their markup.
+std::size_t documentBytes(std::string_view text)
 {
+    constexpr std::size_t kElementBytes = 64, kAttributeBytes = 40;
+    const auto elements = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+    const auto attributes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '='));
+    return text.size() + elements * kElementBytes + attributes * kAttributeBytes;
+}
+
+// Parses a template; a broken text becomes a load error and whatever was parsed stays.
+// The document is charged to `document` (the text made from `bytes` included).
+bool parseTemplate(std::string_view bytes, pugi::xml_document& doc, ErrorSink& errors, MemoryCharge& document)
+{
+    document.grow(bytes.size());
     std::string text = xmlBytes(bytes);
+    document.grow(documentBytes(text));
     pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
     if (!result) {
@@ -487,9 +525,9 @@ std::string joinPath(const std::string& folder, const std::string& name)
 
 // Reads the document of a template with all its parents merged into it.
 bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::string& folder, int depth,
-                        pugi::xml_document& doc)
+                        pugi::xml_document& doc, MemoryCharge& document)
 {
-    if (!parseTemplate(bytes, doc, errors))
+    if (!parseTemplate(bytes, doc, errors, document))
         return false;
     pugi::xml_node root = doc.document_element();
     if (!isInheritedRoot(root))
@@ -504,8 +542,9 @@ bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::st
         errors.add("Cannot load the parent report \"" + parentName + "\"");
         return false;
     }
+    document.grow(parentBytes->size());
     pugi::xml_document parent;
-    if (!loadMergedDocument(*parentBytes, errors, folder, depth + 1, parent))
+    if (!loadMergedDocument(*parentBytes, errors, folder, depth + 1, parent, document))
         return false;
     mergeInherited(parent, root, errors);
     doc.reset(parent);
@@ -514,21 +553,26 @@ bool loadMergedDocument(std::string_view bytes, ErrorSink& errors, const std::st
 
 }  // namespace
 
-Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std::string& folder)
+Report loadReportFromBytes(std::string_view bytes, ErrorSink& errors, const std::string& folder,
+                           MemoryCharge* model)
 {
+    MemoryCharge uncounted;
+    MemoryCharge& modelCharge = model ? *model : uncounted;
+    // The document goes when the model is read; the model stays charged to its owner.
+    MemoryCharge document(modelCharge.budget());
     pugi::xml_document doc;
-    if (!loadMergedDocument(bytes, errors, folder, 0, doc))
+    if (!loadMergedDocument(bytes, errors, folder, 0, doc, document))
         return Report{};
     pugi::xml_node root = doc.document_element();
     if (!isNamed(root, "TfrxReport")) {
         errors.add(cannotFindClass(root.name()));
         return Report{};
     }
-    TemplateReader reader(errors, guessFileCodePage(bytes));
+    TemplateReader reader(errors, guessFileCodePage(bytes), modelCharge);
     return reader.read(root);
 }
 
-Report loadReportFromFile(const std::string& path, ErrorSink& errors)
+Report loadReportFromFile(const std::string& path, ErrorSink& errors, MemoryCharge* model)
 {
     std::optional<std::string> bytes = readFileBytes(path);
     if (!bytes)
@@ -538,7 +582,7 @@ Report loadReportFromFile(const std::string& path, ErrorSink& errors)
     std::string folder(parent.begin(), parent.end());
     if (folder.empty())
         folder = ".";
-    return loadReportFromBytes(*bytes, errors, folder);
+    return loadReportFromBytes(*bytes, errors, folder, model);
 }
 
 void setVariable(Report& report, std::string_view name, std::string value)

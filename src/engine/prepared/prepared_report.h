@@ -5,6 +5,7 @@
 // font sizes are in points. Text is laid out once, by the layout stage, so every
 // exporter places the same glyphs at the same positions.
 
+#include "base/memory_budget.h"
 #include "engine/core/drawing_style.h"
 #include "engine/core/geometry.h"
 
@@ -124,8 +125,17 @@ public:
     // else empty.
     virtual std::string_view jpegBytes() const = 0;
     // The pixels, decoded anew on every call: an exporter keeps what it reuses. Null when
-    // the picture turns out to be damaged, which leaves its box empty.
+    // the picture turns out to be damaged, which leaves its box empty. They hold their
+    // share of the run's memory budget while they live; throws MemoryBudgetExceeded when
+    // they do not fit.
     virtual std::shared_ptr<const Raster> pixels() const = 0;
+    // A charge of `bytes` on the budget the pixels are charged to, for what an exporter
+    // keeps made from them (a drawing surface); empty when they are not counted.
+    virtual MemoryCharge chargeCopy(std::size_t bytes) const
+    {
+        static_cast<void>(bytes);
+        return {};
+    }
 };
 
 // A picture whose pixels are at hand already.

@@ -97,13 +97,22 @@ std::string nameCase(const std::string& s)
 }
 
 std::string replaceText(const std::string& s, const std::string& from, const std::string& to,
-                        std::int64_t flags)
+                        std::int64_t flags, const ValueRules& rules)
 {
     if (from.empty())
         return s;
     const bool all = flags & 1, ignoreCase = flags & 2;
     const std::string hay = ignoreCase ? lowerText(s) : s;
     const std::string needle = ignoreCase ? lowerText(from) : from;
+    if (to.size() > from.size()) {
+        // Each replacement can grow the text: its length is known before it is made.
+        std::size_t found = 0;
+        for (std::size_t at = hay.find(needle); at != std::string::npos;
+             at = hay.find(needle, at + needle.size()))
+            if (++found, !all)
+                break;
+        requireTextRoom(rules, s.size() + found * (to.size() - from.size()));
+    }
     // The case mapping keeps each letter's byte length, so offsets in hay are offsets in s.
     std::string out;
     std::size_t at = 0;
@@ -241,7 +250,7 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"AnsiLowerCase", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(lowerText(str(a, 0, r))); }}},
         {"NameCase", {1, 1, [](const Args& a, const ValueRules& r) { return Variant(nameCase(str(a, 0, r))); }}},
         {"StringReplace", {3, 4, [](const Args& a, const ValueRules& r) {
-             return Variant(replaceText(str(a, 0, r), str(a, 1, r), str(a, 2, r), a.size() > 3 ? integer(a, 3, r) : 0));
+             return Variant(replaceText(str(a, 0, r), str(a, 1, r), str(a, 2, r), a.size() > 3 ? integer(a, 3, r) : 0, r));
          }}},
         {"QuotedStr", {1, 1, [](const Args& a, const ValueRules& r) {
              std::string out = "'";
@@ -252,8 +261,10 @@ const std::map<std::string, Entry, LessIgnoreCase>& table()
         {"StringOfChar", {2, 2, [](const Args& a, const ValueRules& r) {
              const auto codes = decodeUtf8(str(a, 0, r));
              std::string one = codes.empty() ? std::string() : encodeUtf8(codes.front());
+             const std::int64_t count = std::max<std::int64_t>(0, integer(a, 1, r));
+             requireTextRoom(r, std::size_t(count) * one.size());
              std::string out;
-             for (std::int64_t i = 0; i < integer(a, 1, r); ++i)
+             for (std::int64_t i = 0; i < count; ++i)
                  out += one;
              return Variant(out);
          }}},
@@ -415,6 +426,15 @@ const std::map<std::string, Variant, LessIgnoreCase>& constants()
 
 namespace {
 
+// A text longer than the budget's room goes no further, whichever function made it: the
+// functions that can make one far longer than their arguments check before they do.
+Variant checkedText(Variant result, const ValueRules& rules)
+{
+    if (result.is<std::string>())
+        requireTextRoom(rules, result.get<std::string>().size());
+    return result;
+}
+
 void requireCount(const Entry& entry, std::size_t count, std::string_view name)
 {
     if (count < entry.minArgs || count > entry.maxArgs)
@@ -440,7 +460,7 @@ std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Expr
     for (const auto& a : args)
         values.push_back(site.evaluate(*a));
     requireCount(entry, values.size(), it->first);
-    return entry.onValues(values, site.rules());
+    return checkedText(entry.onValues(values, site.rules()), site.rules());
 }
 
 std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Variant>& args,
@@ -451,7 +471,7 @@ std::optional<Variant> callBuiltin(std::string_view name, const std::vector<Vari
     if (it == entries.end() || !it->second.onValues)
         return std::nullopt;
     requireCount(it->second, args.size(), it->first);
-    return it->second.onValues(args, rules);
+    return checkedText(it->second.onValues(args, rules), rules);
 }
 
 bool isBuiltin(std::string_view name) { return table().contains(name); }

@@ -65,6 +65,7 @@ Variant insertCharacters(const ArgumentNodes& a, CallSite& s)
     auto codes = decodeUtf8(toString(s.evaluate(*a[1]), s.rules()));
     std::int64_t index = toInteger(s.evaluate(*a[2]), s.rules());
     index = std::clamp<std::int64_t>(index, 1, std::int64_t(codes.size()) + 1);
+    requireTextRoom(s.rules(), (codes.size() + piece.size()) * (sizeof(char32_t) + 4));
     codes.insert(codes.begin() + (index - 1), piece.begin(), piece.end());
     s.assign(*a[1], encodeUtf8(codes));
     return Variant{};
@@ -74,6 +75,8 @@ Variant setTextLength(const ArgumentNodes& a, CallSite& s)
 {
     auto codes = decodeUtf8(toString(s.evaluate(*a[0]), s.rules()));
     const std::int64_t length = std::max<std::int64_t>(0, toInteger(s.evaluate(*a[1]), s.rules()));
+    // Code points while it is made, then the text; up to four bytes each.
+    requireTextRoom(s.rules(), std::size_t(length) * (sizeof(char32_t) + 4));
     codes.resize(std::size_t(length), ' ');
     s.assign(*a[0], encodeUtf8(codes));
     return Variant{};

@@ -14,8 +14,8 @@
 
 namespace pt::engine::script {
 
-Interpreter::Interpreter(EvalContext& context, StepBudget& budget)
-    : context_(context), budget_(budget), state_(std::make_unique<State>())
+Interpreter::Interpreter(EvalContext& context, StepBudget& budget, MemoryBudget* memory)
+    : context_(context), budget_(budget), memory_(memory), state_(std::make_unique<State>())
 {
 }
 
@@ -31,7 +31,7 @@ Interpreter::~Interpreter() = default;
 
 ValueRules Interpreter::rules() const
 {
-    return ValueRules{&context_.formatSettings(), context_.options().convertNulls, context_.now()};
+    return ValueRules{&context_.formatSettings(), context_.options().convertNulls, context_.now(), memory_};
 }
 
 namespace {

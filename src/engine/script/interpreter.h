@@ -27,7 +27,8 @@ public:
     // Statements, loop turns, routine calls and variable evaluations draw on `budget`,
     // which may be shared with the rest of preparation; without one the interpreter
     // keeps a default budget of its own.
-    Interpreter(EvalContext& context, StepBudget& budget);
+    // The texts it makes must fit the room `memory` leaves (null: not counted).
+    Interpreter(EvalContext& context, StepBudget& budget, MemoryBudget* memory = nullptr);
     explicit Interpreter(EvalContext& context);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
@@ -72,6 +73,7 @@ private:
     EvalContext& context_;
     std::unique_ptr<StepBudget> ownBudget_;
     StepBudget& budget_;
+    MemoryBudget* memory_ = nullptr;
     std::unique_ptr<State> state_;
 };
 

@@ -352,6 +352,12 @@ int compareValues(const Variant& left, const Variant& right, const ValueRules& r
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+void requireTextRoom(const ValueRules& rules, std::size_t bytes)
+{
+    if (rules.memory)
+        rules.memory->requireRoom(bytes);
+}
+
 Variant applyBinary(BinaryOp op, const Variant& left, const Variant& right, const ValueRules& rules)
 {
     const bool isComparison = op >= BinaryOp::Equal;
@@ -376,8 +382,10 @@ Variant applyBinary(BinaryOp op, const Variant& left, const Variant& right, cons
 
     switch (op) {
     case BinaryOp::Add:
-        if (left.is<std::string>() && right.is<std::string>())
+        if (left.is<std::string>() && right.is<std::string>()) {
+            requireTextRoom(rules, left.get<std::string>().size() + right.get<std::string>().size());
             return left.get<std::string>() + right.get<std::string>();
+        }
         return arithmetic(op, left, right, rules);
     case BinaryOp::Subtract:
     case BinaryOp::Multiply:

@@ -5,6 +5,7 @@
 // integers. Null follows the ConvertNulls option: converted to 0 or '' when on,
 // otherwise the operation yields null (comparisons: null equals only null).
 
+#include "base/memory_budget.h"
 #include "engine/core/variant.h"
 #include "engine/format/format_settings.h"
 
@@ -19,7 +20,14 @@ struct ValueRules {
     // The run's instant in local time: what Date, Time and Now give, and the year a
     // date text without one (or with two digits) is placed by.
     DateTime now;
+    // The run's memory budget (null: not counted): a text the script makes must fit the
+    // room it leaves.
+    MemoryBudget* memory = nullptr;
 };
+
+// Throws MemoryBudgetExceeded when a text of `bytes` would not fit the room rules.memory
+// leaves; taken before the text is made.
+void requireTextRoom(const ValueRules& rules, std::size_t bytes);
 
 enum class BinaryOp {
     Add,

@@ -88,5 +88,25 @@ TEST(MemoryDataset, ReadsTheCurrentRowAndWalksAgain)
     EXPECT_TRUE(data.value(7).isNull());  // no such field
 }
 
+TEST(RowStore, ChargesItsBlocksAndIndexBeforeTheyGrow)
+{
+    MemoryBudget budget(2 * RowStore::kBlockSize + 4096);
+    const std::vector<Variant> row{std::string(RowStore::kBlockSize / 2, 'x')};
+    {
+        RowStore rows(&budget);
+        rows.append(row);
+        rows.append(row);  // a second block: the first holds one row of half its size
+        EXPECT_GE(budget.used(), rows.bytes());
+        EXPECT_THROW(rows.append(row), MemoryBudgetExceeded);
+        EXPECT_EQ(rows.size(), 2u) << "a refused row is not stored";
+        std::vector<Variant> values;
+        rows.read(1, values);
+        EXPECT_EQ(values, row);
+        RowStore moved = std::move(rows);
+        EXPECT_EQ(moved.size(), 2u);
+    }
+    EXPECT_EQ(budget.used(), 0u) << "the rows give their charge back when they go";
+}
+
 }  // namespace
 }  // namespace pt::engine

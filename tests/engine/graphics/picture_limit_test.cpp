@@ -233,5 +233,42 @@ TEST(PictureCatalog, ATransparentColourClearsThosePixelsOnly)
     EXPECT_EQ(pixels->rgba, (std::vector<std::uint8_t>{255, 255, 255, 0, 10, 20, 30, 255}));
 }
 
+TEST(PictureMemory, DecodedPixelsHoldTheirChargeWhileTheyLive)
+{
+    // The small PNG (2 x 1: 8 bytes of pixels) under a budget of three decodings.
+    MemoryBudget budget(24);
+    const auto picture = openPicture(smallPng(), &budget);
+    const auto keyed = withTransparentColor(picture, Color::rgb(10, 20, 30), &budget);
+    {
+        const auto pixels = picture->pixels();
+        EXPECT_EQ(budget.used(), 8u);
+        // The keyed copy is made from pixels of its own, given back once it is made.
+        const auto copy = keyed->pixels();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->rgba[3], 0);
+        EXPECT_EQ(budget.used(), 16u);
+        const auto third = picture->pixels();
+        EXPECT_EQ(budget.used(), 24u);
+        EXPECT_THROW(picture->pixels(), MemoryBudgetExceeded);
+        EXPECT_THROW(picture->chargeCopy(1), MemoryBudgetExceeded);
+        EXPECT_EQ(budget.used(), 24u);
+    }
+    EXPECT_EQ(budget.used(), 0u);
+    const MemoryCharge surface = picture->chargeCopy(8);
+    EXPECT_EQ(budget.used(), 8u);
+}
+
+TEST(PictureMemory, TheCatalogChargesThePicturesItOpens)
+{
+    ErrorSink errors;
+    PictureCatalog catalog(errors);
+    MemoryBudget budget(4);  // less than the small PNG's pixels
+    catalog.chargePixelsTo(&budget);
+    const auto picture = catalog.open(smallPng(), "Picture1");
+    ASSERT_TRUE(picture);
+    EXPECT_THROW(picture->pixels(), MemoryBudgetExceeded);
+    EXPECT_EQ(budget.used(), 0u);
+}
+
 }  // namespace
 }  // namespace pt::engine

@@ -245,8 +245,12 @@ private:
         PictureSurfaces::Entry entry;
         if (auto kept = pictures_.previous.extract(key))
             entry = std::move(kept.mapped());
-        else
-            entry = {picture, makeSurface(*picture)};
+        else {
+            entry.picture = picture;
+            entry.charge =
+                picture->chargeCopy(std::size_t(picture->width()) * std::size_t(picture->height()) * 4);
+            entry.surface = makeSurface(*picture);
+        }
         return pictures_.current.emplace(key, std::move(entry)).first->second.surface.get();
     }
 

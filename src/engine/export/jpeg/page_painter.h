@@ -28,6 +28,7 @@ struct PictureSurfaces {
     struct Entry {
         std::shared_ptr<const PictureSource> picture;
         Surface surface;
+        MemoryCharge charge;  // the surface's pixels on the run's memory budget
     };
     std::map<const PictureSource*, Entry> current, previous;
 };
