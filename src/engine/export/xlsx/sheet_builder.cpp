@@ -1,6 +1,7 @@
 #include "engine/export/xlsx/sheet_builder.h"
 
 #include "base/markup.h"
+#include "engine/export/xlsx/cell_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -285,12 +286,34 @@ void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string&
     Cell& cell = cells_[row][col];
     std::string shown;
     if (cell.hasValue)
-        shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string())
-                              : std::string(texts_[strings_[cell.sharedString]]);
+        shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string()) : cellText(cell);
     shown = shown.empty() ? text : shown + "\n" + text;
     cell.hasValue = true;
     cell.isNumber = false;
-    cell.sharedString = sharedString(shown);
+    setCellText(cell, textNumber(shown));
+}
+
+void SheetBuilder::setCellText(Cell& cell, std::uint32_t text)
+{
+    cell.continuation.clear();
+    const std::vector<std::string_view> pieces = cellPieces(texts_[text]);
+    if (pieces.size() == 1) {
+        if (text >= stringOfText_.size())
+            stringOfText_.resize(text + 1, 0);
+        cell.sharedString = sharedStringOfText(text);
+        return;
+    }
+    cell.sharedString = sharedString(std::string(pieces.front()));
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        cell.continuation.push_back(sharedString(std::string(pieces[i])));
+}
+
+std::string SheetBuilder::cellText(const Cell& cell) const
+{
+    std::string text(texts_[strings_[cell.sharedString]]);
+    for (const std::size_t piece : cell.continuation)
+        text += texts_[strings_[piece]];
+    return text;
 }
 
 bool SheetBuilder::isFree(const CellRange& r) const
@@ -337,7 +360,7 @@ bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCells
         first.number = numbers_[item.text];
     } else if (item.text != kNoText) {
         first.hasValue = true;
-        first.sharedString = sharedStringOfText(item.text);
+        setCellText(first, item.text);
     }
     if (!range.single())
         merges_.push_back(
@@ -398,7 +421,7 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
         piece_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
                   "\" customHeight=\"1\">";
         auto row = cells_.find(r);
-        if (row != cells_.end())
+        if (row != cells_.end()) {
             for (const auto& [col, cell] : row->second) {
                 piece_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
                 if (!cell.hasValue)
@@ -408,6 +431,13 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
                 else
                     piece_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
             }
+            // Every grid cell lies left of the last column edge's index.
+            std::size_t next = columns_.edgeCount();
+            for (const auto& [col, cell] : row->second)
+                for (const std::size_t piece : cell.continuation)
+                    piece_ += "<c r=\"" + cellReference(r, next++) + "\" t=\"s\"><v>" +
+                              std::to_string(piece) + "</v></c>";
+        }
         piece_ += "</row>";
         flushPiece();
     }

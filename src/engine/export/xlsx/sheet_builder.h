@@ -23,6 +23,10 @@
 
 namespace pt::engine::xlsx {
 
+// A text longer than a cell holds (kMaxCellCharacters) keeps all its characters: its
+// first piece stays in its cell, the later pieces follow in order on the same row in the
+// columns right of every grid column, the pieces of the row's cells one after another
+// from left to right.
 class SheetBuilder {
 public:
     // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
@@ -68,6 +72,8 @@ private:
         bool isNumber = false;
         double number = 0;
         std::size_t sharedString = 0;
+        // A text beyond a cell's limit: the shared strings of its later pieces.
+        std::vector<std::size_t> continuation;
         const ItemRecord* source = nullptr;  // the item whose value it shows
     };
 
@@ -117,6 +123,9 @@ private:
     bool isFree(const CellRange& r) const;
     std::optional<std::pair<std::size_t, std::size_t>> firstFreeCell(const CellRange& r) const;
     void joinText(std::size_t row, std::size_t col, const std::string& text);
+    // Gives a string cell its text, in pieces when it is longer than a cell holds.
+    void setCellText(Cell& cell, std::uint32_t text);
+    std::string cellText(const Cell& cell) const;
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
     std::uint32_t textNumber(std::string_view text);
