@@ -206,17 +206,32 @@ void SheetBuilder::finish()
     xEdgeIndex_.clear();
     stringOfText_.assign(texts_.size(), 0);
     writeHead();
+    std::size_t sheetFirstPage = 0;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
-        const bool last = p + 1 == pages_.size();
+        const std::size_t endRow = p + 1 == pages_.size() ? rowHeights_.size() : pages_[p + 1].firstRow;
+        if (p > sheetFirstPage && endRow - sheetFirstRow_ > rowsPerSheet_) {
+            endSheet(sheetFirstPage, p);
+            sheetFirstPage = p;
+            sheetFirstRow_ = pages_[p].firstRow;
+            writeHead();
+        }
         unpackItems(pages_[p]);
         placePage();
-        writeRows(pages_[p].firstRow, last ? rowHeights_.size() : pages_[p + 1].firstRow);
+        writeRows(pages_[p].firstRow, endRow);
         cells_.clear();
         occupied_.clear();
     }
-    writeTail();
+    endSheet(sheetFirstPage, pages_.size());
+}
+
+void SheetBuilder::endSheet(std::size_t firstPage, std::size_t endPage)
+{
+    writeTail(firstPage, endPage);
     flushPiece(true);
     sheet_.finish();
+    sheets_.push_back(std::move(sheet_));
+    sheet_ = DeflatedPart();
+    merges_.clear();
 }
 
 void SheetBuilder::flushPiece(bool always)
@@ -418,12 +433,14 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
 {
     for (std::size_t r = firstRow; r < endRow; ++r) {
         double points = std::round(rowHeights_[r] * kPtPerPx * 100) / 100;
-        piece_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
+        const std::size_t sheetRow = r - sheetFirstRow_;
+        piece_ += "<row r=\"" + std::to_string(sheetRow + 1) + "\" ht=\"" + formatNumber(points) +
                   "\" customHeight=\"1\">";
         auto row = cells_.find(r);
         if (row != cells_.end()) {
             for (const auto& [col, cell] : row->second) {
-                piece_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
+                piece_ +=
+                    "<c r=\"" + cellReference(sheetRow, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
                 if (!cell.hasValue)
                     piece_ += "/>";
                 else if (cell.isNumber)
@@ -443,14 +460,14 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
     }
 }
 
-void SheetBuilder::writeTail()
+void SheetBuilder::writeTail(std::size_t firstPage, std::size_t endPage)
 {
     piece_ += "</sheetData>";
     if (!merges_.empty()) {
         piece_ += "<mergeCells count=\"" + std::to_string(merges_.size()) + "\">";
         for (const auto& m : merges_) {
-            piece_ += "<mergeCell ref=\"" + cellReference(m.firstRow, m.firstCol) + ":" +
-                      cellReference(m.lastRow, m.lastCol) + "\"/>";
+            piece_ += "<mergeCell ref=\"" + cellReference(m.firstRow - sheetFirstRow_, m.firstCol) + ":" +
+                      cellReference(m.lastRow - sheetFirstRow_, m.lastCol) + "\"/>";
             flushPiece();
         }
         piece_ += "</mergeCells>";
@@ -468,12 +485,13 @@ void SheetBuilder::writeTail()
     if (headerText_)
         piece_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                   "</oddHeader></headerFooter>";
-    if (pages_.size() > 1) {
-        const std::string count = std::to_string(pages_.size() - 1);
+    if (endPage - firstPage > 1) {
+        const std::string count = std::to_string(endPage - firstPage - 1);
         piece_ += "<rowBreaks count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
-        // A break after the last row of every page but the final one.
-        for (std::size_t p = 1; p < pages_.size(); ++p) {
-            piece_ += "<brk id=\"" + std::to_string(pages_[p].firstRow) + "\" max=\"16383\" man=\"1\"/>";
+        // A break after the last row of every page of the sheet but its final one.
+        for (std::size_t p = firstPage + 1; p < endPage; ++p) {
+            piece_ += "<brk id=\"" + std::to_string(pages_[p].firstRow - sheetFirstRow_) +
+                      "\" max=\"16383\" man=\"1\"/>";
             flushPiece();
         }
         piece_ += "</rowBreaks>";

@@ -30,13 +30,20 @@ namespace pt::engine::xlsx {
 class SheetBuilder {
 public:
     // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
-    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024) : pieceSize_(pieceSize) {}
+    // Pages continue on a further sheet, from its first row, once the next page's rows
+    // would not fit into `rowsPerSheet`; a page is never cut (a page of more rows than a
+    // sheet holds, some hundred metres of paper, would still take a sheet of its own).
+    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024, std::size_t rowsPerSheet = kMaxSheetRows)
+        : pieceSize_(pieceSize), rowsPerSheet_(rowsPerSheet)
+    {
+    }
 
     void addPage(const PreparedPage& page);
 
     // Places every page's cells on the finished grid; then the parts below can be taken.
     void finish();
-    DeflatedPart takeSheet() { return std::move(sheet_); }
+    // The sheets, in order; one at least.
+    std::vector<DeflatedPart> takeSheets() { return std::move(sheets_); }
     DeflatedPart takeSharedStrings();
     std::string stylesXml() const { return styles_.xml(); }
 
@@ -107,8 +114,11 @@ private:
     std::vector<std::uint32_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
     StyleTable styles_;
     std::size_t pieceSize_;
-    std::string piece_;  // sheet text not yet deflated
-    DeflatedPart sheet_;
+    std::size_t rowsPerSheet_;
+    std::size_t sheetFirstRow_ = 0;  // the report row that is the sheet's first
+    std::string piece_;              // sheet text not yet deflated
+    DeflatedPart sheet_;             // the sheet being written
+    std::vector<DeflatedPart> sheets_;
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
                     std::size_t rowOffset, bool withValue);
@@ -133,7 +143,9 @@ private:
     void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
     void writeHead();
-    void writeTail();
+    // Ends the sheet that holds pages [firstPage, endPage).
+    void writeTail(std::size_t firstPage, std::size_t endPage);
+    void endSheet(std::size_t firstPage, std::size_t endPage);
 };
 
 }  // namespace pt::engine::xlsx
