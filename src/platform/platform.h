@@ -33,6 +33,10 @@ bool folderExists(const std::string& path);
 // Creates one folder; throws EInOutError naming the system's error text.
 void createFolder(const std::string& path);
 
+// The system's text for a file name it cannot take: Windows' invalid-name error; on
+// POSIX, whose names take any byte but "/" and NUL, the invalid-argument error.
+std::string invalidFileNameText();
+
 // True when something that is not a folder exists at `path` (links followed).
 bool fileExists(const std::string& path);
 

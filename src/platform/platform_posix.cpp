@@ -84,6 +84,8 @@ void createFolder(const std::string& path)
         throw EInOutError("Cannot create folder \"" + path + "\". " + systemText(errno));
 }
 
+std::string invalidFileNameText() { return systemText(EINVAL); }
+
 bool fileExists(const std::string& path)
 {
     struct stat info {};

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <string>
 
 namespace pt::platform {
 
@@ -83,7 +85,9 @@ std::string environmentText(const std::string& name)
 
 std::vector<std::string> programArguments(int, char**)
 {
-    return splitWindowsCommandLine(toUtf8(::GetCommandLineW()));
+    const wchar_t* commandLine = ::GetCommandLineW();
+    return splitWindowsCommandLine(
+        utf16ToUtf8(std::u16string(commandLine, commandLine + ::wcslen(commandLine))));
 }
 
 bool folderExists(const std::string& path)
@@ -118,6 +122,8 @@ void createFolder(const std::string& path)
     if (!::CreateDirectoryW(toWide(path).c_str(), nullptr))
         throw EInOutError("Cannot create folder \"" + path + "\". " + systemText(::GetLastError()));
 }
+
+std::string invalidFileNameText() { return systemText(ERROR_INVALID_NAME); }
 
 bool fileExists(const std::string& path)
 {

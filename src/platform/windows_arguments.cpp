@@ -1,5 +1,7 @@
 #include "platform/windows_arguments.h"
 
+#include "base/encoding.h"
+
 namespace pt::platform {
 
 namespace {
@@ -34,6 +36,23 @@ std::vector<std::string> splitWindowsCommandLine(std::string_view commandLine)
     if (!arguments.empty())
         arguments.erase(arguments.begin());
     return arguments;
+}
+
+std::string utf16ToUtf8(std::u16string_view text)
+{
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            appendUtf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(utf8, unit);  // an unpaired surrogate too: ED A0..BF xx
+        }
+    }
+    return utf8;
 }
 
 }  // namespace pt::platform

@@ -15,4 +15,10 @@ namespace pt::platform {
 // rule, so multi-byte characters pass through unchanged.
 std::vector<std::string> splitWindowsCommandLine(std::string_view commandLine);
 
+// UTF-16 text (such as the process command line) as UTF-8. An unpaired surrogate, which
+// no UTF-8 text can hold, keeps its three-byte form: bytes that are no UTF-8, which the
+// run's rules for broken text see and refuse where it matters (an output file name),
+// where the system's own conversion would hide it as U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
 }  // namespace pt::platform

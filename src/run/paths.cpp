@@ -1,6 +1,7 @@
 #include "run/paths.h"
 
 #include "base/errors.h"
+#include "base/single_line.h"
 #include "platform/platform.h"
 
 #include <vector>
@@ -122,6 +123,12 @@ std::string outputFilePathOf(PathStyle style, const std::string& outputFolder, c
     if (extensionOf(style, fileName).empty())
         path += "." + output;
     return path;
+}
+
+void refuseUnprintableOutputPath(const std::string& path, const std::string& invalidNameText)
+{
+    if (singleLine(path) != path)
+        throw EFCreateError(cannotCreateFileMessage(path, invalidNameText));
 }
 
 std::string RunPaths::defaultDatabasePath() const { return appDataFolder + "tevol.db"; }

@@ -60,6 +60,13 @@ std::string resolveOutputFolder(PathStyle style, const std::string& candidateFol
 std::string outputFilePathOf(PathStyle style, const std::string& outputFolder, const std::string& fileName,
                              const std::string& output);
 
+// Refuses an output file path that would not print as itself: one holding a control or
+// line-breaking character or bytes that are no UTF-8. The printed line shows such
+// characters as U+FFFD, so the caller could never find the file by it; it is not made.
+// Throws EFCreateError ("Cannot create file "<path>". <invalidNameText>"), with the
+// system's wording for a name it cannot take.
+void refuseUnprintableOutputPath(const std::string& path, const std::string& invalidNameText);
+
 // The folder values of a run, in the order they are formed.
 struct RunPaths {
     PathStyle style = PathStyle::Windows;

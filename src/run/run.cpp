@@ -103,10 +103,16 @@ private:
         NativeFolderSystem folders;
         if (!folders.exists(paths_.baseFolder))
             end("Path report not found");
+        // Before any folder is made for it; the fallback folder is checked once known.
+        const std::string invalidName = platform::invalidFileNameText();
+        refuseUnprintableOutputPath(
+            outputFilePathOf(style_, paths_.candidateFolder, options_.FileName, options_.Output),
+            invalidName);
         paths_.outputFolder =
             resolveOutputFolder(style_, paths_.candidateFolder, paths_.defaultOutputFolder, folders);
         paths_.outputFilePath =
             outputFilePathOf(style_, paths_.outputFolder, options_.FileName, options_.Output);
+        refuseUnprintableOutputPath(paths_.outputFilePath, invalidName);
     }
 
     std::time_t fileDate() const

@@ -50,5 +50,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/FileName:Laporan\xE2\x80\x93"
                    "2025"}}));
 
+struct Utf16Case {
+    const char* what;
+    std::u16string text;
+    std::string utf8;
+};
+
+// Readable test names in listings and failure reports.
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.what; }
+
+class Utf16ToUtf8 : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16ToUtf8, KeepsUnpairedSurrogatesAsBrokenBytes)
+{
+    const Utf16Case& c = GetParam();
+    const std::string utf8 = utf16ToUtf8(c.text);
+    EXPECT_EQ(utf8, c.utf8);
+    // A broken name must stay broken, never turn into the replacement character.
+    EXPECT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, Utf16ToUtf8,
+    ::testing::Values(
+        Utf16Case{"ASCII", u"C:\\r.pdf", "C:\\r.pdf"},
+        Utf16Case{"two and three bytes", u"\u00E9\u0416\u62A5", "\xC3\xA9\xD0\x96\xE6\x8A\xA5"},
+        Utf16Case{"a pair", u"r\U0001F4C4", "r\xF0\x9F\x93\x84"},
+        Utf16Case{"a lone high surrogate", std::u16string{u'r', char16_t(0xD800), u'.'}, "r\xED\xA0\x80."},
+        Utf16Case{"a lone low surrogate", std::u16string{u'r', char16_t(0xDC01)}, "r\xED\xB0\x81"},
+        Utf16Case{"a high surrogate at the end", std::u16string{u'r', char16_t(0xDBFF)}, "r\xED\xAF\xBF"},
+        Utf16Case{"two high surrogates", std::u16string{char16_t(0xD83D), char16_t(0xD83D)},
+                  "\xED\xA0\xBD\xED\xA0\xBD"},
+        Utf16Case{"reversed pair", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
+                  "\xED\xB0\x80\xED\xA0\x80"}));
+
 }  // namespace
 }  // namespace pt::platform

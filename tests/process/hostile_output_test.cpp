@@ -157,11 +157,55 @@ TEST_F(HostileOutput, AnSqlErrorQuotingALineBreakCannotForgeTheOutputPath)
     EXPECT_FALSE(fs::exists(output("r.pdf")));
 }
 
-TEST_F(HostileOutput, AFileNameWithALineBreakIsPrintedOnOneLine)
+struct UnprintableNameCase {
+    const char* what;
+    std::string fileName;  // below the scratch folder's "out" unless `bare`
+    std::string output;
+    bool bare;
+    std::string printedPath;  // as the line shows it, below the same folder
+};
+
+void PrintTo(const UnprintableNameCase& c, std::ostream* os) { *os << c.what; }
+
+class UnprintableFileName : public HostileOutput,
+                            public ::testing::WithParamInterface<UnprintableNameCase> {};
+
+// The caller finds its report only by the printed path, which cannot show these
+// characters: such a name gets the create error of an invalid name and nothing is
+// written, not even a folder.
+TEST_P(UnprintableFileName, IsRefusedAndNothingIsWritten)
 {
-    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r\r\nfake.pdf")});
-    EXPECT_EQ(result.lines(), Lines{output("r" + kReplacement + kReplacement + "fake.pdf")});
-    EXPECT_TRUE(readFile(output("r\r\nfake.pdf")).starts_with("%PDF-1.7"));
+    const UnprintableNameCase& c = GetParam();
+    const std::string folder = c.bare ? appData() + "/output/" : output("");
+    std::vector<std::string> arguments{"/ID:R01", "/ID_Anggaran:B17",
+                                       "/FileName:" + (c.bare ? c.fileName : folder + c.fileName)};
+    if (!c.output.empty())
+        arguments.push_back("/Output:" + c.output);
+    const ProgramResult result = run(arguments);
+    EXPECT_EQ(result.lines(), Lines{"EFCreateError: Cannot create file \"" + folder + c.printedPath +
+                                    "\". Invalid argument"});
+    EXPECT_FALSE(fs::exists(output(""))) << "the output folder was made";
+    EXPECT_FALSE(fs::exists(appData() + "/output")) << "the default output folder was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnprintableFileName,
+    ::testing::Values(
+        UnprintableNameCase{"line break", "r\r\nfake.pdf", "", false,
+                            "r" + kReplacement + kReplacement + "fake.pdf"},
+        UnprintableNameCase{"no UTF-8", "r\xE9sum\xE9.pdf", "", false,
+                            "r" + kReplacement + "sum" + kReplacement + ".pdf"},
+        UnprintableNameCase{"tab in the folder part", "a\tb/r.pdf", "xlsx", false,
+                            "a" + kReplacement + "b/r.pdf"},
+        UnprintableNameCase{"line break in the format", "r", "pdf\n", false, "r.pdf" + kReplacement},
+        UnprintableNameCase{"bare name", "r\x1B.html", "html", true, "r" + kReplacement + ".html"}));
+
+TEST_F(HostileOutput, ANameBeyondAsciiIsWrittenAndPrintedAsItIs)
+{
+    const std::string file = output("Laporan \xCE\xB1\xCE\xB2 \xE6\x8A\xA5\xE5\x91\x8A.pdf");
+    const ProgramResult result = run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file});
+    EXPECT_EQ(result.lines(), Lines{file});
+    EXPECT_TRUE(readFile(file).starts_with("%PDF-1.7"));
 }
 
 TEST_F(HostileOutput, APageTooLargeToDrawIsAnExportErrorNotACrash)

@@ -244,6 +244,55 @@ TEST(ResolveOutputFolder, DefaultFolderOffTheDriveIsLeftAlone)
     EXPECT_TRUE(folders.created.empty());
 }
 
+struct PrintableCase {
+    const char* what;
+    std::string path;
+    bool refused;
+};
+
+// Readable test names in listings and failure reports.
+void PrintTo(const PrintableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnprintableOutputPath : public ::testing::TestWithParam<PrintableCase> {};
+
+TEST_P(UnprintableOutputPath, IsRefusedWithTheCreateErrorOfAnInvalidName)
+{
+    const PrintableCase& c = GetParam();
+    if (!c.refused) {
+        EXPECT_NO_THROW(refuseUnprintableOutputPath(c.path, "Invalid argument"));
+        return;
+    }
+    try {
+        refuseUnprintableOutputPath(c.path, "Invalid argument");
+        FAIL() << "not refused";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.line(), "EFCreateError: Cannot create file \"" + c.path + "\". Invalid argument");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, UnprintableOutputPath,
+    ::testing::Values(PrintableCase{"plain", "C:\\Laporan\\r.pdf", false},
+                      PrintableCase{"blanks and punctuation", "/srv/Laporan 2025/r (1) #2.pdf", false},
+                      PrintableCase{"letters beyond ASCII",
+                                    "/srv/\xCE\xB1\xCE\xB2/\xE6\x8A\xA5\xE5\x91\x8A.pdf", false},
+                      PrintableCase{"a character outside the BMP", "/srv/\xF0\x9F\x93\x84.pdf", false},
+                      PrintableCase{"a replacement character as written", "/srv/\xEF\xBF\xBD.pdf", false},
+                      PrintableCase{"line feed", "/srv/r\nfake.pdf", true},
+                      PrintableCase{"carriage return", "/srv/r\rfake.pdf", true},
+                      PrintableCase{"tab", "C:\\Laporan\\r\t.pdf", true},
+                      PrintableCase{"escape", "/srv/r\x1B[2J.pdf", true},
+                      PrintableCase{"delete", "/srv/r\x7F.pdf", true},
+                      PrintableCase{"C1 next line", "/srv/r\xC2\x85.pdf", true},
+                      PrintableCase{"line separator", "/srv/r\xE2\x80\xA8.pdf", true},
+                      PrintableCase{"paragraph separator", "/srv/r\xE2\x80\xA9.pdf", true},
+                      PrintableCase{"line feed in the folder part", "/srv/a\nb/r.pdf", true},
+                      PrintableCase{"a stray byte", "/srv/r\xFF.pdf", true},
+                      PrintableCase{"a Latin-1 byte", "/srv/r\xE9sum\xE9.pdf", true},
+                      PrintableCase{"a cut sequence", "/srv/r\xE6\x8A.pdf", true},
+                      PrintableCase{"an overlong slash", "/srv/r\xC0\xAF.pdf", true},
+                      PrintableCase{"an encoded surrogate", "C:\\r\xED\xA0\x80.pdf", true}));
+
 struct IdCase {
     const char* id;
     bool unsafe;

@@ -304,6 +304,21 @@ class WineRuns(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith(b'EFCreateError: Cannot create file "C:\\Busy\\r.pdf". '), lines)
 
+    def test_unprintable_file_name_is_refused_and_nothing_is_written(self):
+        # Quoted by Wine for the blank, the control character stays inside the argument.
+        for name, shown in ((b"C:\\Bad Name\\r\nx.pdf", b"C:\\Bad Name\\r?x.pdf"),
+                            (b"C:\\Bad Tab\\r\tx.pdf", b"C:\\Bad Tab\\r?x.pdf")):
+            with self.subTest(name=name):
+                folder = self.wine.unix(name.decode().rsplit("\\", 1)[0])
+                shutil.rmtree(folder, ignore_errors=True)
+                result = self.wine.exe(["/ID:R01", "/ID_Anggaran:B17", "/FileName:" + name.decode()])
+                lines = self.lines(result)
+                self.assertEqual(len(lines), 1, lines)
+                # The line quotes U+FFFD, which the ANSI code page shows as "?".
+                self.assertTrue(lines[0].startswith(b'EFCreateError: Cannot create file "' + shown + b'". '),
+                                lines)
+                self.assertFalse(folder.exists(), folder)
+
     def test_the_key_is_never_printed(self):
         wrong = "not-the-key-Xy9"
         runs = [

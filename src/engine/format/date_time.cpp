@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/errors.h"
+#include "engine/format/format_float.h"
 
 namespace pt::engine {
 
@@ -60,6 +61,9 @@ struct Split {
 
 Split split(DateTime value)
 {
+    // Beyond the platform's dates the day count overflows the calendar arithmetic.
+    if (!isValidDateTime(value))
+        throwInvalidDateTime(value, FormatSettings{});
     double whole = std::trunc(value.days);
     std::int64_t ms = std::llround(std::fabs(value.days - whole) * double(kMsPerDay));
     if (ms >= kMsPerDay) {
@@ -70,6 +74,11 @@ Split split(DateTime value)
 }
 
 }  // namespace
+
+void throwInvalidDateTime(DateTime value, const FormatSettings& settings)
+{
+    throw EConvertError("'" + floatToStr(value.days, settings) + "' is not a valid date and time");
+}
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -151,9 +160,13 @@ DateTime timeOf(DateTime value) { return DateTime{double(split(value).ms) / doub
 DateTime incMonth(DateTime value, int months)
 {
     const CalendarDate d = decodeDate(value);
-    const int total = d.year * 12 + (d.month - 1) + months;
-    const int year = total / 12;
-    const int month = total % 12 + 1;
+    // Counted in 64 bits: any int of months stays exact, and a result before year 1 or
+    // after 9999 is refused before it becomes a calendar date.
+    const std::int64_t total = std::int64_t(d.year) * 12 + (d.month - 1) + months;
+    if (total < 12 || total >= 10000 * 12)
+        throw EConvertError("Invalid argument to date encode");
+    const int year = int(total / 12);
+    const int month = int(total % 12) + 1;
     const int day = std::min(d.day, daysInMonth(year, month));
     return encodeDateTime({year, month, day}, decodeTime(value));
 }

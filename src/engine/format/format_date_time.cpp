@@ -227,6 +227,8 @@ private:
 
 std::string formatDateTime(std::string_view format, DateTime value, const FormatSettings& settings)
 {
+    if (!isValidDateTime(value))
+        throwInvalidDateTime(value, settings);
     DateTimeWriter writer(value, settings);
     if (format.empty())
         writer.writeC(0);

@@ -15,7 +15,8 @@ namespace pt::engine {
 // s ss, z zzz, t (short time) tt (long time), am/pm a/p (12-hour clock, shown as
 // written) ampm (the settings' AM/PM texts), c (short date, then long time unless the
 // time is zero), / and : (the settings' separators), '..' and ".." literals. Any other
-// character stands as it is. An empty format means "c".
+// character stands as it is. An empty format means "c". A value that is no date
+// (isValidDateTime) throws EConvertError "'1E300' is not a valid date and time".
 std::string formatDateTime(std::string_view format, DateTime value, const FormatSettings& settings);
 
 std::string dateToStr(DateTime value, const FormatSettings& settings);      // short date format

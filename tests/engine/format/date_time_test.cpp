@@ -3,6 +3,9 @@
 #include "base/errors.h"
 #include "engine/format/date_time.h"
 
+#include <functional>
+#include <limits>
+
 namespace pt::engine {
 namespace {
 
@@ -63,6 +66,73 @@ TEST(DateTime, EncodeRejectsImpossibleParts)
     DateTime leapDay;
     EXPECT_TRUE(tryEncodeDate(2024, 2, 29, leapDay));
     EXPECT_EQ(leapDay.days, 45351);
+}
+
+struct BeyondTheDates {
+    double days;
+    const char* shown;  // the value as the error quotes it
+};
+
+void PrintTo(const BeyondTheDates& c, std::ostream* os) { *os << c.shown; }
+
+class DatesBeyondThePlatform : public ::testing::TestWithParam<BeyondTheDates> {};
+
+// Such values overflowed the calendar arithmetic (a year of some billions, a day count
+// that no integer holds); every reading of them is the platform's conversion error.
+TEST_P(DatesBeyondThePlatform, EveryReadingIsAConversionError)
+{
+    const DateTime value{GetParam().days};
+    EXPECT_FALSE(isValidDateTime(value));
+    const std::vector<std::pair<const char*, std::function<void()>>> readings = {
+        {"decodeDate", [&] { decodeDate(value); }}, {"decodeTime", [&] { decodeTime(value); }},
+        {"dayOfWeek", [&] { dayOfWeek(value); }},   {"dateOf", [&] { dateOf(value); }},
+        {"timeOf", [&] { timeOf(value); }},         {"incMonth", [&] { incMonth(value, 1); }}};
+    for (const auto& [name, read] : readings) {
+        SCOPED_TRACE(name);
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.what(), std::string("'") + GetParam().shown + "' is not a valid date and time");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DatesBeyondThePlatform,
+    ::testing::Values(BeyondTheDates{1e13, "10000000000000"}, BeyondTheDates{-1e13, "-10000000000000"},
+                      BeyondTheDates{1e300, "1E300"}, BeyondTheDates{-1e300, "-1E300"},
+                      BeyondTheDates{9.3e18, "9.3E18"}, BeyondTheDates{2958466, "2958466"},
+                      BeyondTheDates{-693593.5, "-693593.5"}, BeyondTheDates{-693594, "-693594"},
+                      BeyondTheDates{std::numeric_limits<double>::infinity(), "INF"},
+                      BeyondTheDates{std::numeric_limits<double>::quiet_NaN(), "NAN"}));
+
+TEST(DateTime, TheFirstAndLastMomentsAreDates)
+{
+    EXPECT_EQ(decodeDate(DateTime{kMinDateTime}), (CalendarDate{1, 1, 1}));
+    EXPECT_EQ(decodeTime(DateTime{kMinDateTime}), (TimeOfDay{}));
+    const DateTime lastMillisecond = encodeDateTime({9999, 12, 31}, {23, 59, 59, 999});
+    EXPECT_TRUE(isValidDateTime(lastMillisecond));
+    EXPECT_EQ(decodeDate(lastMillisecond), (CalendarDate{9999, 12, 31}));
+    EXPECT_EQ(decodeTime(lastMillisecond), (TimeOfDay{23, 59, 59, 999}));
+    EXPECT_EQ(dayOfWeek(lastMillisecond), 6);
+}
+
+TEST(DateTime, IncMonthBeyondTheYearsIsAnEncodeError)
+{
+    const DateTime day = encodeDate(2025, 8, 17);
+    for (const int months :
+         {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 12 * 7975, -12 * 2025}) {
+        SCOPED_TRACE(months);
+        try {
+            incMonth(day, months);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "Invalid argument to date encode");
+        }
+    }
+    EXPECT_EQ(decodeDate(incMonth(day, 12 * 7974 + 4)), (CalendarDate{9999, 12, 17}));
+    EXPECT_EQ(decodeDate(incMonth(day, -12 * 2024 - 7)), (CalendarDate{1, 1, 17}));
 }
 
 TEST(DateTime, LeapYears)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "engine/format/date_time.h"
 #include "engine/format/format_date_time.h"
 #include "settings_fixture.h"
@@ -92,6 +93,34 @@ TEST(FormatDateTime, SelfReferringSettingsFormatsEnd)
     s.shortDateFormat = "c";
     s.longTimeFormat = "tt";
     EXPECT_NO_THROW(formatDateTime("c", encodeDateTime({2025, 1, 2}, {3, 4, 5, 0}), s));
+}
+
+// Formatting a value that is no date gives the conversion error, its number written
+// with the run's decimal separator, whatever the format asks for.
+TEST(FormatDateTime, AValueBeyondTheDatesIsAConversionError)
+{
+    const FormatSettings s = testing::indonesianSettings();
+    struct Case {
+        const char* format;
+        double days;
+        const char* message;
+    };
+    for (const Case& c : {Case{"yyyy", 1e300, "'1E300' is not a valid date and time"},
+                          Case{"hh:nn", 1.5e300, "'1,5E300' is not a valid date and time"},
+                          Case{"'literal only'", 1e15, "'1E15' is not a valid date and time"},
+                          Case{"", -2.5e15, "'-2,5E15' is not a valid date and time"},
+                          Case{"dd", 2958466.25, "'2958466,25' is not a valid date and time"}}) {
+        SCOPED_TRACE(c.format);
+        try {
+            formatDateTime(c.format, DateTime{c.days}, s);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    EXPECT_THROW(dateToStr(DateTime{1e13}, s), EConvertError);
+    EXPECT_THROW(timeToStr(DateTime{1e13}, s), EConvertError);
+    EXPECT_THROW(dateTimeToStr(DateTime{1e13}, s), EConvertError);
 }
 
 }  // namespace

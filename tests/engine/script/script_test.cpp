@@ -292,6 +292,12 @@ TEST_F(ScriptTest, FaultsAtLoadAndRun)
         {"runaway recursion", "procedure P; begin P; end; begin P; end.", "EExpressionError",
          "Stack overflow"},
         {"raise", "begin raise Exception.Create('stop'); end.", "EExpressionError", ""},
+        {"date beyond the calendar", "var s: String; begin s := DateToStr(1e13); end.", "EConvertError",
+         "'10000000000000' is not a valid date and time"},
+        {"time of a huge number", "var s: String; begin s := FormatDateTime('hh:nn', 1e300); end.",
+         "EConvertError", "'1E300' is not a valid date and time"},
+        {"months beyond the years", "var d: TDateTime; begin d := IncMonth(Date, 2147483647); end.",
+         "EConvertError", "Invalid argument to date encode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,12 +60,14 @@ public:
         pageObjects_.push_back(pageObj);
         partElements_.push_back(partObj);
         parentArrays_.push_back(parentsObj);
-        outline_.addPage(pageObj, page);
+        outline_.addPage(pageObj, page, painted.units);
 
         objects_.setCompressedStream(contentObj, "", painted.content, Packing::Fast);
-        objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + " /MediaBox [0 0 " +
-                                  num(page.widthPx() * kPtPerPx, 4) + " " +
-                                  num(page.heightPx() * kPtPerPx, 4) + "] /Resources " +
+        const PageUnits& units = painted.units;
+        const std::string userUnit =
+            units.userUnit == 1 ? std::string() : " /UserUnit " + num(units.userUnit, 6);
+        objects_.set(pageObj, "<< /Type /Page /Parent " + ref(pages_) + userUnit + " /MediaBox [0 0 " +
+                                  num(units.width, 4) + " " + num(units.height, 4) + "] /Resources " +
                                   resourceDictionary(painted) + " /Contents " + ref(contentObj) +
                                   " /StructParents " + std::to_string(structParents) + " >>");
 

@@ -17,10 +17,10 @@ struct Node {
 
 }  // namespace
 
-void OutlineWriter::addPage(int pageObject, const PreparedPage& page)
+void OutlineWriter::addPage(int pageObject, const PreparedPage& page, const PageUnits& units)
 {
     for (const OutlineEntry& entry : page.outline)
-        entries_.push_back({entry, pageObject, (page.heightPx() - entry.y) * kPtPerPx});
+        entries_.push_back({entry, pageObject, (page.heightPx() - entry.y) * units.perPx()});
 }
 
 int OutlineWriter::write(ObjectTable& objects) const

@@ -4,6 +4,7 @@
 // their page at the entry's height.
 
 #include "engine/export/pdf/pdf_objects.h"
+#include "engine/export/pdf/pdf_page_units.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <vector>
@@ -12,8 +13,8 @@ namespace pt::engine::pdf {
 
 class OutlineWriter {
 public:
-    // `pageObject` is the number of `page`'s page object.
-    void addPage(int pageObject, const PreparedPage& page);
+    // `pageObject` is the number of `page`'s page object, written in `units`.
+    void addPage(int pageObject, const PreparedPage& page, const PageUnits& units);
     bool empty() const { return entries_.empty(); }
     // Writes the items and the outline dictionary; answers the dictionary's number for
     // the catalog's /Outlines. Only when not empty.
@@ -23,7 +24,7 @@ private:
     struct Placed {
         OutlineEntry entry;
         int pageObject = 0;
-        double top = 0;  // pt from the page's bottom
+        double top = 0;  // page units from the page's bottom
     };
     std::vector<Placed> entries_;
 };

@@ -19,9 +19,16 @@ public:
 
     PaintedPage paint()
     {
-        double heightPt = page_.heightPx() * kPtPerPx;
-        // Drawing in px, top down: a scale of kPtPerPx, written as the content always had it.
-        c_.raw("0.75 0 0 -0.75 0 " + num(heightPt, 4) + " cm\n");
+        out_.units = pageUnitsOf(page_);
+        // Drawing in px, top down: a scale of kPtPerPx, written as the content always had
+        // it, or of the page's larger unit.
+        const double height = out_.units.height;
+        if (out_.units.userUnit == 1) {
+            c_.raw("0.75 0 0 -0.75 0 " + num(height, 4) + " cm\n");
+        } else {
+            const std::string scale = num(out_.units.perPx(), 9);
+            c_.raw(scale + " 0 0 -" + scale + " 0 " + num(height, 4) + " cm\n");
+        }
         if (!page_.background.isNone()) {
             c_.beginArtifact();
             c_.fillRect({0, 0, page_.widthPx(), page_.heightPx()}, page_.background);

@@ -6,6 +6,7 @@
 #include "engine/export/pdf/pdf_fonts.h"
 #include "engine/export/pdf/pdf_images.h"
 #include "engine/export/pdf/pdf_objects.h"
+#include "engine/export/pdf/pdf_page_units.h"
 #include "engine/prepared/prepared_report.h"
 
 #include <map>
@@ -23,6 +24,7 @@ struct TaggedContent {
 };
 
 struct PaintedPage {
+    PageUnits units;  // the content is drawn in these
     std::string content;
     std::map<std::string, int> fonts;  // resource name -> object number
     std::map<std::string, int> xobjects;

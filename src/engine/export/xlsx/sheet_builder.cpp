@@ -1,6 +1,7 @@
 #include "engine/export/xlsx/sheet_builder.h"
 
 #include "base/markup.h"
+#include "engine/export/xlsx/cell_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -205,17 +206,32 @@ void SheetBuilder::finish()
     xEdgeIndex_.clear();
     stringOfText_.assign(texts_.size(), 0);
     writeHead();
+    std::size_t sheetFirstPage = 0;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
-        const bool last = p + 1 == pages_.size();
+        const std::size_t endRow = p + 1 == pages_.size() ? rowHeights_.size() : pages_[p + 1].firstRow;
+        if (p > sheetFirstPage && endRow - sheetFirstRow_ > rowsPerSheet_) {
+            endSheet(sheetFirstPage, p);
+            sheetFirstPage = p;
+            sheetFirstRow_ = pages_[p].firstRow;
+            writeHead();
+        }
         unpackItems(pages_[p]);
         placePage();
-        writeRows(pages_[p].firstRow, last ? rowHeights_.size() : pages_[p + 1].firstRow);
+        writeRows(pages_[p].firstRow, endRow);
         cells_.clear();
         occupied_.clear();
     }
-    writeTail();
+    endSheet(sheetFirstPage, pages_.size());
+}
+
+void SheetBuilder::endSheet(std::size_t firstPage, std::size_t endPage)
+{
+    writeTail(firstPage, endPage);
     flushPiece(true);
     sheet_.finish();
+    sheets_.push_back(std::move(sheet_));
+    sheet_ = DeflatedPart();
+    merges_.clear();
 }
 
 void SheetBuilder::flushPiece(bool always)
@@ -285,12 +301,34 @@ void SheetBuilder::joinText(std::size_t row, std::size_t col, const std::string&
     Cell& cell = cells_[row][col];
     std::string shown;
     if (cell.hasValue)
-        shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string())
-                              : std::string(texts_[strings_[cell.sharedString]]);
+        shown = cell.isNumber ? (cell.source ? shownText(*cell.source) : std::string()) : cellText(cell);
     shown = shown.empty() ? text : shown + "\n" + text;
     cell.hasValue = true;
     cell.isNumber = false;
-    cell.sharedString = sharedString(shown);
+    setCellText(cell, textNumber(shown));
+}
+
+void SheetBuilder::setCellText(Cell& cell, std::uint32_t text)
+{
+    cell.continuation.clear();
+    const std::vector<std::string_view> pieces = cellPieces(texts_[text]);
+    if (pieces.size() == 1) {
+        if (text >= stringOfText_.size())
+            stringOfText_.resize(text + 1, 0);
+        cell.sharedString = sharedStringOfText(text);
+        return;
+    }
+    cell.sharedString = sharedString(std::string(pieces.front()));
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        cell.continuation.push_back(sharedString(std::string(pieces[i])));
+}
+
+std::string SheetBuilder::cellText(const Cell& cell) const
+{
+    std::string text(texts_[strings_[cell.sharedString]]);
+    for (const std::size_t piece : cell.continuation)
+        text += texts_[strings_[piece]];
+    return text;
 }
 
 bool SheetBuilder::isFree(const CellRange& r) const
@@ -337,7 +375,7 @@ bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCells
         first.number = numbers_[item.text];
     } else if (item.text != kNoText) {
         first.hasValue = true;
-        first.sharedString = sharedStringOfText(item.text);
+        setCellText(first, item.text);
     }
     if (!range.single())
         merges_.push_back(
@@ -395,12 +433,14 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
 {
     for (std::size_t r = firstRow; r < endRow; ++r) {
         double points = std::round(rowHeights_[r] * kPtPerPx * 100) / 100;
-        piece_ += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + formatNumber(points) +
+        const std::size_t sheetRow = r - sheetFirstRow_;
+        piece_ += "<row r=\"" + std::to_string(sheetRow + 1) + "\" ht=\"" + formatNumber(points) +
                   "\" customHeight=\"1\">";
         auto row = cells_.find(r);
-        if (row != cells_.end())
+        if (row != cells_.end()) {
             for (const auto& [col, cell] : row->second) {
-                piece_ += "<c r=\"" + cellReference(r, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
+                piece_ +=
+                    "<c r=\"" + cellReference(sheetRow, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
                 if (!cell.hasValue)
                     piece_ += "/>";
                 else if (cell.isNumber)
@@ -408,19 +448,26 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
                 else
                     piece_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
             }
+            // Every grid cell lies left of the last column edge's index.
+            std::size_t next = columns_.edgeCount();
+            for (const auto& [col, cell] : row->second)
+                for (const std::size_t piece : cell.continuation)
+                    piece_ += "<c r=\"" + cellReference(r, next++) + "\" t=\"s\"><v>" +
+                              std::to_string(piece) + "</v></c>";
+        }
         piece_ += "</row>";
         flushPiece();
     }
 }
 
-void SheetBuilder::writeTail()
+void SheetBuilder::writeTail(std::size_t firstPage, std::size_t endPage)
 {
     piece_ += "</sheetData>";
     if (!merges_.empty()) {
         piece_ += "<mergeCells count=\"" + std::to_string(merges_.size()) + "\">";
         for (const auto& m : merges_) {
-            piece_ += "<mergeCell ref=\"" + cellReference(m.firstRow, m.firstCol) + ":" +
-                      cellReference(m.lastRow, m.lastCol) + "\"/>";
+            piece_ += "<mergeCell ref=\"" + cellReference(m.firstRow - sheetFirstRow_, m.firstCol) + ":" +
+                      cellReference(m.lastRow - sheetFirstRow_, m.lastCol) + "\"/>";
             flushPiece();
         }
         piece_ += "</mergeCells>";
@@ -438,12 +485,13 @@ void SheetBuilder::writeTail()
     if (headerText_)
         piece_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                   "</oddHeader></headerFooter>";
-    if (pages_.size() > 1) {
-        const std::string count = std::to_string(pages_.size() - 1);
+    if (endPage - firstPage > 1) {
+        const std::string count = std::to_string(endPage - firstPage - 1);
         piece_ += "<rowBreaks count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
-        // A break after the last row of every page but the final one.
-        for (std::size_t p = 1; p < pages_.size(); ++p) {
-            piece_ += "<brk id=\"" + std::to_string(pages_[p].firstRow) + "\" max=\"16383\" man=\"1\"/>";
+        // A break after the last row of every page of the sheet but its final one.
+        for (std::size_t p = firstPage + 1; p < endPage; ++p) {
+            piece_ += "<brk id=\"" + std::to_string(pages_[p].firstRow - sheetFirstRow_) +
+                      "\" max=\"16383\" man=\"1\"/>";
             flushPiece();
         }
         piece_ += "</rowBreaks>";

@@ -23,16 +23,27 @@
 
 namespace pt::engine::xlsx {
 
+// A text longer than a cell holds (kMaxCellCharacters) keeps all its characters: its
+// first piece stays in its cell, the later pieces follow in order on the same row in the
+// columns right of every grid column, the pieces of the row's cells one after another
+// from left to right.
 class SheetBuilder {
 public:
     // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
-    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024) : pieceSize_(pieceSize) {}
+    // Pages continue on a further sheet, from its first row, once the next page's rows
+    // would not fit into `rowsPerSheet`; a page is never cut (a page of more rows than a
+    // sheet holds, some hundred metres of paper, would still take a sheet of its own).
+    explicit SheetBuilder(std::size_t pieceSize = 256 * 1024, std::size_t rowsPerSheet = kMaxSheetRows)
+        : pieceSize_(pieceSize), rowsPerSheet_(rowsPerSheet)
+    {
+    }
 
     void addPage(const PreparedPage& page);
 
     // Places every page's cells on the finished grid; then the parts below can be taken.
     void finish();
-    DeflatedPart takeSheet() { return std::move(sheet_); }
+    // The sheets, in order; one at least.
+    std::vector<DeflatedPart> takeSheets() { return std::move(sheets_); }
     DeflatedPart takeSharedStrings();
     std::string stylesXml() const { return styles_.xml(); }
 
@@ -68,6 +79,8 @@ private:
         bool isNumber = false;
         double number = 0;
         std::size_t sharedString = 0;
+        // A text beyond a cell's limit: the shared strings of its later pieces.
+        std::vector<std::size_t> continuation;
         const ItemRecord* source = nullptr;  // the item whose value it shows
     };
 
@@ -101,8 +114,11 @@ private:
     std::vector<std::uint32_t> stringOfText_;  // texts_ index -> strings_ index + 1, 0 when unused
     StyleTable styles_;
     std::size_t pieceSize_;
-    std::string piece_;  // sheet text not yet deflated
-    DeflatedPart sheet_;
+    std::size_t rowsPerSheet_;
+    std::size_t sheetFirstRow_ = 0;  // the report row that is the sheet's first
+    std::string piece_;              // sheet text not yet deflated
+    DeflatedPart sheet_;             // the sheet being written
+    std::vector<DeflatedPart> sheets_;
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
                     std::size_t rowOffset, bool withValue);
@@ -117,6 +133,9 @@ private:
     bool isFree(const CellRange& r) const;
     std::optional<std::pair<std::size_t, std::size_t>> firstFreeCell(const CellRange& r) const;
     void joinText(std::size_t row, std::size_t col, const std::string& text);
+    // Gives a string cell its text, in pieces when it is longer than a cell holds.
+    void setCellText(Cell& cell, std::uint32_t text);
+    std::string cellText(const Cell& cell) const;
     std::size_t sharedString(const std::string& text);
     std::size_t sharedStringOfText(std::uint32_t text);
     std::uint32_t textNumber(std::string_view text);
@@ -124,7 +143,9 @@ private:
     void flushPiece(bool always = false);
     void writeRows(std::size_t firstRow, std::size_t endRow);
     void writeHead();
-    void writeTail();
+    // Ends the sheet that holds pages [firstPage, endPage).
+    void writeTail(std::size_t firstPage, std::size_t endPage);
+    void endSheet(std::size_t firstPage, std::size_t endPage);
 };
 
 }  // namespace pt::engine::xlsx

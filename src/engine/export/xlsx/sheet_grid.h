@@ -8,6 +8,9 @@
 
 namespace pt::engine::xlsx {
 
+// The rows a sheet holds.
+inline constexpr std::size_t kMaxSheetRows = 1048576;
+
 class Axis {
 public:
     // Edges repeat on every row and page: the list is kept to its distinct values.

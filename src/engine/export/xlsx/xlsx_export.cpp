@@ -8,22 +8,19 @@ namespace pt::engine {
 
 namespace {
 
-constexpr const char* kContentTypes =
+constexpr const char* kContentTypesHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/xl/workbook.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
     "<Override PartName=\"/xl/styles.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
     "<Override PartName=\"/xl/sharedStrings.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
     "<Override PartName=\"/docProps/app.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
-    "</Types>";
+    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
 
 constexpr const char* kRootRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -46,31 +43,55 @@ std::string extendedProperties(const std::string& application)
     return xml + "</Properties>";
 }
 
-constexpr const char* kWorkbook =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<bookViews><workbookView/></bookViews>"
-    "<sheets><sheet name=\"Report\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+std::string contentTypes(std::size_t sheets)
+{
+    std::string xml = kContentTypesHead;
+    for (std::size_t n = 1; n <= sheets; ++n)
+        xml += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(n) +
+               ".xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    return xml + "</Types>";
+}
 
-constexpr const char* kWorkbookRels =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-    "Target=\"styles.xml\"/>"
-    "<Relationship Id=\"rId3\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/>"
-    "</Relationships>";
+// The sheets are "Report", "Report (2)", ...: relationships rId1.. rIdN, then the
+// styles and the shared strings.
+std::string workbook(std::size_t sheets)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<bookViews><workbookView/></bookViews><sheets>";
+    for (std::size_t n = 1; n <= sheets; ++n) {
+        const std::string number = std::to_string(n);
+        xml += "<sheet name=\"Report" + (n == 1 ? std::string() : " (" + number + ")") + "\" sheetId=\"" +
+               number + "\" r:id=\"rId" + number + "\"/>";
+    }
+    return xml + "</sheets></workbook>";
+}
+
+std::string workbookRelationships(std::size_t sheets)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    auto relationship = [&](std::size_t id, const char* type, const std::string& target) {
+        xml += "<Relationship Id=\"rId" + std::to_string(id) +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type +
+               "\" Target=\"" + target + "\"/>";
+    };
+    for (std::size_t n = 1; n <= sheets; ++n)
+        relationship(n, "worksheet", "worksheets/sheet" + std::to_string(n) + ".xml");
+    relationship(sheets + 1, "styles", "styles.xml");
+    relationship(sheets + 2, "sharedStrings", "sharedStrings.xml");
+    return xml + "</Relationships>";
+}
 
 }  // namespace
 
-XlsxWriter::XlsxWriter(std::string application)
-    : application_(std::move(application)), sheet_(std::make_unique<xlsx::SheetBuilder>())
+XlsxWriter::XlsxWriter(std::string application, std::size_t rowsPerSheet)
+    : application_(std::move(application)),
+      sheet_(std::make_unique<xlsx::SheetBuilder>(256 * 1024, rowsPerSheet))
 {
 }
 
@@ -81,22 +102,24 @@ void XlsxWriter::addPage(const PreparedPage& page) { sheet_->addPage(page); }
 ByteBlocks XlsxWriter::finish()
 {
     sheet_->finish();
+    std::vector<xlsx::DeflatedPart> sheets = sheet_->takeSheets();
     xlsx::ZipPackage package;
-    package.add("[Content_Types].xml", kContentTypes);
+    package.add("[Content_Types].xml", contentTypes(sheets.size()));
     package.add("_rels/.rels", kRootRels);
     package.add("docProps/app.xml", extendedProperties(application_));
-    package.add("xl/workbook.xml", kWorkbook);
-    package.add("xl/_rels/workbook.xml.rels", kWorkbookRels);
-    package.add("xl/worksheets/sheet1.xml", sheet_->takeSheet());
+    package.add("xl/workbook.xml", workbook(sheets.size()));
+    package.add("xl/_rels/workbook.xml.rels", workbookRelationships(sheets.size()));
+    for (std::size_t n = 0; n < sheets.size(); ++n)
+        package.add("xl/worksheets/sheet" + std::to_string(n + 1) + ".xml", std::move(sheets[n]));
     package.add("xl/styles.xml", sheet_->stylesXml());
     package.add("xl/sharedStrings.xml", sheet_->takeSharedStrings());
     sheet_.reset();
     return ByteBlocks(package.bytes());
 }
 
-std::string exportXlsx(const PreparedReport& report, const std::string& application)
+std::string exportXlsx(const PreparedReport& report, const std::string& application, std::size_t rowsPerSheet)
 {
-    XlsxWriter writer(application);
+    XlsxWriter writer(application, rowsPerSheet);
     for (const auto& page : report.pages)
         writer.addPage(page);
     return writer.finish().joined();

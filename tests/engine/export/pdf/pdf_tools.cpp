@@ -67,15 +67,15 @@ Color Rendered::at(int x, int y) const
     return Color::rgb(rgb[i], rgb[i + 1], rgb[i + 2]);
 }
 
-Rendered renderPage(const std::filesystem::path& pdf, int pageNumber)
+Rendered renderPage(const std::filesystem::path& pdf, int pageNumber, double dotsPerInch)
 {
     Rendered page;
     auto stem = pdf;
     stem.replace_extension("");
     std::string prefix = stem.string() + "-p" + std::to_string(pageNumber);
     std::string n = std::to_string(pageNumber);
-    auto r = runTool("pdftoppm -r 96 -png -singlefile -f " + n + " -l " + n + " " + quote(pdf) + " " +
-                     quote(prefix));
+    auto r = runTool("pdftoppm -r " + std::to_string(dotsPerInch) + " -png -singlefile -f " + n + " -l " + n +
+                     " " + quote(pdf) + " " + quote(prefix));
     if (r.exitCode != 0)
         return page;
     png_image image{};

@@ -24,13 +24,14 @@ std::filesystem::path writeFile(const std::string& fileName, const std::string& 
 
 std::string quote(const std::filesystem::path& path);
 
-// A page rendered by pdftoppm at 96 dots per inch, so pixels are page px.
+// A page rendered by pdftoppm at 96 dots per inch, so pixels are page px (at another
+// resolution when given).
 struct Rendered {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
     Color at(int x, int y) const;
     bool valid() const { return width > 0; }
 };
-Rendered renderPage(const std::filesystem::path& pdf, int pageNumber);
+Rendered renderPage(const std::filesystem::path& pdf, int pageNumber, double dotsPerInch = 96);
 
 }  // namespace pt::engine::testing

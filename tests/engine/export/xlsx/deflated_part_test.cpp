@@ -237,8 +237,9 @@ Parts sheetParts(const PreparedReport& report, std::size_t pieceSize)
     for (const auto& page : report.pages)
         builder.addPage(page);
     builder.finish();
-    return {inflateRaw(builder.takeSheet().compressed()),
-            inflateRaw(builder.takeSharedStrings().compressed())};
+    std::vector<DeflatedPart> sheets = builder.takeSheets();
+    EXPECT_EQ(sheets.size(), 1u);
+    return {inflateRaw(sheets.at(0).compressed()), inflateRaw(builder.takeSharedStrings().compressed())};
 }
 
 TEST(SheetBuilder, SameSheetWhateverThePieceSize)
