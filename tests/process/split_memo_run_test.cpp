@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <sstream>
 
@@ -83,6 +84,29 @@ std::string command(const std::string& line)
     return result.output;
 }
 
+// Every page's size as pdfinfo gives it, in whole points.
+std::vector<std::pair<long, long>> pageSizes(const std::string& pdf)
+{
+    const std::string info = command("pdfinfo -f 1 -l 100000 " + test::shellQuote(pdf));
+    std::vector<std::pair<long, long>> sizes;
+    const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator(); ++it)
+        sizes.emplace_back(std::lround(std::stod((*it)[1])), std::lround(std::stod((*it)[2])));
+    return sizes;
+}
+
+// The HTML document as headless Chromium prints it.
+std::string printedByBrowser(const std::string& html, const fs::path& scratch)
+{
+    const std::string pdf = (scratch / "printed.pdf").string();
+    command(
+        "chromium --headless --no-sandbox --disable-gpu --no-first-run --no-pdf-header-footer "
+        "--user-data-dir=" +
+        test::shellQuote((scratch / "profile").string()) + " --print-to-pdf=" + test::shellQuote(pdf) + " " +
+        test::shellQuote("file://" + html) + " 2>&1");
+    return pdf;
+}
+
 struct SplitCase {
     int sentences;
     int paperHeightMm;
@@ -152,6 +176,10 @@ TEST_P(SplitMemoRun, EveryPageIsFilledDownToTheFooterAndEveryLinePrintsOnce)
     EXPECT_EQ(htmlPages, pages);
     const std::string body = html.substr(html.find("<body"));
     EXPECT_EQ(memoWords(std::regex_replace(body, std::regex("<[^>]*>"), " ")), expected);
+    // Printed, the document has the report's pages on the report's paper.
+    const std::string printed = printedByBrowser(scratch_ / "out/r.html", scratch_.path());
+    EXPECT_EQ(pageSizes(printed), pageSizes(pdf));
+    EXPECT_EQ(pageSizes(pdf).size(), pages);
 
     const std::string xlsx = write("xlsx");
     const std::string sheet = command("unzip -p " + test::shellQuote(xlsx) + " xl/worksheets/sheet1.xml");
