@@ -14,7 +14,7 @@ struct PaperSize {
     friend bool operator==(const PaperSize&, const PaperSize&) = default;
 };
 
-// "@page{size:210mm 297mm;margin:0;}", or "@page p1{...}" for a named page.
+// "@page{size:210mm 297mm;margin:0;}", or "@page paper1{...}" for a named page.
 std::string pageRule(const PaperSize& paper, const std::string& name = {});
 
 class PaperNames {
@@ -22,7 +22,7 @@ public:
     explicit PaperNames(PaperSize first) : first_(first) {}
 
     struct Use {
-        std::string name;    // empty for the default page
+        std::string name;    // "paper1", "paper2" ...; empty for the default page
         bool isNew = false;  // its rule is not written yet
     };
     Use use(const PaperSize& paper);
