@@ -2,12 +2,14 @@
 // height, through the whole program in every format: each page is filled down to the
 // page footer, which stays where it is, and every line of the memo prints once.
 
+#include "process/page_images.h"
 #include "process/program_runner.h"
 #include "process/sample_database.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <sstream>
 
@@ -82,52 +84,27 @@ std::string command(const std::string& line)
     return result.output;
 }
 
-// A grey page image: width, height, one byte a pixel.
-struct GreyImage {
-    int width = 0, height = 0;
-    std::string pixels;
-    unsigned char at(int x, int y) const
-    {
-        return static_cast<unsigned char>(pixels[std::size_t(y * width + x)]);
-    }
-};
-
-GreyImage decodeJpeg(const std::string& jpeg, const fs::path& scratch)
+// Every page's size as pdfinfo gives it, in whole points.
+std::vector<std::pair<long, long>> pageSizes(const std::string& pdf)
 {
-    writeFile(scratch, jpeg);
-    const std::string pgm = command("djpeg -grayscale -pnm " + test::shellQuote(scratch.string()));
-    GreyImage image;
-    std::istringstream in(pgm);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> image.width >> image.height >> maxValue;
-    in.get();
-    EXPECT_EQ(magic, "P5");
-    image.pixels = pgm.substr(std::size_t(in.tellg()));
-    EXPECT_EQ(image.pixels.size(), std::size_t(image.width * image.height));
-    return image;
+    const std::string info = command("pdfinfo -f 1 -l 100000 " + test::shellQuote(pdf));
+    std::vector<std::pair<long, long>> sizes;
+    const std::regex size(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator(); ++it)
+        sizes.emplace_back(std::lround(std::stod((*it)[1])), std::lround(std::stod((*it)[2])));
+    return sizes;
 }
 
-// The images of a JPEG file, one a page, cut at their start markers.
-std::vector<std::string> jpegPages(const std::string& file)
+// The HTML document as headless Chromium prints it.
+std::string printedByBrowser(const std::string& html, const fs::path& scratch)
 {
-    std::vector<std::string> pages;
-    const std::string start = "\xFF\xD8\xFF";
-    for (std::size_t at = file.find(start); at != std::string::npos;) {
-        const std::size_t next = file.find(start, at + 3);
-        pages.push_back(file.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return pages;
-}
-
-bool dark(const GreyImage& image, int x0, int y0, int x1, int y1)
-{
-    for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x)
-            if (image.at(x, y) < 128)
-                return true;
-    return false;
+    const std::string pdf = (scratch / "printed.pdf").string();
+    command(
+        "chromium --headless --no-sandbox --disable-gpu --no-first-run --no-pdf-header-footer "
+        "--user-data-dir=" +
+        test::shellQuote((scratch / "profile").string()) + " --print-to-pdf=" + test::shellQuote(pdf) + " " +
+        test::shellQuote("file://" + html) + " 2>&1");
+    return pdf;
 }
 
 struct SplitCase {
@@ -199,6 +176,10 @@ TEST_P(SplitMemoRun, EveryPageIsFilledDownToTheFooterAndEveryLinePrintsOnce)
     EXPECT_EQ(htmlPages, pages);
     const std::string body = html.substr(html.find("<body"));
     EXPECT_EQ(memoWords(std::regex_replace(body, std::regex("<[^>]*>"), " ")), expected);
+    // Printed, the document has the report's pages on the report's paper.
+    const std::string printed = printedByBrowser(scratch_ / "out/r.html", scratch_.path());
+    EXPECT_EQ(pageSizes(printed), pageSizes(pdf));
+    EXPECT_EQ(pageSizes(pdf).size(), pages);
 
     const std::string xlsx = write("xlsx");
     const std::string sheet = command("unzip -p " + test::shellQuote(xlsx) + " xl/worksheets/sheet1.xml");
@@ -222,12 +203,12 @@ TEST_P(SplitMemoRun, EveryPageIsFilledDownToTheFooterAndEveryLinePrintsOnce)
         const double scale = image.width / (210 * kPxPerMm);
         auto px = [scale](double v) { return int(v * scale); };
         // The footer's text is there; the rest of its band and the margin are blank.
-        EXPECT_TRUE(dark(image, px(left), px(footerTop), px(left + kFooterTextWidth), px(pageBottom)));
-        EXPECT_FALSE(dark(image, px(left + kFooterTextWidth), px(footerTop) + 1, image.width, image.height));
-        EXPECT_FALSE(dark(image, 0, px(pageBottom) + 1, image.width, image.height));
+        EXPECT_TRUE(image.dark(px(left), px(footerTop), px(left + kFooterTextWidth), px(pageBottom)));
+        EXPECT_FALSE(image.dark(px(left + kFooterTextWidth), px(footerTop) + 1, image.width, image.height));
+        EXPECT_FALSE(image.dark(0, px(pageBottom) + 1, image.width, image.height));
         // The memo's column reaches down to the footer on every page but the last.
         if (p + 1 < images.size()) {
-            EXPECT_TRUE(dark(image, px(left + 60), px(footerTop - 40), px(left + 700), px(footerTop)));
+            EXPECT_TRUE(image.dark(px(left + 60), px(footerTop - 40), px(left + 700), px(footerTop)));
         }
     }
 }

@@ -71,12 +71,12 @@ double firstLineTop(const Rect& frame, const TextStyle& style, double textHeight
     return frame.y + style.gapY;
 }
 
-// A clipped line at least half inside the box stays (the exporter's clip cuts what
-// sticks out, as the platform's clipped drawing does); any other is dropped.
+// A clipped line with any part inside the box stays, the exporter's clip cutting what
+// sticks out: a centred block taller than its box shows its middle, not nothing.
 bool lineStays(double lineTop, double lineHeight, const Rect& frame)
 {
     const double inside = std::min(lineTop + lineHeight, frame.bottom()) - std::max(lineTop, frame.y);
-    return inside >= lineHeight / 2 - kTextEpsilon;
+    return inside > kTextEpsilon;
 }
 
 }  // namespace

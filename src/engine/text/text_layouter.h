@@ -20,8 +20,8 @@ namespace pt::engine {
 
 struct TextLayout {
     std::string text;  // the displayed text (tags removed), lines joined by "\n"
-    // In page px. When clipped, only lines and glyphs at least half inside the box are
-    // here; what still sticks out is cut by the exporter's clip.
+    // In page px. When clipped, only lines reaching into the box and glyphs at least
+    // half inside it are here; what still sticks out is cut by the exporter's clip.
     std::vector<TextLine> lines;
     double textWidth = 0;     // widest line, px
     double textHeight = 0;    // all lines with the spacing between them, px

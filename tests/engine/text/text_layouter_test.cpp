@@ -239,19 +239,19 @@ TEST_F(TextLayouterTest, ClippedTextNeverLeavesItsBox)
             EXPECT_TRUE(laid.overflowed);
             ASSERT_FALSE(laid.lines.empty());
             const FaceMetrics m = fonts.face("Arial", false, false).metrics(pixelSizeOfPoints(12));
-            // What is kept is at least half inside the box, lines and glyphs; the
-            // exporter's clip cuts the rest.
+            // Kept are the lines reaching into the box and the glyphs at least half
+            // inside it; the exporter's clip cuts the rest.
             for (const auto& line : laid.lines) {
                 const double top = line.baseline - m.ascent, bottom = line.baseline + m.descent;
-                EXPECT_GE(std::min(bottom, box.bottom()) - std::max(top, box.y), m.height() / 2 - 1e-6);
+                EXPECT_GT(std::min(bottom, box.bottom()) - std::max(top, box.y), 0);
                 for (const auto& run : line.runs)
                     for (const auto& g : run.glyphs) {
                         EXPECT_GE(g.x + g.advance / 2, box.x - 1e-6);
                         EXPECT_LE(g.x + g.advance / 2, box.right() + 1e-6);
                     }
             }
-            // Lines that would show nothing but a sliver are gone.
-            EXPECT_LE(laid.lines.size(), static_cast<std::size_t>(45 / m.height()) + 1);
+            // Lines wholly outside the box are gone.
+            EXPECT_LE(laid.lines.size(), static_cast<std::size_t>(std::ceil(45 / m.height())) + 1);
         }
     }
     // Unclipped, the same text runs past the box.
@@ -264,15 +264,51 @@ TEST_F(TextLayouterTest, ClippedTextNeverLeavesItsBox)
 
 TEST_F(TextLayouterTest, ShortMemoKeepsItsOnlyLine)
 {
-    // 10 pt text needs 14.5 px plus gaps; templates often give it less.
-    for (const double height : {15.0, 13.0, 12.0, 9.5}) {
+    // 10 pt text needs 14.5 px plus gaps; templates often give it less, and the
+    // clip shows what fits.
+    for (const double height : {15.0, 13.0, 12.0, 9.5, 8.0, 3.0}) {
         SCOPED_TRACE(height);
         const TextLayout laid = layouter.layout("Jumlah", arial(), Rect{0, 100, 80, height});
         ASSERT_EQ(laid.lines.size(), 1u);
         EXPECT_EQ(laid.lines[0].text, "Jumlah");
         EXPECT_TRUE(laid.overflowed);
     }
-    EXPECT_TRUE(layouter.layout("Jumlah", arial(), Rect{0, 100, 80, 8}).lines.empty());
+    // The line begins below the top gap: a box no taller than the gap shows nothing.
+    EXPECT_TRUE(layouter.layout("Jumlah", arial(), Rect{0, 100, 80, 2}).lines.empty());
+}
+
+// A block of lines taller than its box is placed as the alignment says and cut at the
+// box's edges: centred, it shows its middle lines, never nothing.
+TEST_F(TextLayouterTest, BlockTallerThanItsBoxKeepsTheLinesItsAlignmentShows)
+{
+    const TextStyle base = arial();
+    const double lineHeight = layouter.lineHeight(base.font);
+    struct Case {
+        VAlign vAlign;
+        double boxLines;  // box height in line heights
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {VAlign::Center, 1.0, {"one", "two"}},
+        {VAlign::Center, 0.6, {"one", "two"}},
+        {VAlign::Center, 2.2, {"zero", "one", "two", "three"}},
+        {VAlign::Top, 1.0, {"zero"}},
+        {VAlign::Top, 0.3, {"zero"}},
+        {VAlign::Bottom, 1.0, {"three"}},
+        {VAlign::Bottom, 0.3, {"three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.vAlign)) + " " + std::to_string(c.boxLines));
+        TextStyle style = base;
+        style.vAlign = c.vAlign;
+        style.gapY = 0;
+        style.lineSpacing = 0;
+        const Rect box{10, 40, 100, c.boxLines * lineHeight};
+        const TextLayout laid = layouter.layout("zero\r\none\r\ntwo\r\nthree", style, box);
+        EXPECT_EQ(lineTexts(laid), c.shown);
+        EXPECT_TRUE(laid.overflowed);
+        EXPECT_EQ(layouter.lineCount("zero\r\none\r\ntwo\r\nthree", style, box), c.shown.size());
+    }
 }
 
 TEST_F(TextLayouterTest, RequiredHeightHoldsTheWholeText)
@@ -296,10 +332,13 @@ TEST_F(TextLayouterTest, RequiredHeightHoldsTheWholeText)
     const TextLayout tight = layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - 1});
     EXPECT_TRUE(tight.overflowed);
     EXPECT_EQ(tight.lines.size(), laid.lines.size());
-    // A line less than half inside is dropped.
+    // A line reaching a px into the box stays, one wholly below it is dropped.
     const double lineHeight = layouter.lineHeight(style.font);
+    const TextLayout sliver =
+        layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - lineHeight + 1});
+    EXPECT_EQ(sliver.lines.size(), laid.lines.size());
     const TextLayout shorter =
-        layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - lineHeight / 2 - 1});
+        layouter.layout(text, style, Rect{0, 0, width, height - style.gapY - lineHeight});
     EXPECT_EQ(shorter.lines.size(), laid.lines.size() - 1);
     EXPECT_NEAR(layouter.requiredHeight("", style, width), 2 * style.gapY, 1e-9);
 }

@@ -8,6 +8,7 @@
 #include "base/markup.h"
 #include "base/strings.h"
 #include "engine/export/html/face_names.h"
+#include "engine/export/html/html_paper.h"
 #include "engine/export/html/html_paths.h"
 #include "engine/export/html/html_style.h"
 
@@ -30,12 +31,14 @@ constexpr double kBaselineEm = 0.92;
 const char* kStyleSheet =
     "body{margin:0;padding:8px 0;background:#E6E6E6;}\n"
     "div.page{position:relative;overflow:hidden;margin:0 auto 8px auto;background:#FFFFFF;"
-    "page-break-after:always;box-shadow:0 0 4px #A0A0A0;}\n"
+    "box-shadow:0 0 4px #A0A0A0;}\n"
     "div.page div{position:absolute;box-sizing:border-box;}\n"
     "div.t{white-space:pre;}\n"
     "div.t div{white-space:pre;}\n"
     "@media print{body{padding:0;background:none;}"
-    "div.page{margin:0;box-shadow:none;print-color-adjust:exact;-webkit-print-color-adjust:exact;}}\n";
+    "div.page{margin:0;box-shadow:none;print-color-adjust:exact;-webkit-print-color-adjust:exact;"
+    "break-after:page;}"
+    "div.page:last-child{break-after:auto;}}\n";
 
 std::string textAlign(HAlign align)
 {
@@ -52,10 +55,14 @@ class PageWriter {
 public:
     explicit PageWriter(std::string& out) : out_(out) {}
 
-    void write(const PreparedPage& page)
+    // `paperName` names the printed page of a size other than the document's first.
+    void write(const PreparedPage& page, const std::string& paperName)
     {
         const Color background = page.background.isNone() ? Color::rgb(255, 255, 255) : page.background;
-        out_ += "<div class=\"page\" style=\"width:";
+        out_ += "<div class=\"page\" style=\"";
+        if (!paperName.empty())
+            out_ += "page:" + paperName + ';';
+        out_ += "width:";
         appendPx(out_, page.widthPx());
         out_ += ";height:";
         appendPx(out_, page.heightPx());
@@ -365,19 +372,32 @@ private:
 // Each page is written into one reused buffer and then moved to the output.
 class HtmlWriter::Pages {
 public:
+    explicit Pages(html::PaperSize first) : papers_(first) {}
+
     const std::string& write(const PreparedPage& page)
     {
         markup_.clear();
-        writer_.write(page);
+        const html::PaperNames::Use paper = papers_.use(html::PaperSize{page.paperWidth, page.paperHeight});
+        if (paper.isNew)
+            markup_ += "<style type=\"text/css\">" +
+                       html::pageRule(html::PaperSize{page.paperWidth, page.paperHeight}, paper.name) +
+                       "</style>\n";
+        writer_.write(page, paper.name);
         return markup_;
     }
 
 private:
+    html::PaperNames papers_;
     std::string markup_;
     PageWriter writer_{markup_};
 };
 
-HtmlWriter::HtmlWriter(const HtmlOptions& options) : pages_(std::make_unique<Pages>())
+HtmlWriter::HtmlWriter(const HtmlOptions& options) : title_(options.title) {}
+
+HtmlWriter::~HtmlWriter() = default;
+
+// The head waits for the first page: its paper is the document's printed page.
+void HtmlWriter::writeHead(const PreparedPage* first)
 {
     out_.append(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -385,19 +405,28 @@ HtmlWriter::HtmlWriter(const HtmlOptions& options) : pages_(std::make_unique<Pag
         "<html>\n<head>\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
         "<title>" +
-        escapeXml(options.title) +
+        escapeXml(title_) +
         "</title>\n"
         "<style type=\"text/css\">\n");
     out_.append(kStyleSheet);
+    if (first)
+        out_.append(html::pageRule(html::PaperSize{first->paperWidth, first->paperHeight}) + "\n");
     out_.append("</style>\n</head>\n<body>\n");
 }
 
-HtmlWriter::~HtmlWriter() = default;
-
-void HtmlWriter::addPage(const PreparedPage& page) { out_.append(pages_->write(page)); }
+void HtmlWriter::addPage(const PreparedPage& page)
+{
+    if (!pages_) {
+        writeHead(&page);
+        pages_ = std::make_unique<Pages>(html::PaperSize{page.paperWidth, page.paperHeight});
+    }
+    out_.append(pages_->write(page));
+}
 
 ByteBlocks HtmlWriter::finish()
 {
+    if (!pages_)
+        writeHead(nullptr);
     out_.append("</body>\n</html>\n");
     return std::move(out_);
 }

@@ -19,7 +19,8 @@ struct HtmlOptions {
 // its own look: bold, italic, colour, size, raised, underlined), fonts named by the
 // template's family then the family of the face the layout drew with. Rotated text (the
 // draft watermark) is clipped to its box on the page and turned inside it with a CSS
-// transform, behind the page's content. Pictures,
+// transform, behind the page's content. Printed, each page block is one sheet of its
+// paper size (CSS @page), the document's pages one after another. Pictures,
 // shapes, barcodes and check boxes have no HTML form here and are left out. A report
 // without pages gives a document with an empty body.
 class HtmlWriter final : public DocumentWriter {
@@ -33,8 +34,11 @@ public:
     ByteBlocks finish() override;
 
 private:
+    void writeHead(const PreparedPage* first);
+
     class Pages;
-    std::unique_ptr<Pages> pages_;
+    std::string title_;
+    std::unique_ptr<Pages> pages_;  // from the first page on
     ByteBlocks out_;
 };
 

@@ -48,6 +48,20 @@ Image screenshot(const std::string& html)
     return image;
 }
 
+std::string printToPdf(const std::string& html, const std::string& pdf)
+{
+    test::ScratchDir dir;
+    const auto page = dir.path() / "report.html";
+    test::writeFile(page, html);
+    return test::runCommand(
+               "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
+               "--disable-component-update --disable-sync --no-first-run --no-pdf-header-footer "
+               "--user-data-dir=" +
+               test::shellQuote((dir.path() / "profile").string()) + " --print-to-pdf=" +
+               test::shellQuote(pdf) + " " + test::shellQuote("file://" + page.string()) + " 2>&1")
+        .output;
+}
+
 Rect findColour(const Image& image, int r, int g, int b, int tolerance)
 {
     int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;

@@ -32,6 +32,9 @@ bool haveChromium();
 // The document as a 900 x 1200 window shows it; an empty image when the browser failed.
 Image screenshot(const std::string& html);
 
+// The document printed by the browser to a PDF file at `pdf`; returns the browser's output.
+std::string printToPdf(const std::string& html, const std::string& pdf);
+
 // Bounding box of the pixels of one colour (within `tolerance`); empty when there are none.
 Rect findColour(const Image& image, int r, int g, int b, int tolerance = 2);
 

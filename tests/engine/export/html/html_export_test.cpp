@@ -239,8 +239,7 @@ TEST(HtmlExport, ReportWithoutPagesIsAnEmptyDocument)
 
 TEST(HtmlExport, HtmlParserAcceptsTheDocuments)
 {
-    if (!test::haveProgram("xmllint"))
-        GTEST_SKIP() << "xmllint is not installed";
+    ASSERT_TRUE(test::haveProgram("xmllint")) << "xmllint is not installed";
     test::ScratchDir dir;
     for (const auto& [name, report] :
          {std::pair{"sample.html", sampleReport()}, std::pair{"empty.html", PreparedReport{}}}) {
@@ -256,8 +255,7 @@ TEST(HtmlExport, HtmlParserAcceptsTheDocuments)
 
 TEST(HtmlExport, ChromiumRendersThePage)
 {
-    if (!testing::haveChromium())
-        GTEST_SKIP() << "chromium is not installed";
+    ASSERT_TRUE(testing::haveChromium()) << "chromium is not installed";
     const testing::Image image = testing::screenshot(exportHtml(sampleReport()));
     ASSERT_EQ(image.width, 900) << image.log;
     ASSERT_EQ(image.height, 1200);

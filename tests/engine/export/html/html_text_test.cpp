@@ -126,8 +126,7 @@ TEST_F(LaidOutText, FamilyListNamesTheFaceTheLayoutUsed)
 
 TEST_F(LaidOutText, BrowserShowsTurnedTextWholeAndInlineColour)
 {
-    if (!testing::haveChromium())
-        GTEST_SKIP() << "chromium is not installed";
+    ASSERT_TRUE(testing::haveChromium()) << "chromium is not installed";
     const testing::Image image =
         testing::screenshot(exportHtml(onePage({anchor(), turned(Color::rgb(0, 0, 255)), tagged()})));
     ASSERT_EQ(image.width, 900) << image.log;

@@ -203,8 +203,7 @@ TEST(JpegExport, APageTooLargeForAnImageIsAnError)
 
 TEST(JpegExport, ToolsDecodeEveryImage)
 {
-    if (!test::haveProgram("djpeg"))
-        GTEST_SKIP() << "djpeg is not installed";
+    ASSERT_TRUE(test::haveProgram("djpeg")) << "djpeg is not installed";
     PreparedReport report;
     report.pages.push_back(pageWithShapes(Color::rgb(10, 20, 30)));
     test::ScratchDir dir;

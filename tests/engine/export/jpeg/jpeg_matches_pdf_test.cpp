@@ -116,8 +116,7 @@ class JpegMatchesPdf : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!test::haveProgram("pdftoppm"))
-            GTEST_SKIP() << "pdftoppm is not installed";
+        ASSERT_TRUE(test::haveProgram("pdftoppm")) << "pdftoppm is not installed";
         report_ = draftBudgetPage(layouter_);
         auto pdfFile = dir_.path() / "page.pdf";
         test::writeFile(pdfFile, exportPdf(report_, testing::documentSettings(std::time_t(0))));
@@ -257,8 +256,7 @@ std::vector<std::pair<std::string, PreparedReport>> pagesOfEveryKind()
 
 TEST(JpegMatchesPdfPerKind, EveryDrawnKindInksTheSamePixels)
 {
-    if (!test::haveProgram("pdftoppm"))
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_TRUE(test::haveProgram("pdftoppm")) << "pdftoppm is not installed";
     test::ScratchDir dir;
     for (auto& [kind, report] : pagesOfEveryKind()) {
         SCOPED_TRACE(kind);
@@ -283,8 +281,7 @@ TEST(JpegMatchesPdfPerKind, EveryDrawnKindInksTheSamePixels)
 // A picture with a transparent colour shows what lies beneath it in both outputs.
 TEST(JpegMatchesPdfPerKind, TransparentPictureColourShowsTheFillBeneath)
 {
-    if (!test::haveProgram("pdftoppm"))
-        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_TRUE(test::haveProgram("pdftoppm")) << "pdftoppm is not installed";
     auto raster = std::make_shared<Raster>();
     raster->width = raster->height = 40;
     raster->rgba.assign(40 * 40 * 4, 255);  // white, with a black square in its middle
