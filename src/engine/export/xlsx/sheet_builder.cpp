@@ -3,6 +3,7 @@
 #include "base/markup.h"
 #include "engine/export/xlsx/cell_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -202,6 +203,7 @@ std::string SheetBuilder::shownText(const ItemRecord& item) const
 void SheetBuilder::finish()
 {
     columns_.finish(kEdgeTolerance);
+    columns_.limit(columnEdgeLimit());
     itemStyleIndex_.clear();
     xEdgeIndex_.clear();
     stringOfText_.assign(texts_.size(), 0);
@@ -224,8 +226,25 @@ void SheetBuilder::finish()
     endSheet(sheetFirstPage, pages_.size());
 }
 
+std::size_t SheetBuilder::columnEdgeLimit() const
+{
+    std::size_t laterPieces = 1;
+    for (const std::string_view text : texts_)
+        if (text.size() > kMaxCellCharacters)  // UTF-16 units never outnumber UTF-8 bytes
+            laterPieces = std::max(laterPieces, cellPieces(text).size() - 1);
+    // Grid cells lie left of the last edge's index, which stays empty; the pieces follow.
+    return kMaxSheetColumns - std::min(laterPieces, kMaxSheetColumns - 2);
+}
+
 void SheetBuilder::endSheet(std::size_t firstPage, std::size_t endPage)
 {
+    while (!waitingPieces_.empty()) {
+        piece_ += "<row r=\"" + std::to_string(sheetRows_ + 1) + "\">";
+        writeWaitingPieces(sheetRows_++);
+        piece_ += "</row>";
+        flushPiece();
+    }
+    sheetRows_ = 0;
     writeTail(firstPage, endPage);
     flushPiece(true);
     sheet_.finish();
@@ -448,15 +467,24 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
                 else
                     piece_ += " t=\"s\"><v>" + std::to_string(cell.sharedString) + "</v></c>";
             }
-            // Every grid cell lies left of the last column edge's index.
-            std::size_t next = columns_.edgeCount();
             for (const auto& [col, cell] : row->second)
-                for (const std::size_t piece : cell.continuation)
-                    piece_ += "<c r=\"" + cellReference(r, next++) + "\" t=\"s\"><v>" +
-                              std::to_string(piece) + "</v></c>";
+                waitingPieces_.insert(waitingPieces_.end(), cell.continuation.begin(),
+                                      cell.continuation.end());
         }
+        writeWaitingPieces(sheetRow);
+        sheetRows_ = sheetRow + 1;
         piece_ += "</row>";
         flushPiece();
+    }
+}
+
+void SheetBuilder::writeWaitingPieces(std::size_t sheetRow)
+{
+    // Every grid cell lies left of the last column edge's index.
+    for (std::size_t col = columns_.edgeCount(); col < kMaxSheetColumns && !waitingPieces_.empty(); ++col) {
+        piece_ += "<c r=\"" + cellReference(sheetRow, col) + "\" t=\"s\"><v>" +
+                  std::to_string(waitingPieces_.front()) + "</v></c>";
+        waitingPieces_.pop_front();
     }
 }
 

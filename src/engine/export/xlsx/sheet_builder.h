@@ -25,8 +25,15 @@ namespace pt::engine::xlsx {
 
 // A text longer than a cell holds (kMaxCellCharacters) keeps all its characters: its
 // first piece stays in its cell, the later pieces follow in order on the same row in the
-// columns right of every grid column, the pieces of the row's cells one after another
-// from left to right.
+// columns right of every grid column (after one empty column), the pieces of the row's
+// cells one after another from left to right.
+//
+// A sheet holds kMaxSheetColumns columns. The grid leaves room for the longest recorded
+// text's later pieces (one column at least) after its empty column; a grid of more edges
+// loses its closest-together ones (Axis::limit), and items whose cells then coincide are
+// joined like any overlapping items. Pieces that would pass the last column continue, in
+// order, in the same columns of the next rows, before those rows' own pieces; after the
+// sheet's last row they take rows of their own.
 class SheetBuilder {
 public:
     // The sheet's text is deflated in pieces of about `pieceSize` bytes as it is written.
@@ -115,9 +122,11 @@ private:
     StyleTable styles_;
     std::size_t pieceSize_;
     std::size_t rowsPerSheet_;
-    std::size_t sheetFirstRow_ = 0;  // the report row that is the sheet's first
-    std::string piece_;              // sheet text not yet deflated
-    DeflatedPart sheet_;             // the sheet being written
+    std::size_t sheetFirstRow_ = 0;          // the report row that is the sheet's first
+    std::size_t sheetRows_ = 0;              // rows written to the sheet
+    std::deque<std::size_t> waitingPieces_;  // later pieces of texts not yet written, in order
+    std::string piece_;                      // sheet text not yet deflated
+    DeflatedPart sheet_;                     // the sheet being written
     std::vector<DeflatedPart> sheets_;
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
@@ -141,7 +150,11 @@ private:
     std::uint32_t textNumber(std::string_view text);
     std::uint32_t xEdge(double x);
     void flushPiece(bool always = false);
+    // Grid edges the sheet's columns leave room for.
+    std::size_t columnEdgeLimit() const;
     void writeRows(std::size_t firstRow, std::size_t endRow);
+    // The waiting pieces that fit right of the grid on the sheet row `sheetRow`.
+    void writeWaitingPieces(std::size_t sheetRow);
     void writeHead();
     // Ends the sheet that holds pages [firstPage, endPage).
     void writeTail(std::size_t firstPage, std::size_t endPage);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace pt::engine::xlsx {
 
@@ -14,6 +16,44 @@ void Axis::finish(double tolerance)
         if (merged.empty() || e - merged.back() >= tolerance)
             merged.push_back(e);
     edges_ = std::move(merged);
+}
+
+void Axis::limit(std::size_t maxEdges)
+{
+    const std::size_t n = edges_.size();
+    if (n <= std::max<std::size_t>(maxEdges, 2))
+        return;
+    // The kept edges as a linked list; each inner edge queued by the span its removal leaves.
+    std::vector<std::size_t> prev(n), next(n);
+    for (std::size_t i = 0; i < n; ++i)
+        prev[i] = i - 1, next[i] = i + 1;
+    auto joined = [&](std::size_t i) { return std::pair{edges_[next[i]] - edges_[prev[i]], i}; };
+    std::set<std::pair<double, std::size_t>> queue;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        queue.insert(joined(i));
+    std::vector<bool> kept(n, true);
+    for (std::size_t count = n; count > std::max<std::size_t>(maxEdges, 2); --count) {
+        const std::size_t i = queue.begin()->second;
+        queue.erase(queue.begin());
+        kept[i] = false;
+        const std::size_t before = prev[i], after = next[i];
+        if (before > 0)
+            queue.erase(joined(before));
+        if (after + 1 < n)
+            queue.erase(joined(after));
+        next[before] = after;
+        prev[after] = before;
+        if (before > 0)
+            queue.insert(joined(before));
+        if (after + 1 < n)
+            queue.insert(joined(after));
+    }
+    std::vector<double> left;
+    left.reserve(maxEdges);
+    for (std::size_t i = 0; i < n; ++i)
+        if (kept[i])
+            left.push_back(edges_[i]);
+    edges_ = std::move(left);
 }
 
 void Axis::compact()

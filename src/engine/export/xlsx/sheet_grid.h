@@ -8,8 +8,9 @@
 
 namespace pt::engine::xlsx {
 
-// The rows a sheet holds.
+// The rows and columns (A..XFD) a sheet holds.
 inline constexpr std::size_t kMaxSheetRows = 1048576;
+inline constexpr std::size_t kMaxSheetColumns = 16384;
 
 class Axis {
 public:
@@ -22,6 +23,10 @@ public:
     }
     // Sorts the edges and merges those closer than `tolerance` px.
     void finish(double tolerance);
+    // Keeps at most `maxEdges` edges (two at least; after finish()): while there are more,
+    // drops the inner edge between the two neighbouring spans that are narrowest together,
+    // so the smallest details give way first. The outer edges stay.
+    void limit(std::size_t maxEdges);
 
     // Index of the edge nearest to `position` (after finish()).
     std::size_t nearest(double position) const;
