@@ -146,5 +146,43 @@ TEST(FontSourcesAgree, SameFilesForTheTemplateFamilies)
             }
 }
 
+#ifndef _WIN32
+std::string fcMatch(const std::string& pattern)
+{
+    std::string file;
+    FILE* pipe = ::popen(("fc-match -f '%{file}' '" + pattern + "'").c_str(), "r");
+    if (!pipe)
+        return file;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        file += buffer;
+    ::pclose(pipe);
+    return file;
+}
+
+// The Windows tests copy into their Fonts folder the files fc-match names for the
+// stand-ins; the Linux program must choose those very files (the later revision where
+// two packages install one family).
+TEST(FontSourcesAgree, LinuxChoosesTheFilesFcMatchNames)
+{
+    FontLibrary fonts;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Calibri", "Carlito"},
+        {"Verdana", "DejaVu Sans"},
+    };
+    for (const auto& [family, standIn] : cases)
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(family) + (bold ? " bold" : ""));
+            const std::string expected = fcMatch(std::string(standIn) + (bold ? ":style=Bold" : ""));
+            ASSERT_FALSE(expected.empty()) << "fc-match is missing";
+            EXPECT_EQ(fonts.face(family, bold, false).ref()->file, expected);
+        }
+}
+#endif
+
 }  // namespace
 }  // namespace pt::engine
