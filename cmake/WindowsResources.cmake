@@ -7,8 +7,8 @@ set(PRINTTEVOL_COPYRIGHT "Copyright (C) 2026 Ulvarno")
 set(PRINTTEVOL_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 
 set(PRINTTEVOL_MANIFEST ${PROJECT_BINARY_DIR}/windows/printtevol.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/printtevol.manifest ${PRINTTEVOL_MANIFEST} @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/printtevol.rc.in
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/printtevol.manifest ${PRINTTEVOL_MANIFEST} @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/printtevol.rc.in
   ${PROJECT_BINARY_DIR}/windows/printtevol.rc @ONLY)
 target_sources(printtevol PRIVATE ${PROJECT_BINARY_DIR}/windows/printtevol.rc)
 set_source_files_properties(${PROJECT_BINARY_DIR}/windows/printtevol.rc PROPERTIES
