@@ -64,7 +64,7 @@ static wchar_t* argumentsAfterOwnName(void)
 
 int main(void)
 {
-    _setmode(_fileno(stdout), _O_BINARY);  /* the program's bytes go out as they came */
+    _setmode(_fileno(stdout), _O_BINARY); /* the program's bytes go out as they came */
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, NULL, TRUE};
     HANDLE readEnd = NULL, writeEnd = NULL;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
@@ -88,7 +88,7 @@ int main(void)
         printf("error CreateProcess %lu\n", GetLastError());
         return 1;
     }
-    CloseHandle(writeEnd);  /* the pipe ends when the program's copies close */
+    CloseHandle(writeEnd); /* the pipe ends when the program's copies close */
 
     static struct Output output;
     output.pipe = readEnd;
@@ -105,8 +105,8 @@ int main(void)
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
 
-    const int crlf = output.size >= 2 && output.bytes[output.size - 2] == '\r' &&
-                     output.bytes[output.size - 1] == '\n';
+    const int crlf =
+        output.size >= 2 && output.bytes[output.size - 2] == '\r' && output.bytes[output.size - 1] == '\n';
     printf("exit %lu\nwindows %d\ncrlf %d\noutput\n", exitCode, mostWindows, crlf);
     fflush(stdout);
     fwrite(output.bytes, 1, output.size, stdout);

@@ -4,8 +4,8 @@
 
 int main(void)
 {
-    HWND window = CreateWindowExA(0, "STATIC", "opener", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, NULL,
-                                  NULL, GetModuleHandleA(NULL), NULL);
+    HWND window = CreateWindowExA(0, "STATIC", "opener", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                  NULL, NULL, GetModuleHandleA(NULL), NULL);
     DWORD end = GetTickCount() + 1000;
     MSG message;
     while (GetTickCount() < end) {
