@@ -7,6 +7,7 @@ holds the very font files that fontconfig picks on Linux, so that layout is comp
 
 Environment:
   PRINTTEVOL_EXE        the Windows program (required)
+  PRINTTEVOL_BUNDLE     the release zip of scripts/package-windows (required)
   PRINTTEVOL_LINUX_EXE  the Linux program, for the Linux-vs-Windows PDF comparison
   SQLCIPHER_PEER_DIR    the peer (default ~/.cache/printtevol/sqlcipher-peer)
   WINE                  the Wine loader (default /usr/lib/wine/wine64)
@@ -24,6 +25,7 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXE = os.environ.get("PRINTTEVOL_EXE", "")
+BUNDLE = os.environ.get("PRINTTEVOL_BUNDLE", "")
 LINUX_EXE = os.environ.get("PRINTTEVOL_LINUX_EXE", "")
 WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
 PEER_DIR = pathlib.Path(os.environ.get("SQLCIPHER_PEER_DIR")
@@ -149,6 +151,33 @@ def make_application_folder(folder, template=TEMPLATE):
     for n, sql in QUERIES.items():
         (folder / "query" / f"R01-q{n}.sql").write_text(sql)
     (folder / "report" / "R01.fr3").write_text(template)
+
+
+def project_version():
+    return re.search(r"^project\(printtevol VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text(),
+                     re.M).group(1)
+
+
+def cross_build(source, folder):
+    """A small C program of tests/windows built for Windows with MinGW."""
+    exe = folder / (source.stem + ".exe")
+    run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Werror", "-o", str(exe), str(source)])
+    return exe
+
+
+class Display:
+    """An X server for Wine's windows, with a fresh Wine server that uses it."""
+
+    def __init__(self, wine, display):
+        self.wine, self.display = wine, display
+        self.xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wine.restart_server()
+
+    def close(self):
+        self.wine.restart_server()
+        self.xvfb.terminate()
+        self.xvfb.wait()
 
 
 def pdf_text(path):
@@ -428,6 +457,144 @@ class MessageBox(unittest.TestCase):
             wine.restart_server()
             xvfb.terminate()
             xvfb.wait()
+
+
+class NoFont(unittest.TestCase):
+    def test_no_font_prints_the_error_line_and_writes_no_file(self):
+        wine = shared_prefix()
+        make_application_folder(wine.appdata)
+        fonts = wine.prefix / "drive_c/windows/Fonts"
+        hidden = fonts.with_name("Fonts.hidden")
+        fonts.rename(hidden)
+        try:
+            for draft in ("0", "1"):
+                with self.subTest(draft=draft):
+                    name = f"C:\\NoFont\\r{draft}.pdf"
+                    result = wine.exe(["/ID:R01", "/ID_Anggaran:B17", f"/FileName:{name}", f"/IsDraft:{draft}"])
+                    self.assertEqual(result.returncode, 0)
+                    self.assertEqual(result.stdout, b"Exception: No font is installed\r\n")
+                    self.assertFalse(wine.unix(name).exists())
+        finally:
+            hidden.rename(fonts)
+
+
+class ExeResources(unittest.TestCase):
+    """What the file carries for Windows: version, manifest, imports, no time stamp."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.headers = run(["x86_64-w64-mingw32-objdump", "-p", EXE]).stdout.decode()
+        cls.data = pathlib.Path(EXE).read_bytes()
+
+    def test_no_link_time_stamp(self):
+        self.assertRegex(self.headers, r"Time/Date\s+Thu Jan  1 00:00:00 1970")
+
+    def test_version_resource_names_the_project_version(self):
+        self.assertRegex(self.headers, r"Entry: ID: 0x0*10,")  # RT_VERSION
+        version = project_version()
+        for key, value in [("ProductVersion", version), ("FileVersion", version), ("CompanyName", "Ulvarno"),
+                           ("FileDescription", "TEVOL report printer"), ("OriginalFilename", "printtevol.exe")]:
+            with self.subTest(key=key):
+                entry = key.encode("utf-16-le") + b"\0\0"
+                at = self.data.find(entry)
+                self.assertGreater(at, 0, key)
+                text = self.data[at + len(entry):at + len(entry) + 200].decode("utf-16-le", "replace")
+                self.assertEqual(text.lstrip("\0").split("\0")[0], value)
+        self.assertIn("LegalCopyright".encode("utf-16-le"), self.data)
+
+    def test_manifest(self):
+        self.assertRegex(self.headers, r"Entry: ID: 0x0*18,")  # RT_MANIFEST
+        start = self.data.find(b"<assembly")
+        manifest = self.data[start:self.data.find(b"</assembly>", start)].decode()
+        self.assertIn('<requestedExecutionLevel level="asInvoker"', manifest)
+        self.assertRegex(manifest, r"<longPathAware[^>]*>true</longPathAware>")
+        self.assertIn('<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>', manifest)  # Windows 10/11
+        # The console contract is the ANSI code page: no UTF-8 process code page.
+        self.assertNotIn("<activeCodePage", manifest)
+
+    def test_readme_lists_every_imported_dll(self):
+        imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", self.headers)}
+        self.assertIn("gdi32.dll", imported)
+        readme = (ROOT / "README.md").read_text()
+        paragraph = readme[readme.index("**What a user copies:**"):]
+        paragraph = paragraph[:paragraph.index("\n\n")]
+        listed = {name.lower() for name in re.findall(r"[A-Za-z0-9_]+\.dll", paragraph, re.I)}
+        self.assertEqual(listed, imported)
+
+
+class ReleaseBundle(unittest.TestCase):
+    LICENSES = ["FreeType", "HarfBuzz", "ICU", "cairo", "pixman", "libpng", "libjpeg-turbo", "zlib", "zint",
+                "libzip", "lcms2", "pugixml", "SQLite", "MinGW-w64-runtime", "GCC-runtime"]
+
+    def test_unpacked_bundle_runs(self):
+        self.assertTrue(BUNDLE and pathlib.Path(BUNDLE).is_file(), "PRINTTEVOL_BUNDLE must name the zip")
+        name = f"printtevol-{project_version()}-win64"
+        self.assertEqual(pathlib.Path(BUNDLE).name, name + ".zip")
+        run(["unzip", "-t", BUNDLE])
+        wine = shared_prefix()
+        folder = wine.prefix / "drive_c/Program Files/TEVOL"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        run(["unzip", "-q", BUNDLE, "-d", str(folder)])
+        unpacked = folder / name
+        files = sorted(str(p.relative_to(unpacked)) for p in unpacked.rglob("*") if p.is_file())
+        expected = sorted(["printtevol.exe", "README.txt", "SHA256SUMS.txt"]
+                          + [f"licenses/{lib}.txt" for lib in self.LICENSES])
+        self.assertEqual(files, expected)
+        self.assertEqual((unpacked / "printtevol.exe").read_bytes(), pathlib.Path(EXE).read_bytes())
+        run(["sha256sum", "--strict", "-c", "SHA256SUMS.txt"], cwd=unpacked)
+        readme = (unpacked / "README.txt").read_bytes()
+        self.assertNotIn(b"\n", readme.replace(b"\r\n", b""))  # Windows line ends throughout
+        for needed in (b"%APPDATA%\\TEVOL\\", b"TEVOL_DB_PASSWORD", b"/FileName:"):
+            self.assertIn(needed, readme)
+        for lib in self.LICENSES:
+            with self.subTest(license=lib):
+                self.assertIn(b"Copyright", (unpacked / "licenses" / f"{lib}.txt").read_bytes())
+        make_application_folder(wine.appdata)
+        exe = str(unpacked / "printtevol.exe")
+        result = subprocess.run([WINE, exe, "/ID:R01", "/ID_Anggaran:B17", "/FileName:C:\\Bundle\\r"],
+                                env=wine.env, capture_output=True, timeout=180)
+        self.assertEqual(result.stdout, b"C:\\Bundle\\r.pdf\r\n")
+        self.assertTrue(wine.unix("C:\\Bundle\\r.pdf").read_bytes().startswith(b"%PDF-1.7"))
+
+
+@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb needed")
+class RealCaller(unittest.TestCase):
+    """The budgeting application's own way to start the program, cross-built in C."""
+
+    def test_pipe_exit_code_and_no_window(self):
+        wine = shared_prefix()
+        make_application_folder(wine.appdata)
+        caller = cross_build(ROOT / "tests/windows/real_caller.c", wine.root)
+        opener = cross_build(ROOT / "tests/windows/window_opener.c", wine.root)
+        display = Display(wine, ":94")
+        try:
+            def call(command_line):
+                # cmd hands the rest of the line to the caller untouched: the command line
+                # as the application writes it.
+                batch = wine.root / "call.bat"
+                batch.write_bytes(("@echo off\r\n\"" + windows_path(caller) + "\" " + command_line + "\r\n").encode())
+                result = subprocess.run([WINE, "cmd", "/c", windows_path(batch)], env=dict(wine.env, DISPLAY=display.display),
+                                        capture_output=True, timeout=300)
+                head, _, output = result.stdout.partition(b"output\n")
+                report = dict(line.split(" ", 1) for line in head.decode().splitlines())
+                return report, output
+
+            # The check sees a window when a program opens one.
+            report, _ = call("\"" + windows_path(opener) + "\"")
+            self.assertGreaterEqual(int(report["windows"]), 1, report)
+
+            report, output = call("\"" + windows_path(pathlib.Path(EXE)) + "\" /ID:R01 /ID_Anggaran:B17 "
+                                  "/FileName:\"C:\\Laporan Baru\\r\" /Output:xlsx")
+            self.assertEqual(report, {"exit": "0", "windows": "0", "crlf": "1"}, output)
+            self.assertEqual(output, b"C:\\Laporan Baru\\r.xlsx\r\n")
+            run(["unzip", "-t", str(wine.unix("C:\\Laporan Baru\\r.xlsx"))])
+        finally:
+            display.close()
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
 
 
 def main():

@@ -1,5 +1,6 @@
-#include "engine/text/font_source.h"
+#include "engine/text/family_substitutes.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/strings.h"
@@ -11,20 +12,25 @@ namespace {
 struct Substitute {
     const char* windowsFamily;
     const char* freeFamily;
+    int weight = 400;  // of the Windows face asked for as regular
+    int width = 100;
 };
 
 // Metric-compatible families first; the rest are the nearest free shapes installed.
+// Wingdings has no free face with its symbols at its code points: it falls to the
+// defaults like any unknown family.
 constexpr std::array kSubstitutes{
     Substitute{"Arial", "Liberation Sans"},
+    Substitute{"Arial Black", "Liberation Sans", 900},
+    Substitute{"Arial Narrow", "Liberation Sans Narrow", 400, 75},
     Substitute{"Helvetica", "Liberation Sans"},
     Substitute{"Times New Roman", "Liberation Serif"},
     Substitute{"Times", "Liberation Serif"},
     Substitute{"Courier New", "Liberation Mono"},
     Substitute{"Courier", "Liberation Mono"},
     Substitute{"Calibri", "Carlito"},
-    Substitute{"Calibri Light", "Carlito"},
+    Substitute{"Calibri Light", "Carlito", 300},
     Substitute{"Cambria", "Caladea"},
-    Substitute{"Arial Narrow", "Liberation Sans Narrow"},
     Substitute{"Microsoft Sans Serif", "Liberation Sans"},
     Substitute{"MS Sans Serif", "Liberation Sans"},
     Substitute{"Tahoma", "DejaVu Sans Condensed"},
@@ -48,18 +54,60 @@ constexpr std::array kSubstitutes{
     Substitute{"MS Mincho", "Noto Sans CJK JP"},
 };
 
-}  // namespace
-
-std::string substituteFamily(std::string_view family)
+std::string_view bareFamily(std::string_view family)
 {
     std::string_view trimmed = trimView(family);
     // A leading '@' asks for the vertical-writing variant of the same family.
     if (!trimmed.empty() && trimmed.front() == '@')
         trimmed.remove_prefix(1);
+    return trimView(trimmed);
+}
+
+const Substitute* substituteOf(std::string_view bare)
+{
     for (const auto& s : kSubstitutes)
-        if (equalsIgnoreCase(trimmed, s.windowsFamily))
-            return s.freeFamily;
-    return std::string(trimmed);
+        if (equalsIgnoreCase(bare, s.windowsFamily))
+            return &s;
+    return nullptr;
+}
+
+void addOnce(std::vector<std::string>& families, std::string name)
+{
+    if (!name.empty() && std::find(families.begin(), families.end(), name) == families.end())
+        families.push_back(std::move(name));
+}
+
+}  // namespace
+
+const std::vector<std::string>& defaultFamilies()
+{
+    static const std::vector<std::string> families{"arial", "liberation sans", "dejavu sans", "noto sans"};
+    return families;
+}
+
+FontRequest requestFor(std::string_view family, bool bold, bool italic)
+{
+    const std::string_view bare = bareFamily(family);
+    FontRequest request;
+    addOnce(request.families, toLowerAscii(bare));
+    if (const Substitute* s = substituteOf(bare)) {
+        addOnce(request.families, toLowerAscii(s->freeFamily));
+        request.weight = s->weight;
+        request.width = s->width;
+    }
+    for (const std::string& name : defaultFamilies())
+        addOnce(request.families, name);
+    if (bold)
+        request.weight = std::max(request.weight, 700);
+    request.italic = italic;
+    return request;
+}
+
+std::string substituteFamily(std::string_view family)
+{
+    const std::string_view bare = bareFamily(family);
+    const Substitute* s = substituteOf(bare);
+    return s ? std::string(s->freeFamily) : std::string(bare);
 }
 
 }  // namespace pt::engine

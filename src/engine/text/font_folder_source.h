@@ -1,7 +1,6 @@
 #pragma once
 // A font source over folders of font files, read with FreeType: the Windows font folders
-// on Windows, any folder in tests. A family is looked up by its own name first, then by
-// its stand-in, then among common defaults; within a family the nearest style wins.
+// on Windows, any folder in tests.
 
 #include "engine/text/font_source.h"
 
@@ -17,7 +16,8 @@ public:
     // the file system lists them in.
     explicit FontFolderSource(const std::vector<std::string>& folders);
 
-    FontFile match(std::string_view family, bool bold, bool italic) override;
+    std::vector<InstalledFace> facesOfFamily(const std::string& family) override;
+    std::optional<FontFile> firstFace() override;
     std::vector<FontFile> candidatesFor(char32_t cp, std::string_view family, bool bold,
                                         bool italic) override;
 
@@ -25,15 +25,7 @@ public:
     std::size_t faceCount() const { return faces_.size(); }
 
 private:
-    struct Face {
-        FontFile font;
-        std::vector<std::string> names;  // lower case, the Windows family first
-        bool bold = false;
-        bool italic = false;
-    };
-    const Face* bestOfFamily(std::string_view family, bool bold, bool italic) const;
-
-    std::vector<Face> faces_;
+    std::vector<InstalledFace> faces_;
 };
 
 }  // namespace pt::engine

@@ -104,6 +104,10 @@ FontLibrary::FontLibrary() : FontLibrary(makeSystemFontSource()) {}
 FontLibrary::FontLibrary(std::unique_ptr<FontSource> source)
     : freetype_(std::make_unique<FreeTypeHandle>()), source_(std::move(source))
 {
+    // Without a font no text can be laid out: the run stops here rather than make a
+    // report with its texts missing.
+    if (!source_->hasAnyFont())
+        throw pt::Exception("No font is installed");
 }
 
 FontLibrary::~FontLibrary()
@@ -126,14 +130,10 @@ const FontFace& FontLibrary::load(const std::string& file, int index, bool bold,
     FT_Face ftFace = nullptr;
     if (FT_New_Face(freetype_->library, file.c_str(), index, &ftFace) != 0)
         throw pt::Exception("Cannot load font file \"" + file + "\"");
-    // The face's own style decides what must be synthesised; the match pattern already
-    // carries the font source's synthetic edits and cannot tell.
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
-    const bool faceBold = (ftFace->style_flags & FT_STYLE_FLAG_BOLD) ||
-                          (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
-    const bool faceItalic = (ftFace->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    const bool syntheticBold = bold && !faceBold;
-    const bool syntheticItalic = italic && !faceItalic;
+    // The face's own style decides what must be synthesised.
+    const FaceStyle style = faceStyleOf(ftFace);
+    const bool syntheticBold = bold && !style.bold();
+    const bool syntheticItalic = italic && !style.italic;
 
     const std::string key = faceKey(file, index, syntheticBold, syntheticItalic);
     if (auto it = faces_.find(key); it != faces_.end()) {
@@ -183,11 +183,13 @@ const FontFace& FontLibrary::lookUp(std::string_view family, bool bold, bool ita
     if (auto it = byRequest_.find(requestKey); it != byRequest_.end())
         return *it->second;
 
-    const FontFile font = source_->match(family, bold, italic);
+    // A heavy family ("Arial Black") is emboldened when only lighter faces stand in.
+    const FontRequest request = requestFor(family, bold, italic);
+    const FontFile font = source_->match(request);
     if (font.file.empty())
         throw pt::Exception("No font is installed");
 
-    const FontFace& loaded = load(font.file, font.index, bold, italic);
+    const FontFace& loaded = load(font.file, font.index, request.bold(), italic);
     byRequest_.emplace(requestKey, &loaded);
     return loaded;
 }

@@ -64,7 +64,8 @@ double pixelSizeOfPoints(double points);
 
 class FontLibrary {
 public:
-    // Fonts of the system the program runs on.
+    // Fonts of the system the program runs on. Both throw pt::Exception "No font is
+    // installed" when the source has no font at all.
     FontLibrary();
     // Fonts of the given source only.
     explicit FontLibrary(std::unique_ptr<FontSource> source);
@@ -76,8 +77,8 @@ public:
     // the name itself when no stand-in is known.
     static std::string substituteFamily(std::string_view family);
 
-    // The best installed face for a family and style. Never fails while any font is
-    // installed; throws pt::Exception when the source finds no font at all.
+    // The best installed face for a family and style (see FontSource::match); a heavy
+    // family whose stand-in has no bold face installed is emboldened when drawn.
     const FontFace& face(std::string_view family, bool bold, bool italic);
 
     // A face that has `cp`, for text the primary face cannot show: the primary face

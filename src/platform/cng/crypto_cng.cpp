@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 namespace pt::crypto {
 
@@ -37,20 +37,35 @@ private:
     const char* what_;
 };
 
+// A hash object. Its state lives in `object` when one is given (the caller wipes it
+// after the hash is gone), else in memory CNG allocates.
 class Hash {
 public:
-    Hash(const Algorithm& algorithm, std::span<const std::uint8_t> secret) : what_(algorithm.what())
+    Hash(const Algorithm& algorithm, std::span<const std::uint8_t> secret,
+         std::span<std::uint8_t> object = {})
+        : what_(algorithm.what())
     {
-        check(BCryptCreateHash(algorithm.get(), &handle_, nullptr, 0,
+        check(BCryptCreateHash(algorithm.get(), &handle_, object.data(), static_cast<ULONG>(object.size()),
                                const_cast<PUCHAR>(secret.empty() ? nullptr : secret.data()),
                                static_cast<ULONG>(secret.size()), 0),
               what_);
     }
-    ~Hash() { BCryptDestroyHash(handle_); }
-    Hash(const Hash&) = delete;
+    // A hash that goes on from where `prepared` stands, which stays as it is.
+    static Hash continuing(const Hash& prepared, std::span<std::uint8_t> object)
+    {
+        return Hash(prepared, object);
+    }
+    ~Hash()
+    {
+        if (handle_)
+            BCryptDestroyHash(handle_);
+    }
+    Hash(Hash&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)), what_(other.what_) {}
     Hash& operator=(const Hash&) = delete;
     void update(const void* data, std::size_t size)
     {
+        if (size == 0)
+            return;
         check(BCryptHashData(handle_, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size),
                              0),
               what_);
@@ -61,42 +76,149 @@ public:
     }
 
 private:
+    Hash(const Hash& prepared, std::span<std::uint8_t> object) : what_(prepared.what_)
+    {
+        check(BCryptDuplicateHash(prepared.handle_, &handle_, object.data(),
+                                  static_cast<ULONG>(object.size()), 0),
+              what_);
+    }
+
     BCRYPT_HASH_HANDLE handle_ = nullptr;
     const char* what_;
 };
 
+constexpr std::size_t kSha512BlockSize = 128;
+
+// Room for a hash object of ours on the stack; CNG allocates when its object is larger.
+constexpr std::size_t kHashObjectRoom = 1024;
+
+// Bytes that are wiped when they go: declared before the hashes that live in them, they
+// outlive them.
+template <std::size_t Size>
+struct WipedBytes {
+    std::array<std::uint8_t, Size> bytes{};
+    ~WipedBytes() { SecureZeroMemory(bytes.data(), bytes.size()); }
+    std::span<std::uint8_t> room(std::size_t size, std::size_t offset = 0)
+    {
+        return offset + size <= Size ? std::span<std::uint8_t>(bytes).subspan(offset, size)
+                                     : std::span<std::uint8_t>();
+    }
+};
+
+std::size_t hashObjectSize(const Algorithm& algorithm)
+{
+    DWORD size = 0;
+    ULONG written = 0;
+    check(BCryptGetProperty(algorithm.get(), BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&size),
+                            sizeof size, &written, 0),
+          algorithm.what());
+    return size;
+}
+
+// HMAC-SHA512 under one key as two plain SHA-512 hashes that have taken the key's padded
+// block (key XOR ipad, key XOR opad): each MAC goes on from duplicates of them, so the
+// key is hashed once instead of once per MAC, as CNG's own HMAC and PBKDF2 do. The hash
+// states, which hold what the key gives, live in memory of ours that is wiped.
+class PreparedHmac {
+public:
+    PreparedHmac(std::span<const std::uint8_t> key, const char* what)
+        : sha512_(BCRYPT_SHA512_ALGORITHM, 0, what),
+          objectSize_(hashObjectSize(sha512_)),
+          inner_(sha512_, {}, objects_.room(objectSize_)),
+          outer_(sha512_, {}, objects_.room(objectSize_, kHashObjectRoom))
+    {
+        // A key longer than a block is replaced by its digest, as HMAC says.
+        WipedBytes<kSha512BlockSize> block;
+        if (key.size() > kSha512BlockSize) {
+            Hash digest(sha512_, {});
+            digest.update(key.data(), key.size());
+            digest.finish(block.bytes.data(), kSha512Size);
+        } else {
+            std::copy(key.begin(), key.end(), block.bytes.begin());
+        }
+        absorbPadded(inner_, block.bytes, 0x36);
+        absorbPadded(outer_, block.bytes, 0x5c);
+    }
+
+    // The MAC of `first` followed by `second`; `mac` may be `first` or `second`.
+    void sign(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
+              std::span<std::uint8_t, kSha512Size> mac) const
+    {
+        WipedBytes<kHashObjectRoom> working;
+        {
+            Hash inner = Hash::continuing(inner_, working.room(objectSize_));
+            inner.update(first.data(), first.size());
+            inner.update(second.data(), second.size());
+            inner.finish(mac.data(), mac.size());
+        }
+        Hash outer = Hash::continuing(outer_, working.room(objectSize_));
+        outer.update(mac.data(), mac.size());
+        outer.finish(mac.data(), mac.size());
+    }
+
+private:
+    static void absorbPadded(Hash& hash, const std::array<std::uint8_t, kSha512BlockSize>& key,
+                             std::uint8_t pad)
+    {
+        WipedBytes<kSha512BlockSize> block;
+        for (std::size_t i = 0; i < kSha512BlockSize; ++i)
+            block.bytes[i] = key[i] ^ pad;
+        hash.update(block.bytes.data(), kSha512BlockSize);
+    }
+
+    Algorithm sha512_;
+    std::size_t objectSize_;
+    WipedBytes<2 * kHashObjectRoom> objects_;
+    Hash inner_;
+    Hash outer_;
+};
+
 }  // namespace
 
+// PBKDF2 over the prepared HMAC: two SHA-512 compressions an iteration, where
+// BCryptDeriveKeyPBKDF2 (and Wine's version of it) keys a new HMAC every iteration.
 void pbkdf2HmacSha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                       int iterations, std::span<std::uint8_t> key)
 {
-    const Algorithm hmac(BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "key derivation failed");
-    check(BCryptDeriveKeyPBKDF2(hmac.get(), const_cast<PUCHAR>(password.data()),
-                                static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
-                                static_cast<ULONG>(salt.size()), static_cast<ULONGLONG>(iterations),
-                                key.data(), static_cast<ULONG>(key.size()), 0),
-          "key derivation failed");
+    if (iterations < 1 || key.empty())
+        throw std::runtime_error("key derivation failed");
+    const PreparedHmac hmac(password, "key derivation failed");
+    std::array<std::uint8_t, kSha512Size> u{};
+    std::array<std::uint8_t, kSha512Size> t{};
+    std::uint32_t blockNumber = 1;
+    for (std::size_t done = 0; done < key.size(); ++blockNumber) {
+        const std::array<std::uint8_t, 4> counter{
+            static_cast<std::uint8_t>(blockNumber >> 24), static_cast<std::uint8_t>(blockNumber >> 16),
+            static_cast<std::uint8_t>(blockNumber >> 8), static_cast<std::uint8_t>(blockNumber)};
+        hmac.sign(salt, counter, u);
+        t = u;
+        for (int i = 1; i < iterations; ++i) {
+            hmac.sign(u, {}, u);
+            for (std::size_t j = 0; j < t.size(); ++j)
+                t[j] ^= u[j];
+        }
+        const std::size_t take = std::min(t.size(), key.size() - done);
+        std::copy_n(t.begin(), take, key.begin() + static_cast<std::ptrdiff_t>(done));
+        done += take;
+    }
+    SecureZeroMemory(u.data(), u.size());
+    SecureZeroMemory(t.data(), t.size());
 }
 
 struct HmacSha512::State {
-    Algorithm algorithm{BCRYPT_SHA512_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG, "HMAC-SHA512 failed"};
-    std::vector<std::uint8_t> key;
+    explicit State(std::span<const std::uint8_t> key) : hmac(key, "HMAC-SHA512 failed") {}
+    PreparedHmac hmac;
 };
 
-HmacSha512::HmacSha512(std::span<const std::uint8_t> key) : state_(std::make_unique<State>())
-{
-    state_->key.assign(key.begin(), key.end());
-}
+HmacSha512::HmacSha512(std::span<const std::uint8_t> key) : state_(std::make_unique<State>(key)) {}
 
-HmacSha512::~HmacSha512() { SecureZeroMemory(state_->key.data(), state_->key.size()); }
+// The prepared hash states wipe their memory themselves.
+HmacSha512::~HmacSha512() = default;
 
 void HmacSha512::sign(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second,
                       std::span<std::uint8_t, kSha512Size> mac) const
 {
-    Hash hash(state_->algorithm, state_->key);
-    hash.update(first.data(), first.size());
-    hash.update(second.data(), second.size());
-    hash.finish(mac.data(), mac.size());
+    state_->hmac.sign(first, second, mac);
 }
 
 void aes256Cbc(Direction direction, std::span<const std::uint8_t, kAesKeySize> key,

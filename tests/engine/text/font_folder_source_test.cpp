@@ -70,9 +70,9 @@ TEST_F(FontFolder, FamiliesResolveByNameThenStandInThenDefault)
         // The condensed face is a family of its own, not a style of DejaVu Sans.
         {"DejaVu Sans", false, false, "DejaVuSans.ttf"},
         {"Tahoma", false, false, "DejaVuSansCondensed.ttf"},
-        // Unknown families get the defaults: Arial is missing here, DejaVu Sans next.
-        {"Some Foundry Face", false, false, "DejaVuSans.ttf"},
-        {"", false, false, "DejaVuSans.ttf"},
+        // Unknown families get the defaults: Arial is missing here, its stand-in next.
+        {"Some Foundry Face", false, false, "LiberationSans-Regular.ttf"},
+        {"", false, false, "LiberationSans-Regular.ttf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.family) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
@@ -115,8 +115,14 @@ TEST(FontFolderSourceEdges, MissingFoldersAndEmptyFoldersGiveNoFont)
     FontFolderSource source({"/nonexistent/fonts", ""});
     EXPECT_EQ(source.faceCount(), 0u);
     EXPECT_TRUE(source.match("Arial", false, false).file.empty());
-    FontLibrary fonts(std::make_unique<FontFolderSource>(std::vector<std::string>{"/nonexistent/fonts"}));
-    EXPECT_THROW(fonts.face("Arial", false, false), pt::Exception);
+    EXPECT_FALSE(source.hasAnyFont());
+    // A library with no font at all is refused when it is made, before any text.
+    try {
+        FontLibrary fonts(std::make_unique<FontFolderSource>(std::vector<std::string>{"/nonexistent/fonts"}));
+        ADD_FAILURE() << "a library without fonts was made";
+    } catch (const pt::Exception& error) {
+        EXPECT_EQ(error.line(), "Exception: No font is installed");
+    }
 }
 
 // Where the folder holds the files fontconfig picks, both sources choose the same face:
@@ -139,6 +145,44 @@ TEST(FontSourcesAgree, SameFilesForTheTemplateFamilies)
                 EXPECT_EQ(folders.match(family, bold, italic), expected);
             }
 }
+
+#ifndef _WIN32
+std::string fcMatch(const std::string& pattern)
+{
+    std::string file;
+    FILE* pipe = ::popen(("fc-match -f '%{file}' '" + pattern + "'").c_str(), "r");
+    if (!pipe)
+        return file;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        file += buffer;
+    ::pclose(pipe);
+    return file;
+}
+
+// The Windows tests copy into their Fonts folder the files fc-match names for the
+// stand-ins; the Linux program must choose those very files (the later revision where
+// two packages install one family).
+TEST(FontSourcesAgree, LinuxChoosesTheFilesFcMatchNames)
+{
+    FontLibrary fonts;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Calibri", "Carlito"},
+        {"Verdana", "DejaVu Sans"},
+    };
+    for (const auto& [family, standIn] : cases)
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(family) + (bold ? " bold" : ""));
+            const std::string expected = fcMatch(std::string(standIn) + (bold ? ":style=Bold" : ""));
+            ASSERT_FALSE(expected.empty()) << "fc-match is missing";
+            EXPECT_EQ(fonts.face(family, bold, false).ref()->file, expected);
+        }
+}
+#endif
 
 }  // namespace
 }  // namespace pt::engine
