@@ -419,9 +419,14 @@ class MessageBox(unittest.TestCase):
         try:
             wine.restart_server()
             make_application_folder(wine.appdata, BROKEN_TEMPLATE)
-            env = dict(wine.env, DISPLAY=display, WINEDEBUG="+win")
+            env = dict(wine.env, DISPLAY=display, WINEDEBUG="fixme-all,+win")
+            # Wine's window trace goes to a file: unread, a pipe would fill and stop the
+            # program before its box.
+            trace_file = wine.root / "message-box-trace.txt"
+            trace_sink = open(trace_file, "wb")
+            self.addCleanup(trace_sink.close)
             program = subprocess.Popen([WINE, EXE, "/ID:R01", "/ID_Anggaran:B17", "/FileName:C:\\Box\\r.pdf"],
-                                       env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                       env=env, stdout=subprocess.PIPE, stderr=trace_sink)
             xenv = dict(os.environ, DISPLAY=display)
             window = ""
             deadline = time.time() + 120
@@ -430,7 +435,15 @@ class MessageBox(unittest.TestCase):
                                        capture_output=True, text=True)
                 window = found.stdout.split()[0] if found.stdout.split() else ""
                 time.sleep(0.5)
-            self.assertTrue(window, "no window titled Error appeared")
+            if not window:
+                names = subprocess.run(["xdotool", "search", "--name", "."], env=xenv, capture_output=True,
+                                       text=True).stdout.split()
+                titles = [subprocess.run(["xdotool", "getwindowname", w], env=xenv, capture_output=True,
+                                         text=True).stdout.strip() for w in names]
+                program.kill()
+                out, _ = program.communicate()
+                self.fail(f"no window titled Error appeared; windows {titles}; output {out!r}; "
+                          f"trace {trace_file.read_bytes()[-2000:]!r}")
             self.assertIsNone(program.poll(), "the program went on before the box was closed")
             title = subprocess.run(["xdotool", "getwindowname", window], env=xenv, capture_output=True,
                                    text=True).stdout.strip()
@@ -446,11 +459,11 @@ class MessageBox(unittest.TestCase):
                     break
                 except subprocess.TimeoutExpired:
                     pass
-            out, err = program.communicate(timeout=120)
+            out, _ = program.communicate(timeout=120)
             self.assertEqual(out, b"C:\\Box\\r.pdf\r\n")
             self.assertTrue(wine.unix("C:\\Box\\r.pdf").is_file())
             # Wine traces the text the box was given.
-            trace = err.decode("utf-8", "replace")
+            trace = trace_file.read_bytes().decode("utf-8", "replace")
             self.assertIn("The following error(s) have occured:", trace)
             self.assertIn("TfrxChartView", trace)
         finally:
