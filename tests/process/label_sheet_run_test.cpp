@@ -4,11 +4,12 @@
 
 #include "process/page_images.h"
 #include "process/program_runner.h"
-#include "process/sample_database.h"
+#include "process/report_folder.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 namespace pt::testing {
@@ -95,31 +96,12 @@ bool holdsPhrase(const std::string& text, const std::string& phrase)
 
 class LabelSheetRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
-        fs::create_directories(app() + "/report");
-        writeSampleDatabase(app() + "/tevol.db",
-                            "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);"
-                            "INSERT INTO anggaran VALUES ('B17', 2025);");
-        ::unsetenv("TEVOL_DB_PASSWORD");
-        writeFile(app() + "/query/R01-q1.sql", labelQuery());
-        writeFile(app() + "/query/R01-q2.sql", "SELECT 1 AS satu");
-        writeFile(app() + "/query/R01-q3.sql", "SELECT 1 AS satu");
-        writeFile(app() + "/report/R01.fr3", labelTemplate());
-    }
-
-    std::string app() const { return scratch_ / "data/TEVOL"; }
+    void SetUp() override { folder_.emplace(scratch_, kKey, labelQuery(), labelTemplate()); }
 
     std::string write(const std::string& format)
     {
-        const std::string file = scratch_ / ("out/r." + format);
-        const ProgramResult result =
-            runProgram({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file, "/Output:" + format},
-                       {{"HOME", scratch_ / "home"},
-                        {"XDG_DATA_HOME", scratch_ / "data"},
-                        {"PATH", "/usr/bin:/bin"},
-                        {"TEVOL_DB_PASSWORD", kKey}});
+        const std::string file = folder_->outputFile(format);
+        const ProgramResult result = folder_->print(format);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.lines(), std::vector<std::string>{file}) << result.err;
         return file;
@@ -148,6 +130,7 @@ protected:
     }
 
     ScratchDir scratch_;
+    std::optional<ReportFolder> folder_;
 };
 
 TEST_F(LabelSheetRun, PdfShowsTheLinesEachAlignmentPlacesInTheMemo)

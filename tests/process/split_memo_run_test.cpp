@@ -4,12 +4,13 @@
 
 #include "process/page_images.h"
 #include "process/program_runner.h"
-#include "process/sample_database.h"
+#include "process/report_folder.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -121,29 +122,14 @@ class SplitMemoRun : public ::testing::TestWithParam<SplitCase> {
 protected:
     void SetUp() override
     {
-        ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
-        fs::create_directories(app() + "/report");
-        writeSampleDatabase(app() + "/tevol.db",
-                            "CREATE TABLE anggaran (id_anggaran TEXT, tahun_anggaran INTEGER);"
-                            "INSERT INTO anggaran VALUES ('B17', 2025);");
-        ::unsetenv("TEVOL_DB_PASSWORD");
-        writeFile(app() + "/query/R01-q1.sql", memoQuery(GetParam().sentences));
-        writeFile(app() + "/query/R01-q2.sql", "SELECT 1 AS satu");
-        writeFile(app() + "/query/R01-q3.sql", "SELECT 1 AS satu");
-        writeFile(app() + "/report/R01.fr3", splitMemoTemplate(GetParam().paperHeightMm));
+        folder_.emplace(scratch_, kKey, memoQuery(GetParam().sentences),
+                        splitMemoTemplate(GetParam().paperHeightMm));
     }
-
-    std::string app() const { return scratch_ / "data/TEVOL"; }
 
     std::string write(const std::string& format)
     {
-        const std::string file = scratch_ / ("out/r." + format);
-        const ProgramResult result =
-            runProgram({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + file, "/Output:" + format},
-                       {{"HOME", scratch_ / "home"},
-                        {"XDG_DATA_HOME", scratch_ / "data"},
-                        {"PATH", "/usr/bin:/bin"},
-                        {"TEVOL_DB_PASSWORD", kKey}});
+        const std::string file = folder_->outputFile(format);
+        const ProgramResult result = folder_->print(format);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.lines(), std::vector<std::string>{file}) << result.err;
         EXPECT_EQ(result.err, "");
@@ -151,6 +137,7 @@ protected:
     }
 
     ScratchDir scratch_;
+    std::optional<ReportFolder> folder_;
 };
 
 TEST_P(SplitMemoRun, EveryPageIsFilledDownToTheFooterAndEveryLinePrintsOnce)
