@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/missing_tool.h"
 
 namespace pt::data::testing {
 
@@ -166,7 +167,7 @@ public:
         if (!::pt::data::testing::Peer::available()) {                                            \
             if (std::getenv("CI"))                                                                \
                 FAIL() << "SQLCipher peer missing in " << ::pt::data::testing::Peer::directory(); \
-            GTEST_SKIP() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";            \
+            PT_MISSING() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";            \
         }                                                                                         \
     } while (0)
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "support/missing_tool.h"
 
 namespace pt::testing {
 namespace {
@@ -148,7 +149,7 @@ TEST_F(DataLines, APeerDatabaseWithAHotWalIsReportedWholeAndKeptWhole)
     if (!Peer::available()) {
         if (std::getenv("CI"))
             FAIL() << "SQLCipher peer missing in " << Peer::directory();
-        GTEST_SKIP() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";
+        PT_MISSING() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";
     }
     const std::string database = scratch_ / "peer.db";
     const auto created = Peer::run(kKey, "create " + quoteArg(database) + " 1500 hot-wal");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include "support/missing_tool.h"
 
 namespace pt::testing {
 namespace {
@@ -276,7 +277,7 @@ const char* const kHostileRow =
 TEST_F(HostileOutput, HostileDataStillGivesAWellFormedWorkbook)
 {
     if (std::system("command -v xmllint >/dev/null 2>&1 && command -v unzip >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xmllint or unzip not installed";
+        PT_MISSING() << "xmllint or unzip not installed";
     writeQuery(1, kHostileRow);
     const ProgramResult result =
         run({"/ID:R01", "/ID_Anggaran:B17", "/FileName:" + output("r"), "/Output:xlsx"});

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <regex>
 #include <sstream>
+#include "support/missing_tool.h"
 
 namespace pt::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(ReportRun, WritesThePdfAndPrintsItsPathAlone)
     const std::string pdf = readFile(output("r.pdf"));
     EXPECT_TRUE(pdf.starts_with("%PDF-1.7")) << pdf.substr(0, 16);
     if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+        PT_MISSING() << "pdftotext not installed";
     const std::string text = pdfText(output("r.pdf"));
     EXPECT_NE(text.find("Anggaran Tahun 2025 Dinas Pendidikan"), std::string::npos) << text;
     EXPECT_NE(text.find("1.234.567,50"), std::string::npos) << text;  // Indonesian separators
@@ -141,7 +142,7 @@ TEST_F(ReportRun, ACharacterNoFontHasIsDrawnAsAMarkAndReportedWhileThePathStaysL
         std::string::npos)
         << result.err;
     if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+        PT_MISSING() << "pdftotext not installed";
     // The mark is U+FFFD's own glyph, and that is what a reader copies out.
     const std::string text = pdfText(output("mark.pdf"));
     EXPECT_NE(text.find("Anggaran \xEF\xBF\xBD Tahun 2025"), std::string::npos) << text;
@@ -154,7 +155,7 @@ TEST_F(ReportRun, BudgetIdFallsBackToTheAlternativeOption)
     const ProgramResult result = run({"/ID:R01", "/ID_Anggaran1:B17", "/FileName:" + output("r.pdf")});
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
     if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+        PT_MISSING() << "pdftotext not installed";
     const std::string text = pdfText(output("r.pdf"));
     EXPECT_NE(text.find("Tahun 2025"), std::string::npos) << text;
     EXPECT_EQ(text.find("Belanja"), std::string::npos) << text;
@@ -353,7 +354,7 @@ TEST_F(ReportRun, TheRunsBudgetYearReplacesTheTemplatesOwnTahun)
     EXPECT_EQ(result.lines(), Lines{output("r.pdf")});
     EXPECT_EQ(result.err, "");
     if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+        PT_MISSING() << "pdftotext not installed";
     const std::string text = pdfText(output("r.pdf"));
     EXPECT_NE(text.find("Anggaran Tahun 2025"), std::string::npos) << text;
     EXPECT_EQ(text.find("1999"), std::string::npos) << text;
@@ -420,7 +421,7 @@ std::string localDateText(std::time_t at)
 TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
 {
     if (!toolAvailable("pdftotext") || !toolAvailable("qpdf"))
-        GTEST_SKIP() << "pdftotext or qpdf not installed";
+        PT_MISSING() << "pdftotext or qpdf not installed";
     std::string clock = kTemplate;
     clock.replace(clock.find("<TfrxMemoView Name=\"Judul\""), 0,
                   "<TfrxMemoView Name=\"Dicetak\" Left=\"0\" Top=\"20\" Width=\"300\" Height=\"20\""
@@ -458,7 +459,7 @@ TEST_F(ReportRun, SourceDateEpochSetsThePdfDatesButNotWhatTheReportPrints)
 TEST_F(ReportRun, EveryPageOfADraftStartsWithTheWatermark)
 {
     if (std::system("/usr/bin/python3 -c 'import pikepdf' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-pikepdf not installed";
+        PT_MISSING() << "python3-pikepdf not installed";
     // Enough rows for three pages.
     writeQuery(1,
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
@@ -501,7 +502,7 @@ TEST_F(ReportRun, TextWithCombiningMarksReachesEveryFormat)
         EXPECT_GT(fs::file_size(file), 0u);
     }
     if (!toolAvailable("pdftotext"))
-        GTEST_SKIP() << "pdftotext not installed";
+        PT_MISSING() << "pdftotext not installed";
     EXPECT_NE(pdfText(output("marks.pdf")).find("Caf"), std::string::npos);
 }
 

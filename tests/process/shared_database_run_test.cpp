@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include "support/missing_tool.h"
 
 namespace pt::testing {
 namespace {
@@ -77,7 +78,7 @@ protected:
         if (!Peer::available()) {
             if (std::getenv("CI"))
                 FAIL() << "SQLCipher peer missing in " << Peer::directory();
-            GTEST_SKIP() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";
+            PT_MISSING() << "SQLCipher peer not built (scripts/build-sqlcipher-peer)";
         }
         ::setenv("TEVOL_DB_PASSWORD", kKey, 1);
         fs::create_directories(appData() + "/report");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "support/missing_tool.h"
 
 namespace pt::report {
 namespace {
@@ -211,7 +212,7 @@ std::string pdfObjectsText(const std::string& pdf)
 TEST(ExportReport, XlsxNamesTheProgram)
 {
     if (!test::haveProgram("unzip"))
-        GTEST_SKIP() << "unzip not installed";
+        PT_MISSING() << "unzip not installed";
     engine::ErrorSink errors;
     test::ScratchDir scratch;
     test::writeFile(scratch / "r.xlsx", exportReport(onePage(), "xlsx", errors, 0).joined());
@@ -223,7 +224,7 @@ TEST(ExportReport, XlsxNamesTheProgram)
 TEST(ExportReport, PdfCarriesTheApplicationsDocumentInformation)
 {
     if (!test::haveProgram("qpdf"))
-        GTEST_SKIP() << "qpdf not installed";
+        PT_MISSING() << "qpdf not installed";
     engine::ErrorSink errors;
     const std::string bytes = pdfObjectsText(exportReport(onePage(), "pdf", errors, 1760000000).joined());
     for (const char* entry :

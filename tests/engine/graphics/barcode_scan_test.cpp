@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/graphics/barcode.h"
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -65,7 +66,7 @@ struct ScanCase {
 TEST(BarcodeScan, ScannerReadsWhatWeDraw)
 {
     if (!fs::exists(kScanner))
-        GTEST_SKIP() << "zbarimg is not installed";
+        PT_MISSING() << "zbarimg is not installed";
     const fs::path dir = fs::temp_directory_path() / ("pt_scan_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     FontLibrary fonts;

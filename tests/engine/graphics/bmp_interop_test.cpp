@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/graphics/picture.h"
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -47,7 +48,7 @@ struct Variant {
 TEST(BmpInterop, ImageMagickBitmapsDecode)
 {
     if (!fs::exists(kConvert))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        PT_MISSING() << "ImageMagick is not installed";
     const fs::path dir = fs::temp_directory_path() / ("pt_bmp_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     {

@@ -11,11 +11,19 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace pt::engine::model {
 namespace {
 
 using testing::fixturePath;
 using testing::readBytes;
+namespace fs = std::filesystem;
 
 TEST(LoadReportFromFile, MissingFileIsNoErrorAndGivesAnEmptyReport)
 {
@@ -46,22 +54,45 @@ TEST(LoadReportFromFile, ExistingFileThatCannotBeReadRaisesEFOpenError)
 
 TEST(LoadReportFromFile, FileWithoutReadPermissionRaisesEFOpenError)
 {
-    namespace fs = std::filesystem;
-    fs::path path = fs::temp_directory_path() / "pt_model_unreadable.fr3";
-    {
-        std::ofstream out(path);
-        out << "<TfrxReport/>";
-    }
+    const fs::path path = fs::temp_directory_path() / "pt_model_unreadable.fr3";
+    std::ofstream(path) << "<TfrxReport/>";
     fs::permissions(path, fs::perms::none);
-    bool stillReadable = std::ifstream(path).good();  // an administrator reads anyway
     ErrorSink errors;
-    if (!stillReadable) {
+#ifdef _WIN32
+    // Permission bits do not bind on Windows; a file another program holds unshared is
+    // the unreadable file there.
+    HANDLE held =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(loadReportFromFile(path.string(), errors), EFOpenError);
+    CloseHandle(held);
+#else
+    if (geteuid() != 0) {
         EXPECT_THROW(loadReportFromFile(path.string(), errors), EFOpenError);
+    } else {
+        // Root reads any file: the load runs in a child that has become "nobody".
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            try {
+                loadReportFromFile(path.string(), errors);
+            } catch (const EFOpenError&) {
+                _exit(0);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read anyway, 2: could not become nobody, 3: another error";
     }
+#endif
     fs::permissions(path, fs::perms::owner_all);
     fs::remove(path);
-    if (stillReadable)
-        GTEST_SKIP() << "permissions do not bind this user";
 }
 
 TEST(LoadReportFromBytes, BrokenInputsAreLoadErrors)

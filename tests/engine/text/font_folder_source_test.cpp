@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -26,7 +27,7 @@ protected:
     {
         if (!fs::exists(kLiberation / "LiberationSans-Regular.ttf") ||
             !fs::exists(kDejaVu / "DejaVuSans.ttf"))
-            GTEST_SKIP() << "fonts-liberation2 and fonts-dejavu-core needed";
+            PT_MISSING() << "fonts-liberation2 and fonts-dejavu-core needed";
         folder_ = fs::temp_directory_path() /
                   ("pt-font-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -130,7 +131,7 @@ TEST(FontFolderSourceEdges, MissingFoldersAndEmptyFoldersGiveNoFont)
 TEST(FontSourcesAgree, SameFilesForTheTemplateFamilies)
 {
     if (!fs::exists(kLiberation) || !fs::exists(kDejaVu))
-        GTEST_SKIP() << "fonts-liberation2 and fonts-dejavu-core needed";
+        PT_MISSING() << "fonts-liberation2 and fonts-dejavu-core needed";
     auto system = makeSystemFontSource();
     FontFolderSource folders({kLiberation.string(), kDejaVu.string()});
     for (const char* family :

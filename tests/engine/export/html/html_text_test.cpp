@@ -12,6 +12,7 @@
 #include "engine/export/html/html_export.h"
 #include "engine/export/html/html_style.h"
 #include "engine/text/text_layouter.h"
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(LaidOutText, FamilyListNamesTheFaceTheLayoutUsed)
     const auto& run = narrow.as<TextContent>().lines.at(0).runs.at(0);
     ASSERT_TRUE(run.face);
     if (run.face->file.find("LiberationSansNarrow") == std::string::npos)
-        GTEST_SKIP() << "the narrow stand-in face is not installed: " << run.face->file;
+        PT_MISSING() << "the narrow stand-in face is not installed: " << run.face->file;
     const std::string block = firstTextBlock(exportHtml(onePage({narrow})));
     EXPECT_NE(block.find("font-family:'Arial Narrow','Liberation Sans Narrow',sans-serif;"),
               std::string::npos)

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -56,9 +57,9 @@ TEST(PdfBarcode, NarrowDesignBoxStillGivesAScannableSymbolAndItsWholeText)
 {
     for (const char* tool : {"pdftoppm", "pdftotext"})
         if (!haveTool(tool))
-            GTEST_SKIP() << tool << " missing";
+            PT_MISSING() << tool << " missing";
     if (!std::filesystem::exists(kScanner))
-        GTEST_SKIP() << "zbarimg missing";
+        PT_MISSING() << "zbarimg missing";
 
     const PreparedReport prepared = prepareCheque();
     ASSERT_EQ(prepared.pages.size(), 1u);
@@ -88,7 +89,7 @@ TEST(PdfBarcode, NarrowDesignBoxStillGivesAScannableSymbolAndItsWholeText)
 TEST(PdfBarcode, ContentIsNotClippedToTheItemBox)
 {
     if (!haveTool("pdftoppm"))
-        GTEST_SKIP() << "pdftoppm missing";
+        PT_MISSING() << "pdftoppm missing";
     // Bars that run past the box's right edge, as a symbol wider than its box does.
     PreparedItem item;
     item.name = "Code";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::pdf;
@@ -216,7 +217,7 @@ protected:
     {
         sans = findFace("Liberation Sans");
         if (!sans)
-            GTEST_SKIP() << "Liberation Sans is needed";
+            PT_MISSING() << "Liberation Sans is needed";
     }
 
     std::string paint(const PreparedPage& page)

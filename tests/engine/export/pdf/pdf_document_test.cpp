@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         if (!findFace("Liberation Sans") || !findFace("DejaVu Sans"))
-            GTEST_SKIP() << "Liberation Sans and DejaVu Sans are needed";
+            PT_MISSING() << "Liberation Sans and DejaVu Sans are needed";
     }
 
     static PreparedReport mixedReport()
@@ -83,7 +84,7 @@ protected:
 TEST_F(PdfDocument, PassesQpdfCheckAndDeclaresVersion17)
 {
     if (!haveTool("qpdf"))
-        GTEST_SKIP() << "qpdf missing";
+        PT_MISSING() << "qpdf missing";
     std::string bytes = exportPdf(mixedReport(), documentSettings(kDate));
     ASSERT_EQ(bytes.substr(0, 9), "%PDF-1.7\n");
     // The binary comment: four bytes above 127 on the second line.
@@ -101,7 +102,7 @@ TEST_F(PdfDocument, PassesQpdfCheckAndDeclaresVersion17)
 TEST_F(PdfDocument, EveryFontIsAnEmbeddedSubsetWithUnicodeMap)
 {
     if (!haveTool("pdffonts"))
-        GTEST_SKIP() << "pdffonts missing";
+        PT_MISSING() << "pdffonts missing";
     auto path = writeFile("fonts.pdf", exportPdf(mixedReport(), documentSettings(kDate)));
     auto r = runTool("pdffonts " + quote(path));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -131,7 +132,7 @@ TEST_F(PdfDocument, EveryFontIsAnEmbeddedSubsetWithUnicodeMap)
 TEST_F(PdfDocument, CarriesThePdfA2aEssentials)
 {
     if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
-        GTEST_SKIP() << "python3-pikepdf missing";
+        PT_MISSING() << "python3-pikepdf missing";
     auto path = writeFile("pdfa.pdf", exportPdf(mixedReport(), documentSettings(kDate)));
     auto f = pdfaFacts(path);
 
@@ -211,7 +212,7 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
     // The information dictionary sits in a compressed object stream: compare the files
     // with every object written out plainly (qpdf keeps the objects' content as it is).
     if (!haveTool("qpdf"))
-        GTEST_SKIP() << "qpdf missing";
+        PT_MISSING() << "qpdf missing";
     auto expanded = [](const std::string& name, const std::string& pdf) {
         auto in = writeFile(name + ".pdf", pdf);
         auto out = outputPath(name + "-plain.pdf");
@@ -231,7 +232,7 @@ TEST_F(PdfDocument, SameInputAndDateGiveIdenticalBytes)
 TEST_F(PdfDocument, ReportWithoutPagesIsOneBlankA4Page)
 {
     if (!haveTool("qpdf") || !haveTool("pdfinfo"))
-        GTEST_SKIP() << "qpdf or pdfinfo missing";
+        PT_MISSING() << "qpdf or pdfinfo missing";
     auto path = writeFile("empty.pdf", exportPdf(PreparedReport{}, documentSettings(kDate)));
     auto check = runTool("qpdf --check " + quote(path));
     EXPECT_EQ(check.exitCode, 0) << check.output;
@@ -245,7 +246,7 @@ TEST_F(PdfDocument, ReportWithoutPagesIsOneBlankA4Page)
 TEST_F(PdfDocument, PageSizeFollowsEachPage)
 {
     if (!haveTool("pdfinfo"))
-        GTEST_SKIP() << "pdfinfo missing";
+        PT_MISSING() << "pdfinfo missing";
     PreparedReport report;
     PreparedPage a4;
     PreparedPage landscape;
@@ -266,7 +267,7 @@ TEST_F(PdfDocument, PageSizeFollowsEachPage)
 TEST_F(PdfDocument, PicturesBecomeImagesWithJpegPassThroughAndAlphaMask)
 {
     if (!haveTool("pdfimages"))
-        GTEST_SKIP() << "pdfimages missing";
+        PT_MISSING() << "pdfimages missing";
     PreparedReport report;
     PreparedPage page;
     auto raster = std::make_shared<Raster>();

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::pdf;
@@ -418,7 +419,7 @@ TEST(PdfMetadata, XmpStaysWellFormedForAnyText)
     EXPECT_NE(xmp.find("Laporan \xEF\xBF\xBD\xEF\xBF\xBD &lt;b&gt;&amp;"), std::string::npos) << xmp;
     EXPECT_NE(xmp.find("<rdf:li>nul  esc  c1  \xEF\xBF\xBD</rdf:li>"), std::string::npos) << xmp;
     if (!haveTool("xmllint"))
-        GTEST_SKIP() << "xmllint not installed";
+        PT_MISSING() << "xmllint not installed";
     const ToolResult lint = runTool("xmllint --noout " + quote(writeFile("xmp.xml", xmp)));
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -57,9 +58,9 @@ protected:
     void SetUp() override
     {
         if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
-            GTEST_SKIP() << "python3-pikepdf missing";
+            PT_MISSING() << "python3-pikepdf missing";
         if (!haveTool("qpdf"))
-            GTEST_SKIP() << "qpdf missing";
+            PT_MISSING() << "qpdf missing";
     }
 
     static std::filesystem::path checkedPdf(const PreparedReport& report, const std::string& file)

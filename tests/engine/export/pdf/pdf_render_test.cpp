@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -69,10 +70,10 @@ protected:
     void SetUp() override
     {
         if (!haveTool("pdftoppm"))
-            GTEST_SKIP() << "pdftoppm missing";
+            PT_MISSING() << "pdftoppm missing";
         sans = findFace("Liberation Sans");
         if (!sans)
-            GTEST_SKIP() << "Liberation Sans is needed";
+            PT_MISSING() << "Liberation Sans is needed";
     }
 
     Rendered render(const PreparedPage& page, const std::string& file)

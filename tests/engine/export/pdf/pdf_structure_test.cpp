@@ -11,6 +11,7 @@
 
 #include <map>
 #include <sstream>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -48,10 +49,10 @@ protected:
     void SetUp() override
     {
         if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
-            GTEST_SKIP() << "python3-pikepdf missing";
+            PT_MISSING() << "python3-pikepdf missing";
         sans = findFace("Liberation Sans");
         if (!sans)
-            GTEST_SKIP() << "Liberation Sans is needed";
+            PT_MISSING() << "Liberation Sans is needed";
     }
 
     PreparedItem cell(const std::string& text, Rect box, BandRole role, std::uint32_t print)
@@ -204,10 +205,10 @@ TEST_F(PdfStructure, PrivateUseGlyphCarriesActualText)
 TEST_F(PdfStructure, SymbolFontGlyphsCarryTheCharactersTheyShow)
 {
     if (runTool("/usr/bin/python3 -c 'import fontTools'").exitCode != 0)
-        GTEST_SKIP() << "python3-fonttools missing";
+        PT_MISSING() << "python3-fonttools missing";
     auto dejavu = findFace("DejaVu Sans");
     if (!dejavu || !haveTool("pdftotext"))
-        GTEST_SKIP() << "DejaVu Sans and pdftotext are needed";
+        PT_MISSING() << "DejaVu Sans and pdftotext are needed";
     const auto fontFile = outputPath("symbol.ttf");
     auto made =
         runTool("/usr/bin/python3 " +
@@ -248,7 +249,7 @@ TEST_F(PdfStructure, SymbolFontGlyphsCarryTheCharactersTheyShow)
 TEST_F(PdfStructure, FormatCharactersAreNeitherDrawnNorExtracted)
 {
     if (!haveTool("pdftotext"))
-        GTEST_SKIP() << "pdftotext missing";
+        PT_MISSING() << "pdftotext missing";
     PreparedReport report;
     report.pages.push_back(PreparedPage{});
     for (const char* text : {"\xEF\xBB\xBFRp. 1.000",

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -29,12 +30,12 @@ protected:
     void SetUp() override
     {
         if (!haveTool("pdftotext"))
-            GTEST_SKIP() << "pdftotext missing";
+            PT_MISSING() << "pdftotext missing";
         sans = findFace("Liberation Sans");
         sansBold = findFace("Liberation Sans", true);
         dejavu = findFace("DejaVu Sans");
         if (!sans || !sansBold || !dejavu)
-            GTEST_SKIP() << "Liberation Sans and DejaVu Sans are needed";
+            PT_MISSING() << "Liberation Sans and DejaVu Sans are needed";
     }
 
     static std::string extract(const PreparedReport& report, const std::string& file,
@@ -160,7 +161,7 @@ TEST_F(PdfText, WordsLandWhereTheLayoutPutThem)
 TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
 {
     if (!haveTool("qpdf"))
-        GTEST_SKIP() << "qpdf missing";
+        PT_MISSING() << "qpdf missing";
     auto path = writeFile("watermark.pdf", exportPdf(budgetReport(2, true), documentSettings(kDate)));
     auto plain = outputPath("watermark-qdf.pdf");
     auto r = runTool("qpdf --qdf --object-streams=disable " + quote(path) + " " + quote(plain));
@@ -187,7 +188,7 @@ TEST_F(PdfText, WatermarkIsAnArtifactDrawnBeneathTheContent)
 TEST_F(PdfText, OnlyTheStampIsTakenForTheWatermark)
 {
     if (!haveTool("qpdf"))
-        GTEST_SKIP() << "qpdf missing";
+        PT_MISSING() << "qpdf missing";
     PreparedReport report = budgetReport(1, false);
     for (auto& item : report.pages[0].items)
         if (item.is<TextContent>()) {
@@ -212,7 +213,7 @@ TEST_F(PdfText, CffOutlineFontsEmbedAsOpenTypeAndCopyOut)
 {
     auto cjk = findFace("Noto Sans CJK JP");
     if (!cjk || !haveTool("pdffonts"))
-        GTEST_SKIP() << "Noto Sans CJK JP or pdffonts missing";
+        PT_MISSING() << "Noto Sans CJK JP or pdffonts missing";
     PreparedReport report;
     PreparedPage page;
     const std::string text = "予算報告書 2024年 合計";
@@ -229,7 +230,7 @@ TEST_F(PdfText, CffOutlineFontsEmbedAsOpenTypeAndCopyOut)
 TEST_F(PdfText, MissingGlyphsAreNeverShown)
 {
     if (runTool("/usr/bin/python3 -c 'import pikepdf'").exitCode != 0)
-        GTEST_SKIP() << "python3-pikepdf missing";
+        PT_MISSING() << "python3-pikepdf missing";
     // Liberation Sans has no CJK glyphs: the shaper gives .notdef for them.
     PreparedReport report;
     PreparedPage page;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <new>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::testing;
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         if (!findFace("Liberation Sans"))
-            GTEST_SKIP() << "Liberation Sans is needed";
+            PT_MISSING() << "Liberation Sans is needed";
     }
 };
 
@@ -130,7 +131,7 @@ TEST_F(PdfWriterTest, PagesDroppedAfterAddPageGiveTheWholeReportBytes)
 TEST_F(PdfWriterTest, ManyPagesPassQpdfAndKeepEveryPageText)
 {
     if (!haveTool("qpdf") || !haveTool("pdftotext"))
-        GTEST_SKIP() << "qpdf or pdftotext missing";
+        PT_MISSING() << "qpdf or pdftotext missing";
     const int pages = 60;
     PdfWriter writer(documentSettings(kDate));
     for (int p = 0; p < pages; ++p) {
@@ -154,7 +155,7 @@ TEST_F(PdfWriterTest, ManyPagesPassQpdfAndKeepEveryPageText)
 TEST_F(PdfWriterTest, WriterGivenNoPageWritesOneBlankA4Page)
 {
     if (!haveTool("pdfinfo"))
-        GTEST_SKIP() << "pdfinfo missing";
+        PT_MISSING() << "pdfinfo missing";
     PdfWriter writer(documentSettings(kDate));
     auto path = writeFile("fed_empty.pdf", writer.finish().joined());
     auto info = runTool("pdfinfo " + quote(path));
@@ -168,7 +169,7 @@ TEST_F(PdfWriterTest, WriterGivenNoPageWritesOneBlankA4Page)
 TEST_F(PdfWriterTest, APictureAtAFreedPicturesAddressIsDrawnAsItself)
 {
     if (!haveTool("pdftoppm"))
-        GTEST_SKIP() << "pdftoppm missing";
+        PT_MISSING() << "pdftoppm missing";
     const Color colors[] = {Color::rgb(220, 20, 20), Color::rgb(20, 20, 220), Color::rgb(20, 200, 20)};
     alignas(SwatchPicture) unsigned char place[sizeof(SwatchPicture)];
     PdfWriter writer(documentSettings(kDate));

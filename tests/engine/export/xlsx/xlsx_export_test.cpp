@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <vector>
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -235,7 +236,7 @@ TEST_F(XlsxExport, GridFollowsTheUprightTextOnly)
 TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
 {
     if (!test::haveProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        PT_MISSING() << "LibreOffice is not installed";
     fs::path profile = dir_.path() / "profile";
     auto r = runCommand(
         "cd " + shellQuote(dir_.path().string()) + " && timeout 180 soffice -env:UserInstallation=file://" +
@@ -260,7 +261,7 @@ TEST_F(XlsxExport, OpensInLibreOfficeWithTextsAndNumbers)
 TEST(XlsxExportHostileData, LibreOfficeReadsEveryText)
 {
     if (!test::haveProgram("soffice"))
-        GTEST_SKIP() << "LibreOffice is not installed";
+        PT_MISSING() << "LibreOffice is not installed";
     test::ScratchDir dir;
     const fs::path file = dir.path() / "hostile.xlsx";
     test::writeFile(file, exportXlsx(hostileReport()));
