@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "support/missing_tool.h"
 
 namespace pt::testing {
 namespace {
@@ -30,7 +31,7 @@ TEST(CorpusRun, EveryTemplateGivesAFileAndItsPath)
 {
     const std::vector<fs::path> templates = corpusTemplates();
     if (templates.empty())
-        GTEST_SKIP() << "no templates in " << PT_CORPUS_DIR;
+        PT_MISSING() << "no templates in " << PT_CORPUS_DIR;
 
     ScratchDir scratch;
     const std::string app = scratch / "data/TEVOL";

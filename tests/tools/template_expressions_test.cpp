@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include "support/missing_tool.h"
 
 namespace pt::engine::model {
 namespace {
@@ -95,7 +96,7 @@ TEST(TemplateExpressions, RealTemplatesParse)
 {
     auto files = templatesIn(PT_CORPUS_DIR);
     if (files.empty())
-        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+        PT_MISSING() << "no corpus at " << PT_CORPUS_DIR;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ErrorSink errors;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include "support/missing_tool.h"
 
 namespace pt::engine::layout::testing {
 namespace {
@@ -94,7 +95,7 @@ TEST(Corpus, EveryTemplatePreparesPages)
 {
     const fs::path corpus = PT_CORPUS_DIR;
     if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no corpus at " << corpus;
+        PT_MISSING() << "no corpus at " << corpus;
     int prepared = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {
         if (entry.path().extension() != ".fr3")

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <set>
+#include "support/missing_tool.h"
 
 namespace pt::engine::model {
 namespace {
@@ -80,7 +81,7 @@ TEST(Corpus, EveryTemplateLoadsWithReadableText)
 {
     auto files = corpusTemplates();
     if (files.empty())
-        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+        PT_MISSING() << "no corpus at " << PT_CORPUS_DIR;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         ErrorSink errors;
@@ -110,7 +111,7 @@ TEST(Corpus, EmbeddedPicturesAreWholeImages)
 {
     auto files = corpusTemplates();
     if (files.empty())
-        GTEST_SKIP() << "no corpus at " << PT_CORPUS_DIR;
+        PT_MISSING() << "no corpus at " << PT_CORPUS_DIR;
     size_t pictures = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

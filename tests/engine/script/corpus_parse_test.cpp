@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "support/missing_tool.h"
 
 using namespace pt::engine;
 using namespace pt::engine::script;
@@ -94,7 +95,7 @@ TEST(Corpus, EveryExpressionAndScriptParses)
 {
     const fs::path corpus = PT_CORPUS_DIR;
     if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no corpus at " << corpus;
+        PT_MISSING() << "no corpus at " << corpus;
     Tally tally;
     int templates = 0;
     std::vector<std::string> otherLanguages;
@@ -217,7 +218,7 @@ TEST(Corpus, EveryMemoEvaluates)
 {
     const fs::path corpus = PT_CORPUS_DIR;
     if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no corpus at " << corpus;
+        PT_MISSING() << "no corpus at " << corpus;
     std::vector<std::string> failures;
     for (const auto& entry : fs::directory_iterator(corpus)) {
         if (entry.path().extension() != ".fr3")

@@ -11,6 +11,7 @@
 #include "base/encoding.h"
 #include "base/strings.h"
 #include "engine/text/text_layouter.h"
+#include "support/missing_tool.h"
 
 namespace pt::engine {
 namespace {
@@ -33,7 +34,7 @@ TEST(CorpusText, EveryMemoCharacterFindsAGlyph)
 {
     const fs::path corpus = PT_CORPUS_DIR;
     if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no corpus at " << corpus;
+        PT_MISSING() << "no corpus at " << corpus;
     FontLibrary fonts;
     TextLayouter layouter(fonts);
     int memos = 0;
