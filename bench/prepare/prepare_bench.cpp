@@ -1,6 +1,8 @@
 // Preparing a long budget listing: time and pages for a generated data set of N rows,
 // with the default step budget. A real report of a million rows must prepare whole:
 //   /usr/bin/time -v build/release/bench/bench_prepare --rows 1000000
+// --logo FILE puts that PNG in the page header, as a letterhead logo on every page:
+//   build/release/bench/bench_prepare --rows 100000 --logo logo.png
 
 #include "engine/core/dataset.h"
 #include "engine/core/error_sink.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@ constexpr const char* kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
   <TfrxDataPage Name="Data" Height="1000" Width="1000"/>
   <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
     <TfrxPageHeader Name="PageHeader1" Height="40" Left="0" Top="20" Width="718,1107">
+      @LOGO@
       <TfrxMemoView Name="HeaderCode" Left="0" Top="0" Width="80" Height="20" Text="Kode"/>
       <TfrxMemoView Name="HeaderName" Left="90" Top="0" Width="300" Height="20" Text="Uraian"/>
       <TfrxMemoView Name="HeaderBudget" Left="400" Top="0" Width="150" Height="20" Text="Anggaran"/>
@@ -54,6 +58,26 @@ constexpr const char* kTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 </TfrxReport>
 )";
 
+// A picture view holding `png` the way a template stores it: a property stream with one
+// binary "Data" value, the graphic class name before the image, written as hex.
+std::string logoView(const std::string& png)
+{
+    std::string data = std::string(1, char(9)) + "TPngImage" + png;
+    std::string stream = std::string(1, char(4)) + "Data" + char(10);
+    for (int shift = 0; shift < 32; shift += 8)
+        stream += char((data.size() >> shift) & 0xFF);
+    stream += data;
+    stream += char(0);
+    std::string hex;
+    hex.reserve(stream.size() * 2);
+    for (unsigned char c : stream) {
+        hex += "0123456789ABCDEF"[c >> 4];
+        hex += "0123456789ABCDEF"[c & 15];
+    }
+    return R"(<TfrxPictureView Name="Logo" Left="600" Top="0" Width="110" Height="38" Stretched="True" Picture.PropData=")" +
+           hex + R"("/>)";
+}
+
 std::shared_ptr<MemoryDataset> listing(std::size_t rows)
 {
     std::vector<std::vector<Variant>> data;
@@ -74,12 +98,20 @@ std::shared_ptr<MemoryDataset> listing(std::size_t rows)
 int main(int argc, char** argv)
 {
     std::size_t rows = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string logo;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::strtoull(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--logo") == 0) {
+            std::ifstream file(argv[i + 1], std::ios::binary);
+            logo = logoView(std::string(std::istreambuf_iterator<char>(file), {}));
+        }
+    }
+    std::string templateText = kTemplate;
+    templateText.replace(templateText.find("@LOGO@"), 6, logo);
 
     const auto path = std::filesystem::temp_directory_path() / "bench_prepare_listing.fr3";
-    std::ofstream(path) << kTemplate;
+    std::ofstream(path) << templateText;
     ErrorSink errors;
     const model::Report report = model::loadReportFromFile(path.string(), errors);
     std::filesystem::remove(path);

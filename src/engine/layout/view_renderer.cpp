@@ -334,17 +334,20 @@ void ViewRenderer::renderPicture(const model::View& view, const model::Picture& 
     out.pictureFit.keepAspectRatio = picture.keepAspectRatio;
     out.pictureFit.center = picture.center;
     out.item.content = PictureContent{};
-    std::string bytes = picture.bytes;
+    // A picture we cannot read, or one over the size limit, leaves its box empty.
     if (auto field = fieldValue(view)) {
+        std::string_view bytes;
         if (field->is<Blob>())
             bytes = field->get<Blob>().bytes;
         else if (field->is<std::string>())
             bytes = field->get<std::string>();
-        else
-            bytes.clear();
+        out.picture = pictures_.open(bytes, view.name);
+    } else {
+        auto [known, fresh] = designedPictures_.try_emplace(&picture);
+        if (fresh)
+            known->second = pictures_.open(picture.bytes, view.name);
+        out.picture = known->second;
     }
-    // A picture we cannot read, or one over the size limit, leaves its box empty.
-    out.picture = pictures_.open(bytes, view.name);
     if (picture.transparent)
         out.picture = pictures_.withTransparentColor(out.picture, picture.transparentColor);
     if (picture.autoSize && out.picture)

@@ -15,6 +15,7 @@
 #include "engine/text/text_layouter.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -91,6 +92,9 @@ private:
     std::map<const model::View*, std::string> lastShown_;  // SuppressRepeated
     std::unordered_map<const model::Memo*, MemoSetup> memoSetups_;
     PictureCatalog pictures_;
+    // A template's own picture prints the same on every page: looked up by the view's
+    // design, not by its bytes (a logo of 500 KB was copied and compared on each page).
+    std::unordered_map<const model::Picture*, std::shared_ptr<const PictureSource>> designedPictures_;
     bool sketching_ = false;
 };
 
