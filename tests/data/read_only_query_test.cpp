@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 
 namespace pt::data {
@@ -97,15 +96,6 @@ private:
     static inline std::unique_ptr<Values> initialState_;
 };
 
-std::string labelOf(const char* label)
-{
-    std::string name = label;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 // The Windows engine is built without extension loading at all.
 #ifdef _WIN32
 constexpr const char* kLoadExtensionRefused = "no such function: load_extension";
@@ -119,59 +109,67 @@ struct RefusedCase {
     const char* engineText = "not authorized";
 };
 
-class RefusedStatement : public QueryTable, public ::testing::WithParamInterface<RefusedCase> {};
+const RefusedCase kRefusedCases[] = {
+    RefusedCase{"delete returning", "DELETE FROM item RETURNING *"},
+    RefusedCase{"insert returning", "INSERT INTO item (id, amount) VALUES (99, 1) RETURNING id"},
+    RefusedCase{"update returning", "UPDATE item SET amount = 0 RETURNING amount"},
+    RefusedCase{"delete behind a with",
+                "WITH doomed AS (SELECT id FROM item) DELETE FROM item "
+                "WHERE id IN (SELECT id FROM doomed) RETURNING id"},
+    RefusedCase{"replace returning", "REPLACE INTO item (id, amount) VALUES (1, 0) RETURNING *"},
+    RefusedCase{"insert into a full text index", "INSERT INTO memo_fts5 (body) VALUES ('x')"},
+    RefusedCase{"delete from an rtree", "DELETE FROM area"},
+    RefusedCase{"write to a shadow table", "DELETE FROM area_node RETURNING nodeno"},
+    RefusedCase{"journal mode", "PRAGMA journal_mode=DELETE"},
+    RefusedCase{"key", "PRAGMA key='another key'"},
+    RefusedCase{"rekey", "PRAGMA rekey='another key'"},
+    RefusedCase{"cipher setting", "PRAGMA cipher_version"},
+    RefusedCase{"locking mode", "PRAGMA locking_mode=NORMAL"},
+    RefusedCase{"cache size", "PRAGMA cache_size=5"},
+    RefusedCase{"checkpoint", "PRAGMA wal_checkpoint(TRUNCATE)"},
+    RefusedCase{"optimize pragma", "PRAGMA optimize"},
+    RefusedCase{"optimize pragma function", "SELECT * FROM pragma_optimize"},
+    RefusedCase{"writable schema", "PRAGMA writable_schema=ON"},
+    RefusedCase{"tokenizer address", "SELECT fts3_tokenizer('simple')",
+                "not authorized to use function: fts3_tokenizer"},
+    RefusedCase{"tokenizer swap", "SELECT fts3_tokenizer('simple', x'0000000000000000')",
+                "not authorized to use function: fts3_tokenizer"},
+    RefusedCase{"full text merge", "SELECT optimize(memo_fts4) FROM memo_fts4",
+                "not authorized to use function: optimize"},
+    RefusedCase{"load extension", "SELECT load_extension('libm.so.6')", kLoadExtensionRefused},
+    RefusedCase{"attach", "ATTACH 'other.db' AS other"},
+    RefusedCase{"detach", "DETACH main"},
+    RefusedCase{"create table as select", "CREATE TABLE copied AS SELECT * FROM item"},
+    RefusedCase{"drop view", "DROP VIEW cheap"},
+    RefusedCase{"begin", "BEGIN"},
+    RefusedCase{"savepoint", "SAVEPOINT s"},
+    RefusedCase{"vacuum", "VACUUM"},
+    RefusedCase{"vacuum into a plain copy", "VACUUM INTO 'copy.db'"},
+    RefusedCase{"analyze", "ANALYZE"},
+    RefusedCase{"reindex", "REINDEX"},
+};
 
-TEST_P(RefusedStatement, FailsAtOpenAndChangesNothing)
+// The whole table in one test, on one connection: each test is a process of its own, and
+// each process derives the key three times (database, connection, the final check).
+class RefusedStatement : public QueryTable {};
+
+TEST_F(RefusedStatement, EachFailsAtOpenAndChangesNothing)
 {
-    const auto query = queryOf(GetParam().sql);
-    try {
-        query->open();
-        ADD_FAILURE() << "opened " << GetParam().sql;
-    } catch (const ESQLiteNativeException& e) {
-        EXPECT_EQ(e.what(), "[FireDAC][Phys][SQLite] ERROR: " + std::string(GetParam().engineText));
+    for (const RefusedCase& c : kRefusedCases) {
+        SCOPED_TRACE(c.label);
+        const auto query = queryOf(c.sql);
+        try {
+            query->open();
+            ADD_FAILURE() << "opened " << c.sql;
+        } catch (const ESQLiteNativeException& e) {
+            EXPECT_EQ(e.what(), "[FireDAC][Phys][SQLite] ERROR: " + std::string(c.engineText));
+        }
+        EXPECT_FALSE(query->active());
+        EXPECT_EQ(state(database().handle()), initialState());
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "copy.db"));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "other.db"));
     }
-    EXPECT_FALSE(query->active());
-    EXPECT_EQ(state(database().handle()), initialState());
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "copy.db"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path()).parent_path() / "other.db"));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedStatement,
-    ::testing::Values(
-        RefusedCase{"delete returning", "DELETE FROM item RETURNING *"},
-        RefusedCase{"insert returning", "INSERT INTO item (id, amount) VALUES (99, 1) RETURNING id"},
-        RefusedCase{"update returning", "UPDATE item SET amount = 0 RETURNING amount"},
-        RefusedCase{"delete behind a with",
-                    "WITH doomed AS (SELECT id FROM item) DELETE FROM item "
-                    "WHERE id IN (SELECT id FROM doomed) RETURNING id"},
-        RefusedCase{"replace returning", "REPLACE INTO item (id, amount) VALUES (1, 0) RETURNING *"},
-        RefusedCase{"insert into a full text index", "INSERT INTO memo_fts5 (body) VALUES ('x')"},
-        RefusedCase{"delete from an rtree", "DELETE FROM area"},
-        RefusedCase{"write to a shadow table", "DELETE FROM area_node RETURNING nodeno"},
-        RefusedCase{"journal mode", "PRAGMA journal_mode=DELETE"},
-        RefusedCase{"key", "PRAGMA key='another key'"}, RefusedCase{"rekey", "PRAGMA rekey='another key'"},
-        RefusedCase{"cipher setting", "PRAGMA cipher_version"},
-        RefusedCase{"locking mode", "PRAGMA locking_mode=NORMAL"},
-        RefusedCase{"cache size", "PRAGMA cache_size=5"},
-        RefusedCase{"checkpoint", "PRAGMA wal_checkpoint(TRUNCATE)"},
-        RefusedCase{"optimize pragma", "PRAGMA optimize"},
-        RefusedCase{"optimize pragma function", "SELECT * FROM pragma_optimize"},
-        RefusedCase{"writable schema", "PRAGMA writable_schema=ON"},
-        RefusedCase{"tokenizer address", "SELECT fts3_tokenizer('simple')",
-                    "not authorized to use function: fts3_tokenizer"},
-        RefusedCase{"tokenizer swap", "SELECT fts3_tokenizer('simple', x'0000000000000000')",
-                    "not authorized to use function: fts3_tokenizer"},
-        RefusedCase{"full text merge", "SELECT optimize(memo_fts4) FROM memo_fts4",
-                    "not authorized to use function: optimize"},
-        RefusedCase{"load extension", "SELECT load_extension('libm.so.6')", kLoadExtensionRefused},
-        RefusedCase{"attach", "ATTACH 'other.db' AS other"}, RefusedCase{"detach", "DETACH main"},
-        RefusedCase{"create table as select", "CREATE TABLE copied AS SELECT * FROM item"},
-        RefusedCase{"drop view", "DROP VIEW cheap"}, RefusedCase{"begin", "BEGIN"},
-        RefusedCase{"savepoint", "SAVEPOINT s"}, RefusedCase{"vacuum", "VACUUM"},
-        RefusedCase{"vacuum into a plain copy", "VACUUM INTO 'copy.db'"}, RefusedCase{"analyze", "ANALYZE"},
-        RefusedCase{"reindex", "REINDEX"}),
-    [](const auto& param) { return labelOf(param.param.label); });
 
 // Every kind of read opens, and its first row holds `first` in its first column.
 struct ReadingCase {
@@ -189,45 +187,53 @@ std::string textOf(const engine::Variant& value)
     return "(another type)";
 }
 
-class ReadingStatement : public QueryTable, public ::testing::WithParamInterface<ReadingCase> {};
+const ReadingCase kReadingCases[] = {
+    ReadingCase{"pragma function", "SELECT cache_size FROM pragma_cache_size", "10000"},
+    ReadingCase{"pragma function on a table", "SELECT group_concat(name) FROM pragma_table_info('item')",
+                "id,name,amount,note"},
+    ReadingCase{"pragma function on an index", "SELECT name FROM pragma_index_info('item_name')", "name"},
+    ReadingCase{"pragma function check", "SELECT * FROM pragma_integrity_check", "ok"},
+    ReadingCase{"pragma function of the engine", "SELECT count(*) > 0 FROM pragma_function_list", "1"},
+    ReadingCase{"reporting pragma", "PRAGMA foreign_keys", "1"},
+    ReadingCase{"inspecting pragma", "PRAGMA table_info(item)", "0"},
+    ReadingCase{"json each", "SELECT group_concat(value) FROM json_each('[1,2,3]')", "1,2,3"},
+    ReadingCase{"json tree", "SELECT count(*) FROM json_tree('{\"a\":[1,2]}')", "4"},
+    ReadingCase{"fts4 match", "SELECT rowid FROM memo_fts4 WHERE memo_fts4 MATCH 'belanja'", "1"},
+    ReadingCase{"fts4 snippet", "SELECT snippet(memo_fts4) FROM memo_fts4 WHERE memo_fts4 MATCH 'pegawai'",
+                "anggaran belanja <b>pegawai</b>"},
+    ReadingCase{"fts5 match", "SELECT rowid FROM memo_fts5 WHERE memo_fts5 MATCH 'daerah'", "2"},
+    ReadingCase{"fts5 highlight",
+                "SELECT highlight(memo_fts5, 0, '[', ']') FROM memo_fts5 WHERE memo_fts5 MATCH 'belanja'",
+                "anggaran [belanja] pegawai"},
+    ReadingCase{"rtree search", "SELECT id FROM area WHERE x1 >= 25 AND x0 <= 25", "2"},
+    ReadingCase{"views recursion and parameters",
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                "SELECT upper(:id) || '/' || (SELECT count(*) FROM cheap) || '/' || sum(i) FROM n",
+                "B17/6/6"},
+};
 
-TEST_P(ReadingStatement, OpensWithItsRowsAndChangesNothing)
+class ReadingStatement : public QueryTable {};
+
+TEST_F(ReadingStatement, EachOpensWithItsRowsAndChangesNothing)
 {
-    const auto query = queryOf(GetParam().sql);
-    query->open();
-    ASSERT_TRUE(query->active());
-    ASSERT_GT(query->recordCount(), 0u);
-    EXPECT_EQ(textOf(query->value(0)), GetParam().first);
-    EXPECT_EQ(state(database().handle()), initialState());
+    for (const ReadingCase& c : kReadingCases) {
+        SCOPED_TRACE(c.label);
+        const auto query = queryOf(c.sql);
+        try {
+            query->open();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(query->active());
+        if (query->recordCount() == 0) {
+            ADD_FAILURE() << "no rows";
+            continue;
+        }
+        EXPECT_EQ(textOf(query->value(0)), c.first);
+        EXPECT_EQ(state(database().handle()), initialState());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadingStatement,
-    ::testing::Values(
-        ReadingCase{"pragma function", "SELECT cache_size FROM pragma_cache_size", "10000"},
-        ReadingCase{"pragma function on a table", "SELECT group_concat(name) FROM pragma_table_info('item')",
-                    "id,name,amount,note"},
-        ReadingCase{"pragma function on an index", "SELECT name FROM pragma_index_info('item_name')", "name"},
-        ReadingCase{"pragma function check", "SELECT * FROM pragma_integrity_check", "ok"},
-        ReadingCase{"pragma function of the engine", "SELECT count(*) > 0 FROM pragma_function_list", "1"},
-        ReadingCase{"reporting pragma", "PRAGMA foreign_keys", "1"},
-        ReadingCase{"inspecting pragma", "PRAGMA table_info(item)", "0"},
-        ReadingCase{"json each", "SELECT group_concat(value) FROM json_each('[1,2,3]')", "1,2,3"},
-        ReadingCase{"json tree", "SELECT count(*) FROM json_tree('{\"a\":[1,2]}')", "4"},
-        ReadingCase{"fts4 match", "SELECT rowid FROM memo_fts4 WHERE memo_fts4 MATCH 'belanja'", "1"},
-        ReadingCase{"fts4 snippet",
-                    "SELECT snippet(memo_fts4) FROM memo_fts4 WHERE memo_fts4 MATCH 'pegawai'",
-                    "anggaran belanja <b>pegawai</b>"},
-        ReadingCase{"fts5 match", "SELECT rowid FROM memo_fts5 WHERE memo_fts5 MATCH 'daerah'", "2"},
-        ReadingCase{"fts5 highlight",
-                    "SELECT highlight(memo_fts5, 0, '[', ']') FROM memo_fts5 WHERE memo_fts5 MATCH 'belanja'",
-                    "anggaran [belanja] pegawai"},
-        ReadingCase{"rtree search", "SELECT id FROM area WHERE x1 >= 25 AND x0 <= 25", "2"},
-        ReadingCase{"views recursion and parameters",
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
-                    "SELECT upper(:id) || '/' || (SELECT count(*) FROM cheap) || '/' || sum(i) FROM n",
-                    "B17/6/6"}),
-    [](const auto& param) { return labelOf(param.param.label); });
 
 class ReadingQuery : public QueryTable {};
 
