@@ -35,13 +35,20 @@ function(printtevol_module name)
   endif()
 endfunction()
 
-# printtevol_tests(<name> DEPS <targets...>): one GoogleTest executable of every .cpp in
-# the current folder, registered with CTest. Tests find their inputs through the
+# printtevol_tests(<name> [LABEL unit|interop|process] DEPS <targets...>): one GoogleTest
+# executable of every .cpp in the current folder, registered with CTest under its label
+# (`ctest -L unit`): unit tests take seconds in all; interop tests read our files back
+# with outside checkers (poppler, qpdf, LibreOffice, Chromium) or the SQLCipher peer;
+# process tests run the built program as the application does. The Windows program's
+# tests, run under Wine, are labelled windows. Tests find their inputs through the
 # definitions below.
 # POSIX_ONLY names files that drive POSIX processes (fork, the Node.js peer) and are left
 # out of the Windows program's tests.
 function(printtevol_tests name)
-  cmake_parse_arguments(T "" "" "DEPS;POSIX_ONLY" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "DEPS;POSIX_ONLY" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(WIN32)
     foreach(file IN LISTS T_POSIX_ONLY)
@@ -61,8 +68,9 @@ function(printtevol_tests name)
   if(CMAKE_CROSSCOMPILING)
     # Under Wine each start costs a second: one run per program, all its cases inside.
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS windows)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${T_LABEL})
   endif()
 endfunction()
