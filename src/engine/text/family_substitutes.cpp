@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/strings.h"
+#include "engine/text/family_style_words.h"
 
 namespace pt::engine {
 
@@ -71,6 +72,8 @@ const Substitute* substituteOf(std::string_view bare)
     return nullptr;
 }
 
+bool hasSubstitute(std::string_view family) { return substituteOf(family) != nullptr; }
+
 void addOnce(std::vector<std::string>& families, std::string name)
 {
     if (!name.empty() && std::find(families.begin(), families.end(), name) == families.end())
@@ -85,16 +88,38 @@ const std::vector<std::string>& defaultFamilies()
     return families;
 }
 
+const std::vector<std::string>& narrowDefaultFamilies()
+{
+    static const std::vector<std::string> families{"arial narrow", "liberation sans narrow",
+                                                   "dejavu sans condensed"};
+    return families;
+}
+
 FontRequest requestFor(std::string_view family, bool bold, bool italic)
 {
     const std::string_view bare = bareFamily(family);
     FontRequest request;
     addOnce(request.families, toLowerAscii(bare));
+    auto addStandIn = [&request](const Substitute& s) {
+        addOnce(request.families, toLowerAscii(s.freeFamily));
+        request.weight = s.weight;
+        request.width = s.width;
+    };
     if (const Substitute* s = substituteOf(bare)) {
-        addOnce(request.families, toLowerAscii(s->freeFamily));
-        request.weight = s->weight;
-        request.width = s->width;
+        addStandIn(*s);
+    } else if (const auto styled = splitStyleWords(bare, hasSubstitute)) {
+        // "Segoe UI Semibold" is "Segoe UI" (or its stand-in) in its semibold face.
+        addOnce(request.families, toLowerAscii(styled->family));
+        if (const Substitute* base = substituteOf(styled->family))
+            addStandIn(*base);
+        request.weight = styled->weight.value_or(request.weight);
+        request.width = styled->width.value_or(request.width);
+        italic = italic || styled->italic;
     }
+    // A narrow family none of whose names is installed keeps its width where it can.
+    if (request.width < 100)
+        for (const std::string& name : narrowDefaultFamilies())
+            addOnce(request.families, name);
     for (const std::string& name : defaultFamilies())
         addOnce(request.families, name);
     if (bold)

@@ -12,7 +12,8 @@ namespace pt::engine {
 
 // What a template's family and style ask of the installed faces.
 struct FontRequest {
-    // Lower case, tried in order: the family itself, its stand-in, the common defaults.
+    // Lower case, tried in order: the family itself (and without its style words), its
+    // stand-in, the narrow defaults for a narrow request, the common defaults.
     std::vector<std::string> families;
     int weight = 400;  // OS/2 weight class: 400 regular, 700 bold, 900 black
     int width = 100;   // percent of the normal width
@@ -20,6 +21,10 @@ struct FontRequest {
     bool bold() const { return weight >= 600; }
 };
 
+// The request for a template's family and style: the family's stand-in gives the weight
+// and width of the Windows face; a name that ends in style words ("Segoe UI Black") asks
+// for its family without them, in the style they name. The bold bit asks for at least
+// bold, the italic bit for italic.
 FontRequest requestFor(std::string_view family, bool bold, bool italic);
 
 // The free family used in place of a Windows family ("Arial" -> "Liberation Sans"); the
@@ -29,5 +34,7 @@ std::string substituteFamily(std::string_view family);
 // Families tried, in order, when neither the asked family nor its stand-in is installed:
 // the Windows default face and its free twin, then the free faces systems carry.
 const std::vector<std::string>& defaultFamilies();
+// Tried before those for a narrow request: the narrow twins of the default face.
+const std::vector<std::string>& narrowDefaultFamilies();
 
 }  // namespace pt::engine

@@ -183,13 +183,14 @@ const FontFace& FontLibrary::lookUp(std::string_view family, bool bold, bool ita
     if (auto it = byRequest_.find(requestKey); it != byRequest_.end())
         return *it->second;
 
-    // A heavy family ("Arial Black") is emboldened when only lighter faces stand in.
+    // A heavy family ("Arial Black") is emboldened when only lighter faces stand in, and
+    // a slanted one slanted when no italic face does.
     const FontRequest request = requestFor(family, bold, italic);
     const FontFile font = source_->match(request);
     if (font.file.empty())
         throw pt::Exception("No font is installed");
 
-    const FontFace& loaded = load(font.file, font.index, request.bold(), italic);
+    const FontFace& loaded = load(font.file, font.index, request.bold(), request.italic);
     byRequest_.emplace(requestKey, &loaded);
     return loaded;
 }
@@ -198,6 +199,9 @@ const FontFace& FontLibrary::faceFor(const FontFace& primary, char32_t cp, bool 
 {
     if (primary.hasCodePoint(cp))
         return primary;
+    // The text of a heavy family ("Arial Black") stays heavy in the faces that stand in
+    // for its missing characters.
+    bold = bold || primary.ref()->syntheticBold || faceStyleOf(primary.ftFace()).bold();
 
     const std::string styleKey = faceKey(primary.ref()->file, primary.ref()->index, bold, italic);
     const std::string requestKey = styleKey + '|' + std::to_string(static_cast<std::uint32_t>(cp));

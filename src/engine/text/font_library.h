@@ -83,7 +83,8 @@ public:
 
     // A face that has `cp`, for text the primary face cannot show: the primary face
     // itself when it has the character, else an installed face that does (same style
-    // when possible); the primary face when no installed font has it.
+    // when possible, bold when the primary face is); the primary face when no installed
+    // font has it.
     const FontFace& faceFor(const FontFace& primary, char32_t cp, bool bold, bool italic);
 
     // The characters no installed face has, in the order they were first asked for

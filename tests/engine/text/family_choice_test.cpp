@@ -143,6 +143,19 @@ TEST(FamilyChoice, TemplateFamiliesGetTheSameFacesFromTheSystemSource)
         {"Cambria", false, false, "Caladea-Regular.ttf", false, false},
         {"Cambria", true, false, "Caladea-Regular.ttf", true, false},
         {"MS Sans Serif", false, false, "LiberationSans-Regular.ttf", false, false},
+        // Faces Windows lists as families of their own, the style at the end of the name:
+        // the family's stand-in in that weight, width and slant.
+        {"Segoe UI Semibold", false, false, "NotoSans-Bold.ttf", false, false},
+        {"Segoe UI Black", false, false, "NotoSans-Bold.ttf", false, false},
+        {"Segoe UI Black", false, true, "NotoSans-Bold.ttf", false, true},
+        {"Segoe UI Light", false, false, "NotoSans-Regular.ttf", false, false},
+        {"Segoe UI Light Italic", false, false, "NotoSans-Regular.ttf", false, true},
+        {"Franklin Gothic Heavy", false, false, "LiberationSans-Bold.ttf", false, false},
+        {"Arial Narrow Bold", false, false, "LiberationSansNarrow-Bold.ttf", false, false},
+        {"Bahnschrift SemiBold", false, false, "DejaVuSansCondensed-Bold.ttf", false, false},
+        // An unknown narrow family keeps its width in the narrow twin of the default face.
+        {"Arial Nova Cond", false, false, "LiberationSansNarrow-Regular.ttf", false, false},
+        {"Tw Cen MT Condensed Extra Bold", false, false, "LiberationSansNarrow-Bold.ttf", false, false},
         // No free face has Wingdings' symbols: the default face, as for any unknown name.
         {"Wingdings", false, false, "LiberationSans-Regular.ttf", false, false},
         {"Some Foundry Face", true, false, "LiberationSans-Bold.ttf", false, false},
@@ -213,6 +226,33 @@ TEST_F(PartialFamilies, WidthDecidesBetweenFacesOfOneFamily)
     request.width = 100;
     EXPECT_EQ(fs::path(bestFace(bothSecondary, "dejavu sans", request)->font.file).filename(),
               "DejaVuSans.ttf");
+}
+
+TEST_F(PartialFamilies, CharactersMissingFromAHeavyFaceStayHeavy)
+{
+    // Liberation Sans has no check mark: DejaVu Sans shows it, in its bold face for the
+    // heavy family as for a bold request.
+    install({"liberation2/LiberationSans-Regular.ttf", "liberation2/LiberationSans-Bold.ttf",
+             "dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf"});
+    FontLibrary fonts(std::make_unique<FontFolderSource>(std::vector{folder_.string()}));
+    const struct {
+        const char* family;
+        bool bold;
+        const char* file;
+    } cases[] = {
+        {"Arial", false, "DejaVuSans.ttf"},
+        {"Arial", true, "DejaVuSans-Bold.ttf"},
+        {"Arial Black", false, "DejaVuSans-Bold.ttf"},
+        {"Segoe UI Semibold", false, "DejaVuSans-Bold.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + (c.bold ? " bold" : ""));
+        const FontFace& primary = fonts.face(c.family, c.bold, false);
+        ASSERT_FALSE(primary.hasCodePoint(U'\u2713'));
+        const FontFace& shown = fonts.faceFor(primary, U'\u2713', c.bold, false);
+        EXPECT_EQ(fs::path(shown.ref()->file).filename(), c.file);
+        EXPECT_FALSE(shown.ref()->syntheticBold);
+    }
 }
 
 struct WeightCase {
