@@ -70,8 +70,9 @@ TEST(SheetValue, OneValueAloneKeepsItsNumberAndSheetCode)
         const auto& content = items[0]->as<TextContent>();
         EXPECT_EQ(textOf(*items[0]), c.text);
         ASSERT_EQ(content.number.has_value(), c.number.has_value());
-        if (c.number)
+        if (c.number) {
             EXPECT_DOUBLE_EQ(*content.number, *c.number);
+        }
         EXPECT_EQ(content.numberFormat, c.format);
     }
     // Texts that read as no number or date stay texts.
