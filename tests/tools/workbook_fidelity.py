@@ -52,7 +52,7 @@ AMOUNT_FIELD = re.compile(
     r"anggaran|biaya|qtd|quant|qty|summ|kol|cena|sum",
     re.IGNORECASE,
 )
-FIELD = re.compile(r'([A-Za-z_][\w]*)\.(?:&#34;|&quot;|")([^"&<>\]]+)(?:&#34;|&quot;|")')
+FIELD = re.compile(r'\b([A-Za-z_]\w{0,63})\.(?:&#34;|&quot;|")([^"&<>\]]+)(?:&#34;|&quot;|")')
 DATASET_ATTRIBUTE = re.compile(r'\b(DataSet|DataSetName)="([^"]+)"')
 
 
