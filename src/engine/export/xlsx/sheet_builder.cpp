@@ -184,7 +184,17 @@ void SheetBuilder::recordDrawing(const PreparedItem& item, const Axis& rows, std
         anchor.description = picture->altText.empty() ? item.name : picture->altText;
     else if (const auto* code = std::get_if<BarcodeContent>(&item.content))
         anchor.description = code->symbology + (code->symbology.empty() ? "" : ": ") + code->data;
-    anchor.image = drawings_.addImage(itemImages_->png(item));
+    if (const auto* picture = std::get_if<PictureContent>(&item.content)) {
+        const Rect& p = picture->placement;
+        const PictureKey key{picture->picture.get(), item.box.w, item.box.h, p.x - item.box.x,
+                             p.y - item.box.y,       p.w,        p.h};
+        auto [known, added] = pictureImages_.try_emplace(key, picture->picture, 0);
+        if (added)
+            known->second.second = drawings_.addImage(itemImages_->png(item));
+        anchor.image = known->second.second;
+    } else {
+        anchor.image = drawings_.addImage(itemImages_->png(item));
+    }
     drawings_.add(std::move(anchor));
 }
 

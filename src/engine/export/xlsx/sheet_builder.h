@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -151,6 +152,11 @@ private:
     SheetDrawings drawings_;
     std::unique_ptr<ItemImages> itemImages_;
     std::vector<SheetDrawings::Part> drawingParts_;
+    // A picture shown again at the same size (a logo on every page) is drawn once: its
+    // image by the picture and its size and place in the box. The entry keeps the
+    // picture alive, so no other picture can take its address.
+    using PictureKey = std::tuple<const PictureSource*, double, double, double, double, double, double>;
+    std::map<PictureKey, std::pair<std::shared_ptr<const PictureSource>, std::size_t>> pictureImages_;
 
     void recordDrawing(const PreparedItem& item, const Axis& rows, std::size_t rowOffset);
 
