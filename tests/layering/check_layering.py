@@ -31,6 +31,8 @@ ALLOWED = {
                                       "engine/model", "engine/script", "engine/graphics"},
     # Exporters see the prepared pages only, and the writer interface they share.
     "engine/export": ENGINE_BASICS | {"engine/prepared", "engine/export"},
+    # The workbook shows pictures and barcodes as images drawn by the page images' painter.
+    "engine/export/xlsx": ENGINE_BASICS | {"engine/prepared", "engine/export", "engine/export/jpeg"},
     "data": {"base", "crypto", "engine/core"},
     "report": {"base", "crypto", "platform", "data", "engine/"},
     "run": {"base", "crypto", "platform", "data", "report", "engine/format"},
@@ -52,6 +54,8 @@ def folder_of(path):
 
 
 def rule_of(folder):
+    if folder in ALLOWED:
+        return ALLOWED[folder]
     if folder.startswith("engine/export/"):
         return ALLOWED["engine/export"]
     return ALLOWED.get(folder)

@@ -126,7 +126,7 @@ TEST_P(PictureDecoding, OnlyFormatsThatDrawPicturesDecodeThemAndOnlyOnce)
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureDecoding,
                          ::testing::Values(DecodeCase{"pdf", 1, 1}, DecodeCase{"jpg", 1, 1},
-                                           DecodeCase{"xlsx", 0, 0}, DecodeCase{"html", 0, 0}));
+                                           DecodeCase{"xlsx", 1, 1}, DecodeCase{"html", 0, 0}));
 
 TEST(ExportReport, SameDateGivesTheSamePdf)
 {

@@ -1,7 +1,7 @@
 #include "engine/layout/view_renderer.h"
 
 #include "base/strings.h"
-#include "engine/format/sheet_number_format.h"
+#include "engine/layout/sheet_value.h"
 #include "engine/script/variant_ops.h"
 
 #include <cctype>
@@ -146,8 +146,6 @@ const ViewRenderer::MemoSetup& ViewRenderer::memoSetup(const model::Memo& memo)
         setup.formatting.hideZeros = memo.hideZeros;
         for (const auto& h : memo.highlights)
             setup.highlightConditions.push_back(h.condition);
-        if (memo.displayFormat.kind == DisplayKind::Numeric)
-            setup.sheetFormat = sheetNumberFormat(memo.displayFormat, context_.formatSettings());
     }
     return setup;
 }
@@ -273,14 +271,17 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
 
     std::string text;
     Variant value;
+    std::optional<DisplayFormat> soleFormat;
     if (auto field = fieldValue(view)) {
         value = std::move(*field);
         text = script::formatDisplayValue(value, memo.displayFormat, context_.formatSettings(),
                                           context_.now(), memo.hideZeros);
+        soleFormat = memo.displayFormat;
     } else {
         auto result = script::expandMemo(compiledMemo(view, *source), setup.formatting, interpreter_);
         text = std::move(result.text);
         value = std::move(result.value);
+        soleFormat = std::move(result.soleFormat);
     }
 
     out.suppressRepeated = memo.suppressRepeated;
@@ -313,10 +314,23 @@ void ViewRenderer::renderMemo(const model::View& view, const model::Memo& memo, 
         }
     }
 
-    if (memo.displayFormat.kind == DisplayKind::Numeric && script::isNumeric(value) && !text.empty()) {
-        out.number = script::toDouble(value, rules);
-        out.numberFormat = setup.sheetFormat;
+    // A memo showing one number or date alone gives a spreadsheet the value itself; a
+    // text field under a number or date format shows the value read from it.
+    if (soleFormat && !text.empty() && value.is<std::string>()) {
+        try {
+            if (soleFormat->kind == DisplayKind::Numeric)
+                value = script::toDouble(value, rules);
+            else if (soleFormat->kind == DisplayKind::DateTime)
+                value = script::toDateTime(value, rules);
+        } catch (const pt::Exception&) {
+            // shown as the text it is
+        }
     }
+    if (soleFormat && !text.empty())
+        if (auto sheet = sheetValueOf(value, *soleFormat, context_.formatSettings())) {
+            out.number = sheet->number;
+            out.numberFormat = std::move(sheet->format);
+        }
 
     checkMemoTextSize(text.size());
     out.text = std::move(text);
@@ -446,8 +460,10 @@ void ViewRenderer::finish(RenderedView& rendered)
     if (rendered.isText) {
         TextContent content = layouter_.layoutContent(rendered.text, rendered.style, item.box);
         interpreter_.budget().spend(content.lines.size());
-        content.number = rendered.number;
-        content.numberFormat = rendered.numberFormat;
+        if (!rendered.text.empty()) {  // a repeated value suppressed shows nothing
+            content.number = rendered.number;
+            content.numberFormat = rendered.numberFormat;
+        }
         item.content = std::move(content);
     } else if (rendered.picture) {
         PictureContent picture = makePictureContent(rendered.picture, item.box, rendered.pictureFit);

@@ -75,7 +75,6 @@ private:
     struct MemoSetup {
         script::MemoFormatting formatting;
         std::vector<std::string> highlightConditions;
-        std::string sheetFormat;  // of a numeric display format
     };
     const MemoSetup& memoSetup(const model::Memo& memo);
 

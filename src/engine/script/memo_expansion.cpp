@@ -210,9 +210,12 @@ MemoResult expandMemo(const CompiledMemo& memo, const MemoFormatting& formatting
     MemoResult result;
     const FormatSettings& settings = interpreter.context().formatSettings();
     std::size_t index = 0;
+    bool onlyBlanks = true;
+    const DisplayFormat* lastFormat = nullptr;
     for (const auto& part : memo.parts) {
         if (!part.expr) {
             result.text += part.text;
+            onlyBlanks = onlyBlanks && part.text.find_first_not_of(" \t\r\n") == std::string::npos;
             continue;
         }
         Variant value = interpreter.evaluate(*part.expr);
@@ -222,8 +225,11 @@ MemoResult expandMemo(const CompiledMemo& memo, const MemoFormatting& formatting
         result.text +=
             formatDisplayValue(value, format, settings, interpreter.context().now(), formatting.hideZeros);
         result.value = std::move(value);
+        lastFormat = &format;
         ++index;
     }
+    if (index == 1 && onlyBlanks)
+        result.soleFormat = *lastFormat;
     return result;
 }
 

@@ -43,6 +43,9 @@ struct MemoFormatting {
 struct MemoResult {
     std::string text;
     Variant value;  // value of the last expression (the memo's Value); null when none
+    // When the text is that one value alone (one expression, nothing but blanks around
+    // it): the format it was shown in.
+    std::optional<DisplayFormat> soleFormat;
 };
 
 // Evaluates every expression in order and formats it: the expression's own inline

@@ -2,6 +2,7 @@
 
 #include "base/markup.h"
 #include "engine/export/xlsx/cell_text.h"
+#include "engine/export/xlsx/page_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,10 @@ namespace pt::engine::xlsx {
 namespace {
 
 constexpr double kEdgeTolerance = 2.0;  // px: edges closer than this share a grid line
-constexpr double kMaxDigitWidth = 7.0;  // px of the default font's widest digit
+// A column width counts widths of the default font's digit: 7 px where the sheet was
+// made for (Calibri 11), up to 7.43 px in readers that stand in another face for it.
+constexpr double kDigitWidth = 7.0;
+constexpr double kWidestDigitWidth = 7.43;
 
 // Sheet rotation: 1..90 turns text up (counter-clockwise), 91..180 down.
 int sheetRotation(double degrees)
@@ -50,6 +54,22 @@ std::string headerFooterText(const std::string& text)
 // columns nothing is written in: it is printed in the page header instead.
 bool shapesGrid(const PreparedItem& item) { return item.is<TextContent>() && !item.watermark; }
 
+constexpr double kStraight = 0.5;  // px a line may lean and still run along a cell edge
+
+// Lines that run along the grid become borders; a slanted one has no cell form.
+std::optional<bool> lineIsHorizontal(const PreparedItem& item)
+{
+    if (!item.is<LineContent>() || item.watermark)
+        return std::nullopt;
+    const LineContent& line = item.as<LineContent>();
+    const double dx = std::abs(line.to.x - line.from.x), dy = std::abs(line.to.y - line.from.y);
+    if (dy <= kStraight && dx > kStraight)
+        return true;
+    if (dx <= kStraight && dy > kStraight)
+        return false;
+    return std::nullopt;
+}
+
 bool hasValue(const TextContent& text) { return !text.text.empty() || text.number; }
 
 // A sheet number holds no infinity or NaN: such a value is shown as its text.
@@ -74,19 +94,33 @@ void SheetBuilder::addPage(const PreparedPage& page)
     columns_.addEdge(page.leftMargin * kPxPerMm);
     Axis rows;
     rows.addEdge(page.topMargin * kPxPerMm);
-    for (const auto& item : page.items)
+    for (const auto& item : page.items) {
         if (shapesGrid(item)) {
             columns_.addEdge(item.box.x);
             columns_.addEdge(item.box.right());
             rows.addEdge(item.box.y);
             rows.addEdge(item.box.bottom());
+        } else if (isDrawing(item)) {
+            // A picture's corners are cell corners: it stays in place whatever the
+            // columns and rows around it do.
+            columns_.addEdge(item.box.x);
+            columns_.addEdge(item.box.right());
+            rows.addEdge(item.box.y);
+            rows.addEdge(item.box.bottom());
+        } else if (lineIsHorizontal(item)) {
+            const LineContent& line = item.as<LineContent>();
+            columns_.addEdge(line.from.x);
+            columns_.addEdge(line.to.x);
+            rows.addEdge(line.from.y);
+            rows.addEdge(line.to.y);
         }
+    }
     rows.finish(kEdgeTolerance);
     if (rows.edgeCount() < 2)
         rows.addEdge(page.heightPx() - page.bottomMargin * kPxPerMm), rows.finish(kEdgeTolerance);
 
     const std::size_t rowOffset = rowHeights_.size();
-    pages_.push_back({items_.end(), 0, rowOffset});
+    pages_.push_back({items_.end(), 0, 0, rowOffset});
     // Items with a value first, so a box drawn behind them (a frame, a fill) cannot take
     // their cells; it keeps the cells left free.
     for (const bool withValue : {true, false})
@@ -102,8 +136,77 @@ void SheetBuilder::addPage(const PreparedPage& page)
             if (hasValue(text) == withValue)
                 recordItem(item, text, rows, rowOffset, withValue);
         }
+    for (const auto& item : page.items) {
+        if (const auto horizontal = lineIsHorizontal(item))
+            recordLine(item.as<LineContent>(), *horizontal, rows);
+        else if (isDrawing(item))
+            recordDrawing(item, rows, rowOffset);
+    }
     for (std::size_t r = 0; r + 1 < rows.edgeCount(); ++r)
         rowHeights_.push_back(rows.span(r));
+}
+
+void SheetBuilder::recordLine(const LineContent& line, bool horizontal, const Axis& rows)
+{
+    LineRecord record;
+    record.horizontal = horizontal;
+    if (horizontal) {
+        record.at = static_cast<std::uint32_t>(rows.nearest(line.from.y));
+        record.from = xEdge(std::min(line.from.x, line.to.x));
+        record.to = xEdge(std::max(line.from.x, line.to.x));
+    } else {
+        record.at = xEdge(line.from.x);
+        record.from = static_cast<std::uint32_t>(rows.nearest(std::min(line.from.y, line.to.y)));
+        record.to = static_cast<std::uint32_t>(rows.nearest(std::max(line.from.y, line.to.y)));
+    }
+    record.stroke = strokeNumber(line.stroke);
+    // Flag 4 marks a line; its values follow in the item layout's first places.
+    items_.append({4 | std::uint64_t(horizontal) << 3, record.at, record.from, record.to, record.stroke});
+    ++pages_.back().itemCount;
+    ++pages_.back().lineCount;
+}
+
+void SheetBuilder::recordDrawing(const PreparedItem& item, const Axis& rows, std::size_t rowOffset)
+{
+    if (!itemImages_)
+        itemImages_ = std::make_unique<ItemImages>();
+    DrawingAnchor anchor;
+    anchor.page = pages_.size() - 1;
+    anchor.left = item.box.x;
+    anchor.right = item.box.right();
+    anchor.height = item.box.h;
+    const std::size_t top = rows.spanAt(item.box.y), bottom = rows.spanAt(item.box.bottom());
+    anchor.topRow = rowOffset + top;
+    anchor.topOffset = std::max(item.box.y - rows.edge(top), 0.0);
+    anchor.bottomRow = rowOffset + bottom;
+    anchor.bottomOffset = std::max(item.box.bottom() - rows.edge(bottom), 0.0);
+    if (const auto* picture = std::get_if<PictureContent>(&item.content))
+        anchor.description = picture->altText.empty() ? item.name : picture->altText;
+    else if (const auto* code = std::get_if<BarcodeContent>(&item.content))
+        anchor.description = code->symbology + (code->symbology.empty() ? "" : ": ") + code->data;
+    if (const auto* picture = std::get_if<PictureContent>(&item.content)) {
+        const Rect& p = picture->placement;
+        const PictureKey key{picture->picture.get(), item.box.w, item.box.h, p.x - item.box.x,
+                             p.y - item.box.y,       p.w,        p.h};
+        auto [known, added] = pictureImages_.try_emplace(key, picture->picture, 0);
+        if (added)
+            known->second.second = drawings_.addImage(itemImages_->png(item));
+        anchor.image = known->second.second;
+    } else {
+        anchor.image = drawings_.addImage(itemImages_->png(item));
+    }
+    drawings_.add(std::move(anchor));
+}
+
+std::uint32_t SheetBuilder::strokeNumber(const Stroke& stroke)
+{
+    std::string key;
+    key.append(reinterpret_cast<const char*>(&stroke.width), sizeof stroke.width);
+    key += {char(stroke.color.r), char(stroke.color.g), char(stroke.color.b), char(stroke.style)};
+    const auto [it, inserted] = strokeIndex_.try_emplace(key, static_cast<std::uint32_t>(strokes_.size()));
+    if (inserted)
+        strokes_.push_back(stroke);
+    return it->second;
 }
 
 void SheetBuilder::recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
@@ -219,6 +322,7 @@ void SheetBuilder::finish()
         }
         unpackItems(pages_[p]);
         placePage();
+        drawLines(pages_[p].firstRow, endRow);
         writeRows(pages_[p].firstRow, endRow);
         cells_.clear();
         occupied_.clear();
@@ -263,8 +367,10 @@ void SheetBuilder::flushPiece(bool always)
 
 void SheetBuilder::unpackItems(const PageRecord& page)
 {
-    pageItems_.resize(page.itemCount);
+    pageItems_.resize(page.itemCount - page.lineCount);
+    pageLines_.clear();
     RecordStream::Reader reader(items_, page.firstItem);
+    // Text items come first, the page's lines after them.
     for (ItemRecord& item : pageItems_) {
         const std::uint64_t flags = reader.next();
         item.withValue = (flags & 1) != 0;
@@ -276,6 +382,43 @@ void SheetBuilder::unpackItems(const PageRecord& page)
         item.style = static_cast<std::uint32_t>(reader.next());
         const std::uint64_t text = reader.next();
         item.text = text == 0 ? kNoText : static_cast<std::uint32_t>(text - 1);
+    }
+    for (std::size_t n = 0; n < page.lineCount; ++n) {
+        LineRecord& line = pageLines_.emplace_back();
+        line.horizontal = (reader.next() & 8) != 0;
+        line.at = static_cast<std::uint32_t>(reader.next());
+        line.from = static_cast<std::uint32_t>(reader.next());
+        line.to = static_cast<std::uint32_t>(reader.next());
+        line.stroke = static_cast<std::uint32_t>(reader.next());
+    }
+}
+
+void SheetBuilder::drawLines(std::size_t firstRow, std::size_t endRow)
+{
+    auto cellAt = [&](std::size_t row, std::size_t col) -> CellStyle& { return cells_[row][col].style; };
+    for (const LineRecord& line : pageLines_) {
+        const Stroke* stroke = &strokes_[line.stroke];
+        if (line.horizontal) {
+            // Along the edge between two rows: the upper row's bottom, or the first
+            // row's top at the page's top edge.
+            const std::size_t first = columns_.nearest(xEdges_[line.from]);
+            const std::size_t last = columns_.nearest(xEdges_[line.to]);
+            const std::size_t edge = firstRow + line.at;
+            for (std::size_t col = first; col < last; ++col) {
+                if (edge > firstRow)
+                    cellAt(edge - 1, col).bottom = stroke;
+                else if (edge < endRow)
+                    cellAt(edge, col).top = stroke;
+            }
+        } else {
+            const std::size_t edge = columns_.nearest(xEdges_[line.at]);
+            for (std::size_t row = firstRow + line.from; row < firstRow + line.to && row < endRow; ++row) {
+                if (edge > 0)
+                    cellAt(row, edge - 1).right = stroke;
+                else
+                    cellAt(row, edge).left = stroke;
+            }
+        }
     }
 }
 
@@ -380,7 +523,7 @@ bool SheetBuilder::place(const ItemRecord& item, CellRange range, bool freeCells
             if (f.bottom && row == range.lastRow)
                 style.bottom = &f.bottomLine;
             Cell cell;
-            cell.style = styles_.cellFormat(style);
+            cell.style = style;
             cells_[row][col] = cell;
             occupied_.insert({row, col});
         }
@@ -435,13 +578,11 @@ void SheetBuilder::writeHead()
     if (columns_.edgeCount() > 1) {
         piece_ += "<cols>";
         for (std::size_t c = 0; c + 1 < columns_.edgeCount(); ++c) {
-            double px = columns_.span(c);
-            // Width in digits of the default font, padding included; a spacer column
-            // narrower than the padding keeps a sliver instead of being hidden.
-            double width =
-                px < 5 ? px / (kMaxDigitWidth + 5) : std::trunc((px - 5) / kMaxDigitWidth * 100 + 0.5) / 100;
+            // Rounded up: a reader draws the column at least as wide as the page has it,
+            // and a sliver of a spacer column never becomes 0, which reads as "default".
+            const double width = std::max(std::ceil(columns_.span(c) / kDigitWidth * 100) / 100, 0.01);
             piece_ += "<col min=\"" + std::to_string(c + 1) + "\" max=\"" + std::to_string(c + 1) +
-                      "\" width=\"" + formatNumber(std::round(width * 100) / 100) + "\" customWidth=\"1\"/>";
+                      "\" width=\"" + formatNumber(width) + "\" customWidth=\"1\"/>";
         }
         piece_ += "</cols>";
     }
@@ -458,8 +599,8 @@ void SheetBuilder::writeRows(std::size_t firstRow, std::size_t endRow)
         auto row = cells_.find(r);
         if (row != cells_.end()) {
             for (const auto& [col, cell] : row->second) {
-                piece_ +=
-                    "<c r=\"" + cellReference(sheetRow, col) + "\" s=\"" + std::to_string(cell.style) + "\"";
+                piece_ += "<c r=\"" + cellReference(sheetRow, col) + "\" s=\"" +
+                          std::to_string(styles_.cellFormat(cell.style)) + "\"";
                 if (!cell.hasValue)
                     piece_ += "/>";
                 else if (cell.isNumber)
@@ -501,15 +642,13 @@ void SheetBuilder::writeTail(std::size_t firstPage, std::size_t endPage)
         piece_ += "</mergeCells>";
     }
 
-    auto inches = [](double mm) { return formatNumber(mm / 25.4); };
     const PreparedPage page = firstPage_ ? *firstPage_ : PreparedPage{};
-    piece_ += "<pageMargins left=\"" + inches(page.leftMargin) + "\" right=\"" + inches(page.rightMargin) +
-              "\" top=\"" + inches(page.topMargin) + "\" bottom=\"" + inches(page.bottomMargin) +
-              "\" header=\"0\" footer=\"0\"/>";
-    bool a4 = std::abs(std::min(page.paperWidth, page.paperHeight) - 210) < 1 &&
-              std::abs(std::max(page.paperWidth, page.paperHeight) - 297) < 1;
-    piece_ += std::string("<pageSetup paperSize=\"") + (a4 ? "9" : "1") + "\" orientation=\"" +
-              (page.paperWidth > page.paperHeight ? "landscape" : "portrait") + "\"/>";
+    // The grid as wide as the widest reader draws it fits the printable width; a scale
+    // rather than fitting to one page wide, which would drop the page breaks.
+    double gridWidth = 0;
+    for (std::size_t c = 0; c + 1 < columns_.edgeCount(); ++c)
+        gridWidth += columns_.span(c);
+    piece_ += pageSetupXml(page, fitScale(page, gridWidth * kWidestDigitWidth / kDigitWidth));
     if (headerText_)
         piece_ += "<headerFooter><oddHeader>&amp;C" + escapeXml(headerFooterText(*headerText_)) +
                   "</oddHeader></headerFooter>";
@@ -524,6 +663,10 @@ void SheetBuilder::writeTail(std::size_t firstPage, std::size_t endPage)
         }
         piece_ += "</rowBreaks>";
     }
+    SheetDrawings::Part drawing = drawings_.part(firstPage, endPage, sheetFirstRow_, columns_);
+    if (!drawing.xml.empty())
+        piece_ += "<drawing r:id=\"rId1\"/>";
+    drawingParts_.push_back(std::move(drawing));
     piece_ += "</worksheet>";
 }
 

@@ -5,7 +5,9 @@
 // and the heights of its rows, never the page itself.
 
 #include "engine/export/xlsx/deflated_part.h"
+#include "engine/export/xlsx/item_image.h"
 #include "engine/export/xlsx/record_stream.h"
+#include "engine/export/xlsx/sheet_drawings.h"
 #include "engine/export/xlsx/sheet_grid.h"
 #include "engine/export/xlsx/style_table.h"
 #include "engine/export/xlsx/text_arena.h"
@@ -14,10 +16,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +55,10 @@ public:
     void finish();
     // The sheets, in order; one at least.
     std::vector<DeflatedPart> takeSheets() { return std::move(sheets_); }
+    // The drawing part of each sheet, in order (an empty one for a sheet without
+    // pictures), and the image files they name.
+    const std::vector<SheetDrawings::Part>& drawingParts() const { return drawingParts_; }
+    const std::vector<std::string>& drawingImages() const { return drawings_.images(); }
     DeflatedPart takeSharedStrings();
     std::string stylesXml() const { return styles_.xml(); }
 
@@ -77,11 +85,20 @@ private:
     };
     struct PageRecord {
         RecordStream::Position firstItem;  // where the page's item records begin
-        std::size_t itemCount = 0;
+        std::size_t itemCount = 0;         // text items, then lines
+        std::size_t lineCount = 0;
         std::size_t firstRow = 0;
     };
+    // A horizontal or vertical line of a page, drawn as borders along the cell edges it
+    // runs on. Horizontal: `at` is a row edge of the page, from/to x edges; vertical: `at`
+    // an x edge, from/to row edges of the page.
+    struct LineRecord {
+        bool horizontal = true;
+        std::uint32_t at = 0, from = 0, to = 0;
+        std::uint32_t stroke = 0;  // index in strokes_
+    };
     struct Cell {
-        std::size_t style = 0;
+        CellStyle style;
         bool hasValue = false;
         bool isNumber = false;
         double number = 0;
@@ -97,6 +114,9 @@ private:
     std::vector<PageRecord> pages_;
     RecordStream items_;
     std::vector<ItemRecord> pageItems_;  // of the page being placed
+    std::vector<LineRecord> pageLines_;
+    std::deque<Stroke> strokes_;
+    std::unordered_map<std::string, std::uint32_t> strokeIndex_;
     std::deque<ItemStyle> itemStyles_;
     std::unordered_map<std::string, std::uint32_t> itemStyleIndex_;
     TextArena textBytes_;
@@ -128,14 +148,29 @@ private:
     std::string piece_;                      // sheet text not yet deflated
     DeflatedPart sheet_;                     // the sheet being written
     std::vector<DeflatedPart> sheets_;
+    // Pictures and barcodes, drawn as the page images draw them.
+    SheetDrawings drawings_;
+    std::unique_ptr<ItemImages> itemImages_;
+    std::vector<SheetDrawings::Part> drawingParts_;
+    // A picture shown again at the same size (a logo on every page) is drawn once: its
+    // image by the picture and its size and place in the box. The entry keeps the
+    // picture alive, so no other picture can take its address.
+    using PictureKey = std::tuple<const PictureSource*, double, double, double, double, double, double>;
+    std::map<PictureKey, std::pair<std::shared_ptr<const PictureSource>, std::size_t>> pictureImages_;
+
+    void recordDrawing(const PreparedItem& item, const Axis& rows, std::size_t rowOffset);
 
     void recordItem(const PreparedItem& item, const TextContent& text, const Axis& rows,
                     std::size_t rowOffset, bool withValue);
     std::uint32_t itemStyle(const PreparedItem& item, const TextContent& text, bool isNumber);
     std::string shownText(const ItemRecord& item) const;
 
+    void recordLine(const LineContent& line, bool horizontal, const Axis& rows);
+    std::uint32_t strokeNumber(const Stroke& stroke);
     void unpackItems(const PageRecord& page);
     void placePage();
+    // Borders of the page's lines, on the rows [firstRow, endRow).
+    void drawLines(std::size_t firstRow, std::size_t endRow);
     // Fills `range` with the item when all its cells are free; with `freeCellsOnly`, the
     // free ones of them (for an item without a value).
     bool place(const ItemRecord& item, CellRange range, bool freeCellsOnly = false);

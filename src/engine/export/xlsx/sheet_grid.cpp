@@ -74,6 +74,15 @@ std::size_t Axis::nearest(double position) const
     return i;
 }
 
+std::size_t Axis::spanAt(double position) const
+{
+    if (edges_.size() < 2)
+        return 0;
+    const auto after = std::upper_bound(edges_.begin(), edges_.end(), position);
+    const std::size_t i = after == edges_.begin() ? 0 : std::size_t(after - edges_.begin()) - 1;
+    return std::min(i, edges_.size() - 2);
+}
+
 std::string cellReference(std::size_t row, std::size_t col)
 {
     std::string letters;

@@ -30,7 +30,10 @@ public:
 
     // Index of the edge nearest to `position` (after finish()).
     std::size_t nearest(double position) const;
+    // Index of the span that holds `position` (the first or last when it lies outside).
+    std::size_t spanAt(double position) const;
     std::size_t edgeCount() const { return edges_.size(); }
+    double edge(std::size_t i) const { return edges_[i]; }
     // Size of the span between edge i and edge i + 1.
     double span(std::size_t i) const { return edges_[i + 1] - edges_[i]; }
 

@@ -13,6 +13,7 @@ constexpr const char* kContentTypesHead =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Default Extension=\"png\" ContentType=\"image/png\"/>"
     "<Override PartName=\"/xl/workbook.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
     "<Override PartName=\"/xl/styles.xml\" "
@@ -43,14 +44,30 @@ std::string extendedProperties(const std::string& application)
     return xml + "</Properties>";
 }
 
-std::string contentTypes(std::size_t sheets)
+std::string contentTypes(const std::vector<xlsx::SheetDrawings::Part>& drawings)
 {
     std::string xml = kContentTypesHead;
-    for (std::size_t n = 1; n <= sheets; ++n)
+    for (std::size_t n = 1; n <= drawings.size(); ++n) {
         xml += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(n) +
                ".xml\" "
                "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        if (!drawings[n - 1].xml.empty())
+            xml += "<Override PartName=\"/xl/drawings/drawing" + std::to_string(n) +
+                   ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+    }
     return xml + "</Types>";
+}
+
+std::string relationships(const std::vector<std::pair<std::string, std::string>>& typeAndTarget)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t n = 0; n < typeAndTarget.size(); ++n)
+        xml += "<Relationship Id=\"rId" + std::to_string(n + 1) +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+               typeAndTarget[n].first + "\" Target=\"" + typeAndTarget[n].second + "\"/>";
+    return xml + "</Relationships>";
 }
 
 // The sheets are "Report", "Report (2)", ...: relationships rId1.. rIdN, then the
@@ -103,14 +120,29 @@ ByteBlocks XlsxWriter::finish()
 {
     sheet_->finish();
     std::vector<xlsx::DeflatedPart> sheets = sheet_->takeSheets();
+    const auto& drawings = sheet_->drawingParts();
     xlsx::ZipPackage package;
-    package.add("[Content_Types].xml", contentTypes(sheets.size()));
+    package.add("[Content_Types].xml", contentTypes(drawings));
     package.add("_rels/.rels", kRootRels);
     package.add("docProps/app.xml", extendedProperties(application_));
     package.add("xl/workbook.xml", workbook(sheets.size()));
     package.add("xl/_rels/workbook.xml.rels", workbookRelationships(sheets.size()));
     for (std::size_t n = 0; n < sheets.size(); ++n)
         package.add("xl/worksheets/sheet" + std::to_string(n + 1) + ".xml", std::move(sheets[n]));
+    for (std::size_t n = 0; n < drawings.size(); ++n) {
+        if (drawings[n].xml.empty())
+            continue;
+        const std::string number = std::to_string(n + 1);
+        package.add("xl/worksheets/_rels/sheet" + number + ".xml.rels",
+                    relationships({{"drawing", "../drawings/drawing" + number + ".xml"}}));
+        package.add("xl/drawings/drawing" + number + ".xml", drawings[n].xml);
+        std::vector<std::pair<std::string, std::string>> images;
+        for (const std::size_t image : drawings[n].used)
+            images.emplace_back("image", "../media/image" + std::to_string(image + 1) + ".png");
+        package.add("xl/drawings/_rels/drawing" + number + ".xml.rels", relationships(images));
+    }
+    for (std::size_t n = 0; n < sheet_->drawingImages().size(); ++n)
+        package.add("xl/media/image" + std::to_string(n + 1) + ".png", sheet_->drawingImages()[n]);
     package.add("xl/styles.xml", sheet_->stylesXml());
     package.add("xl/sharedStrings.xml", sheet_->takeSharedStrings());
     sheet_.reset();

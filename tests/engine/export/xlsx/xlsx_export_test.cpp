@@ -23,7 +23,7 @@ using test::runCommand;
 using test::shellQuote;
 
 // Two pages of a small budget list: a title, a framed header row, amounts as numbers,
-// a picture (which has no cell form) and a draft watermark turned by 45 degrees.
+// a picture (a drawing over the cells) and a draft watermark turned by 45 degrees.
 PreparedReport sampleReport()
 {
     PreparedReport report;
@@ -225,11 +225,13 @@ TEST_F(XlsxExport, GridFollowsTheUprightTextOnly)
         ++rows;
     }
     EXPECT_LE(tallest, 31 * 0.75) << "a row taller than any text item";
-    // Per page: title, a gap, the header row and three rows.
-    EXPECT_EQ(rows, 2 * 6);
+    // Per page: title, a gap, the header row and three rows, the last of them cut where
+    // the logo's drawing ends.
+    EXPECT_EQ(rows, 2 * 7);
     auto firstColumn = sheet.child("cols").child("col");
-    // The first column is the 300 px name column (42 characters of 7 px), not a margin.
-    EXPECT_NEAR(firstColumn.attribute("width").as_double(), (300 - 5) / 7.0, 0.05);
+    // The first column is the 300 px name column (in widths of a 7 px digit, from the
+    // margin 0.2 px left of the column), not a margin.
+    EXPECT_NEAR(firstColumn.attribute("width").as_double(), 300 / 7.0, 0.05);
     EXPECT_NEAR(sheet.child("pageMargins").attribute("left").as_double(), 10 / 25.4, 1e-6);
 }
 
