@@ -11,12 +11,11 @@ namespace {
 // Column edges closer than this are the same column.
 constexpr double kEdgeTolerance = 0.5;  // px
 
-// Two items stand on one line when they share at least half the height of the lower one.
-bool sideBySide(const Rect& box, const ReadingLine& line)
+// Two items stand on one line when their middles are closer than half the height of the
+// lower one: cells of a row do, a tall frame and the lines of text inside it do not.
+bool sideBySide(const Rect& a, const Rect& b)
 {
-    const double overlap = std::min(box.bottom(), line.bottom) - std::max(box.y, line.top);
-    const double shorter = std::min(box.h, line.bottom - line.top);
-    return overlap > 0 && overlap >= shorter / 2;
+    return std::abs((a.y + a.h / 2) - (b.y + b.h / 2)) <= std::min(a.h, b.h) / 2;
 }
 
 std::vector<ReadingLine> linesOf(const PreparedPage& page, const std::vector<TaggedContent>& tagged,
@@ -27,7 +26,9 @@ std::vector<ReadingLine> linesOf(const PreparedPage& page, const std::vector<Tag
     std::vector<ReadingLine> lines;
     for (int mcid : mcids) {
         const Rect& box = boxOf(mcid);
-        auto line = std::find_if(lines.begin(), lines.end(), [&](const ReadingLine& l) { return sideBySide(box, l); });
+        // Each line is matched by its first item, so a line never grows to swallow others.
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const ReadingLine& l) { return sideBySide(box, boxOf(l.mcids.front())); });
         if (line == lines.end()) {
             lines.push_back({{mcid}, {}, box.y, box.bottom()});
             continue;
