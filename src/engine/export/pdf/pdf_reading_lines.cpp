@@ -27,8 +27,9 @@ std::vector<ReadingLine> linesOf(const PreparedPage& page, const std::vector<Tag
     for (int mcid : mcids) {
         const Rect& box = boxOf(mcid);
         // Each line is matched by its first item, so a line never grows to swallow others.
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [&](const ReadingLine& l) { return sideBySide(box, boxOf(l.mcids.front())); });
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const ReadingLine& l) {
+            return sideBySide(box, boxOf(l.mcids.front()));
+        });
         if (line == lines.end()) {
             lines.push_back({{mcid}, {}, box.y, box.bottom()});
             continue;
@@ -37,13 +38,16 @@ std::vector<ReadingLine> linesOf(const PreparedPage& page, const std::vector<Tag
         line->top = std::min(line->top, box.y);
         line->bottom = std::max(line->bottom, box.bottom());
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const ReadingLine& a, const ReadingLine& b) { return a.top < b.top; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ReadingLine& a, const ReadingLine& b) { return a.top < b.top; });
     for (ReadingLine& line : lines) {
-        std::stable_sort(line.mcids.begin(), line.mcids.end(), [&](int a, int b) { return boxOf(a).x < boxOf(b).x; });
+        std::stable_sort(line.mcids.begin(), line.mcids.end(),
+                         [&](int a, int b) { return boxOf(a).x < boxOf(b).x; });
         for (int mcid : line.mcids) {
             const Column c{boxOf(mcid).x, boxOf(mcid).right()};
             const bool known = std::any_of(line.columns.begin(), line.columns.end(), [&](const Column& k) {
-                return std::abs(k.left - c.left) < kEdgeTolerance && std::abs(k.right - c.right) < kEdgeTolerance;
+                return std::abs(k.left - c.left) < kEdgeTolerance &&
+                       std::abs(k.right - c.right) < kEdgeTolerance;
             });
             if (!known)
                 line.columns.push_back(c);
@@ -81,7 +85,8 @@ std::vector<BandReading> bandReadings(const PreparedPage& page, const std::vecto
     std::vector<BandReading> bands, free;
     for (BandReading& reading : printed)
         (reading.print == 0 ? free : bands).push_back(std::move(reading));
-    std::stable_sort(free.begin(), free.end(), [](const BandReading& a, const BandReading& b) { return a.top() < b.top(); });
+    std::stable_sort(free.begin(), free.end(),
+                     [](const BandReading& a, const BandReading& b) { return a.top() < b.top(); });
     std::vector<BandReading> out;
     out.reserve(bands.size() + free.size());
     auto nextFree = free.begin();
@@ -133,7 +138,8 @@ bool sameColumns(const std::vector<Column>& a, const std::vector<Column>& b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::abs(a[i].left - b[i].left) >= kEdgeTolerance || std::abs(a[i].right - b[i].right) >= kEdgeTolerance)
+        if (std::abs(a[i].left - b[i].left) >= kEdgeTolerance ||
+            std::abs(a[i].right - b[i].right) >= kEdgeTolerance)
             return false;
     return true;
 }
@@ -154,7 +160,8 @@ std::size_t columnOf(const Rect& box, const std::vector<Column>& columns)
     std::size_t best = 0;
     double bestDistance = HUGE_VAL;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (std::abs(columns[i].left - box.x) < kEdgeTolerance && std::abs(columns[i].right - box.right()) < kEdgeTolerance)
+        if (std::abs(columns[i].left - box.x) < kEdgeTolerance &&
+            std::abs(columns[i].right - box.right()) < kEdgeTolerance)
             return i;
         const double distance = centre < columns[i].left    ? columns[i].left - centre
                                 : centre > columns[i].right ? centre - columns[i].right

@@ -26,7 +26,8 @@ StructNode leaf(const TaggedContent& tag, int mcid)
 
 class PageAssembler {
 public:
-    PageAssembler(const PreparedPage& page, const std::vector<TaggedContent>& tagged, DocumentReading& reading)
+    PageAssembler(const PreparedPage& page, const std::vector<TaggedContent>& tagged,
+                  DocumentReading& reading)
         : page_(page), tagged_(tagged), reading_(reading), bands_(bandReadings(page, tagged))
     {
     }

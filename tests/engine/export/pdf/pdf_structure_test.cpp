@@ -149,7 +149,8 @@ std::vector<Placed> cells(const std::string& stem, double y, BandRole role, std:
 {
     std::vector<Placed> out;
     for (std::size_t i = 0; i < kColumns.size(); ++i)
-        out.push_back({stem + std::to_string(i), {kColumns[i].first, y, kColumns[i].second, 20}, role, print});
+        out.push_back(
+            {stem + std::to_string(i), {kColumns[i].first, y, kColumns[i].second, 20}, role, print});
     return out;
 }
 
@@ -172,49 +173,74 @@ TEST_F(PdfStructure, ReadsThePageAsItsReaderNeedsIt)
     };
     const std::vector<Case> cases{
         {"a memo without text framing each row is no cell",
-         joined({{{"", {38, 100, 424, 22}, D, 1}}, cells("a", 100, D, 1),
-                 {{"", {38, 124, 424, 22}, D, 2}}, cells("b", 124, D, 2),
-                 {{" ", {38, 148, 424, 22}, D, 3}}, cells("c", 148, D, 3)}),
+         joined({{{"", {38, 100, 424, 22}, D, 1}},
+                 cells("a", 100, D, 1),
+                 {{"", {38, 124, 424, 22}, D, 2}},
+                 cells("b", 124, D, 2),
+                 {{" ", {38, 148, 424, 22}, D, 3}},
+                 cells("c", 148, D, 3)}),
          "Part(Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
         {"a form printed per record keeps each label with its value",
-         {{"Kasir:", {40, 100, 90, 20}, D, 1}, {"Budi", {140, 100, 200, 20}, D, 1},
-          {"Tanggal:", {40, 124, 90, 20}, D, 1}, {"01-02-2025", {140, 124, 200, 20}, D, 1},
-          {"Kasir:", {40, 160, 90, 20}, D, 2}, {"Sari", {140, 160, 200, 20}, D, 2},
-          {"Tanggal:", {40, 184, 90, 20}, D, 2}, {"02-02-2025", {140, 184, 200, 20}, D, 2}},
+         {{"Kasir:", {40, 100, 90, 20}, D, 1},
+          {"Budi", {140, 100, 200, 20}, D, 1},
+          {"Tanggal:", {40, 124, 90, 20}, D, 1},
+          {"01-02-2025", {140, 124, 200, 20}, D, 1},
+          {"Kasir:", {40, 160, 90, 20}, D, 2},
+          {"Sari", {140, 160, 200, 20}, D, 2},
+          {"Tanggal:", {40, 184, 90, 20}, D, 2},
+          {"02-02-2025", {140, 184, 200, 20}, D, 2}},
          "Part(P[2],P[2],P[2],P[2])"},
         {"labels on one line each keep their own value",
-         {{"Jumlah orang:", {300, 100, 90, 20}, H, 1}, {"4", {400, 100, 60, 20}, H, 1},
-          {"Kasir:", {40, 100, 90, 20}, H, 1}, {"Budi", {140, 100, 150, 20}, H, 1},
-          {"Nama", {40, 124, 60, 20}, H, 1}, {":", {100, 124, 10, 20}, H, 1}, {"Ani", {110, 124, 150, 20}, H, 1}},
+         {{"Jumlah orang:", {300, 100, 90, 20}, H, 1},
+          {"4", {400, 100, 60, 20}, H, 1},
+          {"Kasir:", {40, 100, 90, 20}, H, 1},
+          {"Budi", {140, 100, 150, 20}, H, 1},
+          {"Nama", {40, 124, 60, 20}, H, 1},
+          {":", {100, 124, 10, 20}, H, 1},
+          {"Ani", {110, 124, 150, 20}, H, 1}},
          "Part(P[2],P[2],P[3])"},
         {"a label block above a listing is read before its table",
          joined({{{"Kasir:", {40, 60, 90, 20}, H, 1}, {"Budi", {140, 60, 200, 20}, H, 1}},
-                 cells("Kolom", 84, H, 1), cells("a", 108, D, 2)}),
+                 cells("Kolom", 84, H, 1),
+                 cells("a", 108, D, 2)}),
          "Part(P[2],Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P))))"},
         {"a printing of two lines is no table row",
-         joined({cells("a", 100, D, 1), {{"Catatan", {40, 124, 420, 20}, D, 1}},
-                 cells("b", 150, D, 2), {{"Catatan", {40, 174, 420, 20}, D, 2}}}),
+         joined({cells("a", 100, D, 1),
+                 {{"Catatan", {40, 124, 420, 20}, D, 1}},
+                 cells("b", 150, D, 2),
+                 {{"Catatan", {40, 174, 420, 20}, D, 2}}}),
          "Part(P,P,P,P,P,P,P,P)"},
         {"column headings in the running page header head the page's table",
-         joined({{{"Laporan Anggaran", {40, 20, 420, 20}, PH, 1}}, cells("Kolom", 44, PH, 1),
-                 cells("a", 100, D, 2), cells("b", 124, D, 3),
+         joined({{{"Laporan Anggaran", {40, 20, 420, 20}, PH, 1}},
+                 cells("Kolom", 44, PH, 1),
+                 cells("a", 100, D, 2),
+                 cells("b", 124, D, 3),
                  {{"Halaman 1", {40, 1050, 420, 20}, PF, 4}}}),
          "Part(Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
         {"a running header heading nothing stays page furniture",
          joined({cells("Kolom", 44, PH, 1), {{"Isi", {40, 100, 420, 20}, O, 2}}}), "Part(P)"},
         {"the title and the group headers are headings",
-         joined({{{"Laporan Realisasi", {40, 40, 420, 30}, T, 1, 16}, {"Tahun 2025", {40, 72, 420, 20}, T, 1}},
-                 {{"Urusan Pendidikan", {40, 100, 420, 20}, G, 2}}, cells("a", 124, D, 3), cells("b", 148, D, 4),
-                 {{"Urusan Kesehatan", {40, 172, 420, 20}, G, 5}}, cells("c", 196, D, 6),
-                 cells("d", 220, D, 7)}),
-         "Part(H1,P,H2,Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))),H2,Table(TR(TD(P),TD(P),TD(P)),TR(TD("
+         joined(
+             {{{"Laporan Realisasi", {40, 40, 420, 30}, T, 1, 16}, {"Tahun 2025", {40, 72, 420, 20}, T, 1}},
+              {{"Urusan Pendidikan", {40, 100, 420, 20}, G, 2}},
+              cells("a", 124, D, 3),
+              cells("b", 148, D, 4),
+              {{"Urusan Kesehatan", {40, 172, 420, 20}, G, 5}},
+              cells("c", 196, D, 6),
+              cells("d", 220, D, 7)}),
+         "Part(H1,P,H2,Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))),H2,Table(TR(TD(P),TD(P),TD(P)),TR("
+         "TD("
          "P),TD(P),TD(P))))"},
         {"without a title the group headers are the first headings",
-         joined({{{"Urusan Pendidikan", {40, 100, 420, 20}, G, 1}}, cells("a", 124, D, 2), cells("b", 148, D, 3)}),
+         joined({{{"Urusan Pendidikan", {40, 100, 420, 20}, G, 1}},
+                 cells("a", 124, D, 2),
+                 cells("b", 148, D, 3)}),
          "Part(H1,Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
         {"objects outside the bands are read where they stand",
-         {{"", {40, 1000, 200, 20}, O, 0, 10, "Powered by"}, {"", {40, 200, 50, 50}, O, 0, 10, "Stempel"},
-          {"Pembukaan", {40, 100, 420, 20}, O, 1}, {"Penutup", {40, 300, 420, 20}, O, 2}},
+         {{"", {40, 1000, 200, 20}, O, 0, 10, "Powered by"},
+          {"", {40, 200, 50, 50}, O, 0, 10, "Stempel"},
+          {"Pembukaan", {40, 100, 420, 20}, O, 1},
+          {"Penutup", {40, 300, 420, 20}, O, 2}},
          "Part(P,Figure,P,Figure)"},
     };
     auto raster = std::make_shared<Raster>();
@@ -246,7 +272,8 @@ TEST_F(PdfStructure, RunningColumnHeadingsAreColumnScopedHeaderCellsOnEveryPage)
 {
     PreparedPage page;
     for (const auto& item : joined({{{"Laporan Anggaran", {40, 20, 420, 20}, BandRole::PageHeader, 1}},
-                                    cells("Kolom", 44, BandRole::PageHeader, 1), cells("a", 100, BandRole::Data, 2),
+                                    cells("Kolom", 44, BandRole::PageHeader, 1),
+                                    cells("a", 100, BandRole::Data, 2),
                                     cells("b", 124, BandRole::Data, 3),
                                     {{"Halaman 1", {40, 1050, 420, 20}, BandRole::PageFooter, 4}}})) {
         page.items.push_back(cell(item.text, item.box, item.role, item.print));

@@ -54,7 +54,9 @@ PreparedReport budgetReport(const std::shared_ptr<const FaceRef>& sans)
     for (int p = 0; p < 2; ++p) {
         PreparedPage page;
         std::uint32_t print = 0;
-        auto add = [&](PreparedItem item, BandRole role) { page.items.push_back(placed(std::move(item), role, print)); };
+        auto add = [&](PreparedItem item, BandRole role) {
+            page.items.push_back(placed(std::move(item), role, print));
+        };
         ++print;
         add(textItem("Judul", {40, 20, 420, 20}, "Laporan Anggaran", sans), BandRole::PageHeader);
         const double columns[][2] = {{40, 100}, {140, 200}, {340, 120}};
@@ -71,15 +73,18 @@ PreparedReport budgetReport(const std::shared_ptr<const FaceRef>& sans)
             y += 40;
         }
         ++print;
-        add(textItem("Group", {40, y, 420, 20}, "Urusan " + std::to_string(p + 1), sans), BandRole::GroupHeader);
+        add(textItem("Group", {40, y, 420, 20}, "Urusan " + std::to_string(p + 1), sans),
+            BandRole::GroupHeader);
         y += 24;
         for (int row = 0; row < 3; ++row, y += 24) {
             ++print;
             for (const auto& c : columns)
-                add(textItem("Cell", {c[0], y, c[1], 20}, "Nilai " + std::to_string(row), sans), BandRole::Data);
+                add(textItem("Cell", {c[0], y, c[1], 20}, "Nilai " + std::to_string(row), sans),
+                    BandRole::Data);
         }
         ++print;
-        add(textItem("Page", {40, 1050, 420, 20}, "Halaman " + std::to_string(p + 1), sans), BandRole::PageFooter);
+        add(textItem("Page", {40, 1050, 420, 20}, "Halaman " + std::to_string(p + 1), sans),
+            BandRole::PageFooter);
         report.pages.push_back(std::move(page));
     }
     return report;
@@ -99,9 +104,10 @@ TEST_F(PdfUa, ALaidOutReportMeetsEveryConditionButTheTitle)
 {
     auto pdf = writeFile("ua-report.pdf", exportPdf(budgetReport(sans), documentSettings(kDate)));
     EXPECT_EQ(findings(pdf), kUntitled);
-    auto check = runTool("/usr/bin/python3 " + quote(std::filesystem::path(PT_SOURCE_DIR) /
-                                                     "../shared/tools/pdfa/check_pdfa2a.py") +
-                         " " + quote(pdf));
+    auto check =
+        runTool("/usr/bin/python3 " +
+                quote(std::filesystem::path(PT_SOURCE_DIR) / "../shared/tools/pdfa/check_pdfa2a.py") + " " +
+                quote(pdf));
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
@@ -122,13 +128,16 @@ TEST_F(PdfUa, TheCheckFindsEachFault)
         {"14-003", "[e.__setitem__('/S', pikepdf.Name('/H3')) for e in elements if e.S == '/H2']"},
         {"EMPTY", "next(e for e in elements if e.S == '/P').K = pikepdf.Array()"},
         {"09-004", "p = [e for e in elements if e.S == '/P']; p[1].K = p[0].K"},
-        {"01-005", "pdf.pages[0].Contents.write(pdf.pages[0].Contents.read_bytes() + b'\\n0 0 10 10 re f\\n')"},
+        {"01-005",
+         "pdf.pages[0].Contents.write(pdf.pages[0].Contents.read_bytes() + b'\\n0 0 10 10 re f\\n')"},
     };
     for (const auto& c : cases) {
         const auto damaged = outputPath(std::string("ua-") + c.checkpoint + ".pdf");
         const std::string script =
             "import pikepdf\n"
-            "pdf = pikepdf.open(" + quote(good) + ")\n"
+            "pdf = pikepdf.open(" +
+            quote(good) +
+            ")\n"
             "elements = []\n"
             "def walk(e):\n"
             "    elements.append(e)\n"
