@@ -33,6 +33,8 @@ BandRole ReportBuilder::roleOf(const model::Band& band) const
     case model::BandKind::PageFooter: return BandRole::PageFooter;
     case model::BandKind::Header:
     case model::BandKind::ColumnHeader: return BandRole::Header;
+    case model::BandKind::ReportTitle: return BandRole::Title;
+    case model::BandKind::GroupHeader: return BandRole::GroupHeader;
     case model::BandKind::Child: return childRole_;
     default: return model::isDataBand(band.kind) ? BandRole::Data : BandRole::Other;
     }

@@ -181,8 +181,9 @@ using ItemContent =
     std::variant<TextContent, LineContent, ShapeContent, PictureContent, BarcodeContent, CheckBoxContent>;
 
 // The kind of band that printed an item, as far as the document structure cares:
-// running page furniture, the column headings of a listing, a listing's row, the rest.
-enum class BandRole : std::uint8_t { Other, PageHeader, PageFooter, Header, Data };
+// running page furniture, the column headings of a listing, a listing's row, the
+// report's title, a group's heading, the rest.
+enum class BandRole : std::uint8_t { Other, PageHeader, PageFooter, Header, Data, Title, GroupHeader };
 
 // One named object on a prepared page. The box, fill and frame are drawn for every
 // kind (fill first, then the content, then the frame).

@@ -50,15 +50,20 @@ public:
     void addPage(const PreparedPage& page)
     {
         DocumentResources resources{objects_, fonts_, images_};
-        PaintedPage painted = paintPage(page, resources);
+        const std::vector<bool> runningHeadings = runningColumnHeadings(page);
+        PaintedPage painted = paintPage(page, resources, runningHeadings);
 
         int pageObj = objects_.allocate();
         int contentObj = objects_.allocate();
-        int partObj = objects_.allocate();
+        const std::vector<StructNode> structure = pageStructure(page, painted.tagged, reading_);
+        // A page with nothing to read (blank, or only furniture) has no Part: an empty
+        // structure element would tell a reader nothing.
+        const int partObj = structure.empty() ? 0 : objects_.allocate();
         int parentsObj = objects_.allocate();
         int structParents = static_cast<int>(pageObjects_.size());
         pageObjects_.push_back(pageObj);
-        partElements_.push_back(partObj);
+        if (partObj != 0)
+            partElements_.push_back(partObj);
         parentArrays_.push_back(parentsObj);
         outline_.addPage(pageObj, page, painted.units);
 
@@ -72,19 +77,21 @@ public:
                                   " /StructParents " + std::to_string(structParents) + " >>");
 
         std::vector<int> parents(painted.tagged.size(), partObj);
-        std::string kids;
-        for (const StructNode& node : pageStructure(page, painted.tagged)) {
-            appendRef(kids, writeElement(node, partObj, pageObj, parents, 0));
-            kids += ' ';
+        if (partObj != 0) {
+            std::string kids;
+            for (const StructNode& node : structure) {
+                appendRef(kids, writeElement(node, partObj, pageObj, parents, 0));
+                kids += ' ';
+            }
+            body_.assign("<< /Type /StructElem /S /Part /P ");
+            appendRef(body_, documentElement_);
+            body_ += " /Pg ";
+            appendRef(body_, pageObj);
+            body_ += " /K [";
+            body_ += kids;
+            body_ += "] >>";
+            objects_.set(partObj, body_);
         }
-        body_.assign("<< /Type /StructElem /S /Part /P ");
-        appendRef(body_, documentElement_);
-        body_ += " /Pg ";
-        appendRef(body_, pageObj);
-        body_ += " /K [";
-        body_ += kids;
-        body_ += "] >>";
-        objects_.set(partObj, body_);
         // The page's entry of the parent tree: the element of each marked-content
         // sequence, by MCID.
         body_.assign("[");
@@ -104,13 +111,18 @@ public:
                      std::size_t depth)
     {
         int element = objects_.allocate();
-        if (node.mcid >= 0) {
-            parents[node.mcid] = element;
-        } else {
+        for (int mcid : node.mcids)
+            parents[mcid] = element;
+        const bool single = node.mcids.size() == 1 && node.kids.empty();
+        if (!single) {
             // The kids' list outlives their writing; one buffer per depth, reused.
             if (kidLists_.size() <= depth)
                 kidLists_.resize(depth + 1);
             kidLists_[depth].assign("[");
+            for (int mcid : node.mcids) {
+                appendInteger(kidLists_[depth], static_cast<std::uint64_t>(mcid));
+                kidLists_[depth] += ' ';
+            }
             for (const StructNode& kid : node.kids) {
                 const int written = writeElement(kid, element, pageObj, parents, depth + 1);
                 appendRef(kidLists_[depth], written);
@@ -127,8 +139,8 @@ public:
         body_ += " /Pg ";
         appendRef(body_, pageObj);
         body_ += " /K ";
-        if (node.mcid >= 0)
-            appendInteger(body_, static_cast<std::uint64_t>(node.mcid));
+        if (single)
+            appendInteger(body_, static_cast<std::uint64_t>(node.mcids.front()));
         else
             body_ += kidLists_[depth];
         if (node.role == "Figure") {
@@ -186,7 +198,7 @@ public:
                                       std::to_string(pageObjects_.size()) + " >>");
         std::string catalog = "<< /Type /Catalog /Pages " + ref(pages_) + " /Metadata " + ref(metadata) +
                               " /OutputIntents [" + ref(intent) + "] /StructTreeRoot " + ref(structRoot_) +
-                              " /MarkInfo << /Marked true >>";
+                              " /MarkInfo << /Marked true >> /ViewerPreferences << /DisplayDocTitle true >>";
         if (!settings_.language.empty())
             catalog += " /Lang " + textString(settings_.language);
         if (!outline_.empty())
@@ -208,6 +220,7 @@ private:
     // Per page: its object, its Part element and its array of the parent tree.
     std::vector<int> pageObjects_, partElements_, parentArrays_;
     OutlineWriter outline_;
+    DocumentReading reading_;
     // Buffers of the structure elements' bodies, kept between pages.
     std::string body_;
     std::vector<std::string> kidLists_;

@@ -1,8 +1,9 @@
 #pragma once
 // The PDF exporter: a prepared report becomes one PDF/A-2a document (PDF 1.7), built in
 // memory. Text is embedded as subset fonts with Unicode maps, every page is tagged
-// (Document, one Part per page, P for text, Figure for pictures and barcodes) and
-// decorations are artifacts. Equal input and date give byte-identical output.
+// (Document, one Part per page, P for text, Figure for pictures and barcodes, headings,
+// tables of listings; see pdf_structure.h) and decorations and page furniture are
+// artifacts. Equal input and date give byte-identical output.
 
 #include "engine/export/document_writer.h"
 #include "engine/prepared/prepared_report.h"

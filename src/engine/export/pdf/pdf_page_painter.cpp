@@ -1,6 +1,7 @@
 #include "engine/export/pdf/pdf_page_painter.h"
 
 #include "engine/export/pdf/pdf_glyph_writer.h"
+#include "engine/export/pdf/pdf_reading_lines.h"
 
 namespace pt::engine::pdf {
 
@@ -15,7 +16,10 @@ std::string barcodeDescription(const BarcodeContent& code)
 
 class PagePainter {
 public:
-    PagePainter(const PreparedPage& page, DocumentResources& res) : page_(page), res_(res) {}
+    PagePainter(const PreparedPage& page, DocumentResources& res, const std::vector<bool>& runningHeadings)
+        : page_(page), res_(res), runningHeadings_(runningHeadings)
+    {
+    }
 
     PaintedPage paint()
     {
@@ -45,19 +49,24 @@ public:
 private:
     const PreparedPage& page_;
     DocumentResources& res_;
+    const std::vector<bool>& runningHeadings_;
     Content c_;
     PaintedPage out_;
     GlyphWriter glyphs_{c_, res_, out_};
     std::size_t item_ = 0;  // the item being painted
 
+    bool isRunningHeading() const { return item_ < runningHeadings_.size() && runningHeadings_[item_]; }
+
     // Opens the marked content of an item's drawing: tagged content with its role, or
-    // an artifact for the watermark and the running page header and footer.
+    // an artifact for the watermark and the running page header and footer (but for
+    // the header's column headings, which a table reads).
     void beginContent(const PreparedItem& item, const char* role, std::string alt = {},
                       bool insideText = false)
     {
         if (item.watermark) {
             c_.beginWatermarkArtifact(insideText);
-        } else if (item.bandRole == BandRole::PageHeader || item.bandRole == BandRole::PageFooter) {
+        } else if ((item.bandRole == BandRole::PageHeader || item.bandRole == BandRole::PageFooter) &&
+                   !isRunningHeading()) {
             c_.beginPaginationArtifact(item.bandRole == BandRole::PageHeader ? "Header" : "Footer",
                                        insideText);
         } else {
@@ -170,7 +179,11 @@ private:
         // Unclipped, unrotated text goes into the text object that is already open.
         bool clip = text.clip && !inkInside(text.lines, item.box);
         bool placed = clip || text.rotation != 0;
-        beginContent(item, "P", {}, !placed);
+        // Blanks say nothing to a reader: drawn, but not read.
+        if (isBlankText(text) && !watermark)
+            c_.beginArtifact(!placed);
+        else
+            beginContent(item, "P", {}, !placed);
         if (placed) {
             c_.save();
             placeBox(item.box, clip, text.rotation);
@@ -251,9 +264,10 @@ private:
 
 }  // namespace
 
-PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources)
+PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources,
+                      const std::vector<bool>& runningHeadings)
 {
-    return PagePainter(page, resources).paint();
+    return PagePainter(page, resources, runningHeadings).paint();
 }
 
 }  // namespace pt::engine::pdf

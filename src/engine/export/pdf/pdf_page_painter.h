@@ -37,6 +37,9 @@ struct DocumentResources {
     ImageSet& images;
 };
 
-PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources);
+// `runningHeadings` marks the page header's items that are tagged as column headings
+// (see runningColumnHeadings); an empty list marks none.
+PaintedPage paintPage(const PreparedPage& page, DocumentResources& resources,
+                      const std::vector<bool>& runningHeadings = {});
 
 }  // namespace pt::engine::pdf

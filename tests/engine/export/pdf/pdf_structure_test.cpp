@@ -134,6 +134,160 @@ TEST_F(PdfStructure, ListingRowsInTheSameColumnsBecomeATable)
     }
 }
 
+// One object of a made-up page: a text (a picture when `picture` names its alternate
+// text) in a box, printed by a band of `role` in printing `print` (0: outside any band).
+struct Placed {
+    std::string text;
+    Rect box;
+    BandRole role = BandRole::Other;
+    std::uint32_t print = 0;
+    double size = 10;
+    std::string picture;
+};
+
+// Three cells of a listing's row (or its headings) at height y.
+std::vector<Placed> cells(const std::string& stem, double y, BandRole role, std::uint32_t print)
+{
+    std::vector<Placed> out;
+    for (std::size_t i = 0; i < kColumns.size(); ++i)
+        out.push_back(
+            {stem + std::to_string(i), {kColumns[i].first, y, kColumns[i].second, 20}, role, print});
+    return out;
+}
+
+std::vector<Placed> joined(std::initializer_list<std::vector<Placed>> parts)
+{
+    std::vector<Placed> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST_F(PdfStructure, ReadsThePageAsItsReaderNeedsIt)
+{
+    const auto D = BandRole::Data, H = BandRole::Header, O = BandRole::Other, T = BandRole::Title,
+               G = BandRole::GroupHeader, PH = BandRole::PageHeader, PF = BandRole::PageFooter;
+    struct Case {
+        const char* name;
+        std::vector<Placed> items;
+        const char* outline;
+    };
+    const std::vector<Case> cases{
+        {"a memo without text framing each row is no cell",
+         joined({{{"", {38, 100, 424, 22}, D, 1}},
+                 cells("a", 100, D, 1),
+                 {{"", {38, 124, 424, 22}, D, 2}},
+                 cells("b", 124, D, 2),
+                 {{" ", {38, 148, 424, 22}, D, 3}},
+                 cells("c", 148, D, 3)}),
+         "Part(Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
+        {"a form printed per record keeps each label with its value",
+         {{"Kasir:", {40, 100, 90, 20}, D, 1},
+          {"Budi", {140, 100, 200, 20}, D, 1},
+          {"Tanggal:", {40, 124, 90, 20}, D, 1},
+          {"01-02-2025", {140, 124, 200, 20}, D, 1},
+          {"Kasir:", {40, 160, 90, 20}, D, 2},
+          {"Sari", {140, 160, 200, 20}, D, 2},
+          {"Tanggal:", {40, 184, 90, 20}, D, 2},
+          {"02-02-2025", {140, 184, 200, 20}, D, 2}},
+         "Part(P[2],P[2],P[2],P[2])"},
+        {"labels on one line each keep their own value",
+         {{"Jumlah orang:", {300, 100, 90, 20}, H, 1},
+          {"4", {400, 100, 60, 20}, H, 1},
+          {"Kasir:", {40, 100, 90, 20}, H, 1},
+          {"Budi", {140, 100, 150, 20}, H, 1},
+          {"Nama", {40, 124, 60, 20}, H, 1},
+          {":", {100, 124, 10, 20}, H, 1},
+          {"Ani", {110, 124, 150, 20}, H, 1}},
+         "Part(P[2],P[2],P[3])"},
+        {"a label block above a listing is read before its table",
+         joined({{{"Kasir:", {40, 60, 90, 20}, H, 1}, {"Budi", {140, 60, 200, 20}, H, 1}},
+                 cells("Kolom", 84, H, 1),
+                 cells("a", 108, D, 2)}),
+         "Part(P[2],Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P))))"},
+        {"a printing of two lines is no table row",
+         joined({cells("a", 100, D, 1),
+                 {{"Catatan", {40, 124, 420, 20}, D, 1}},
+                 cells("b", 150, D, 2),
+                 {{"Catatan", {40, 174, 420, 20}, D, 2}}}),
+         "Part(P,P,P,P,P,P,P,P)"},
+        {"column headings in the running page header head the page's table",
+         joined({{{"Laporan Anggaran", {40, 20, 420, 20}, PH, 1}},
+                 cells("Kolom", 44, PH, 1),
+                 cells("a", 100, D, 2),
+                 cells("b", 124, D, 3),
+                 {{"Halaman 1", {40, 1050, 420, 20}, PF, 4}}}),
+         "Part(Table(TR(TH(P),TH(P),TH(P)),TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
+        {"a running header heading nothing stays page furniture",
+         joined({cells("Kolom", 44, PH, 1), {{"Isi", {40, 100, 420, 20}, O, 2}}}), "Part(P)"},
+        {"the title and the group headers are headings",
+         joined(
+             {{{"Laporan Realisasi", {40, 40, 420, 30}, T, 1, 16}, {"Tahun 2025", {40, 72, 420, 20}, T, 1}},
+              {{"Urusan Pendidikan", {40, 100, 420, 20}, G, 2}},
+              cells("a", 124, D, 3),
+              cells("b", 148, D, 4),
+              {{"Urusan Kesehatan", {40, 172, 420, 20}, G, 5}},
+              cells("c", 196, D, 6),
+              cells("d", 220, D, 7)}),
+         "Part(H1,P,H2,Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))),H2,Table(TR(TD(P),TD(P),TD(P)),TR("
+         "TD("
+         "P),TD(P),TD(P))))"},
+        {"without a title the group headers are the first headings",
+         joined({{{"Urusan Pendidikan", {40, 100, 420, 20}, G, 1}},
+                 cells("a", 124, D, 2),
+                 cells("b", 148, D, 3)}),
+         "Part(H1,Table(TR(TD(P),TD(P),TD(P)),TR(TD(P),TD(P),TD(P))))"},
+        {"objects outside the bands are read where they stand",
+         {{"", {40, 1000, 200, 20}, O, 0, 10, "Powered by"},
+          {"", {40, 200, 50, 50}, O, 0, 10, "Stempel"},
+          {"Pembukaan", {40, 100, 420, 20}, O, 1},
+          {"Penutup", {40, 300, 420, 20}, O, 2}},
+         "Part(P,Figure,P,Figure)"},
+    };
+    auto raster = std::make_shared<Raster>();
+    raster->width = raster->height = 1;
+    raster->rgba = {10, 20, 30, 255};
+    for (const auto& c : cases) {
+        PreparedPage page;
+        for (const Placed& p : c.items) {
+            PreparedItem item;
+            if (p.picture.empty()) {
+                item = textItem(p.text, p.box, p.text, sans, p.size);
+            } else {
+                item.name = "Picture";
+                item.box = p.box;
+                item.content = PictureContent{rasterPicture(raster), p.box, p.picture};
+            }
+            item.bandRole = p.role;
+            item.bandPrint = p.print;
+            page.items.push_back(std::move(item));
+        }
+        PreparedReport report;
+        report.pages = {page};
+        auto facts = exportAndRead(report, "reading.pdf");
+        EXPECT_EQ(facts["part0"], c.outline) << c.name;
+    }
+}
+
+TEST_F(PdfStructure, RunningColumnHeadingsAreColumnScopedHeaderCellsOnEveryPage)
+{
+    PreparedPage page;
+    for (const auto& item : joined({{{"Laporan Anggaran", {40, 20, 420, 20}, BandRole::PageHeader, 1}},
+                                    cells("Kolom", 44, BandRole::PageHeader, 1),
+                                    cells("a", 100, BandRole::Data, 2),
+                                    cells("b", 124, BandRole::Data, 3),
+                                    {{"Halaman 1", {40, 1050, 420, 20}, BandRole::PageFooter, 4}}})) {
+        page.items.push_back(cell(item.text, item.box, item.role, item.print));
+    }
+    PreparedReport report;
+    report.pages = {page, page, page};
+    auto path = checkedPdf(report, "running-headings.pdf");
+    auto facts = structureFacts(path);
+    EXPECT_EQ(facts["th"], "9/9");
+    // The running title and the page number stay page furniture.
+    EXPECT_EQ(facts["pagination"], "artifact:Footer,artifact:Header");
+}
+
 TEST_F(PdfStructure, PageHeaderAndFooterArePaginationArtifacts)
 {
     PreparedReport report;

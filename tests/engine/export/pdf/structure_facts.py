@@ -1,6 +1,8 @@
 """Prints what a reader of a tagged PDF gets back, as key=value lines for the C++ tests:
-the structure tree of each page as an outline, the figures' alternate texts, the
-text shown inside pagination artifacts and the ActualText spans."""
+the structure tree of each page as an outline (an element holding more than one
+marked-content sequence shows their number: "P[2]"), the figures' alternate texts, the
+header cells with their scope, the text shown inside pagination artifacts and the
+ActualText spans."""
 import sys
 
 import pikepdf
@@ -12,7 +14,10 @@ def outline(element):
     kids = element.get("/K")
     name = str(element.S)[1:]
     if isinstance(kids, pikepdf.Array):
-        inner = [outline(k) for k in kids if isinstance(k, pikepdf.Dictionary)]
+        inner = [outline(k) for k in kids if isinstance(k, pikepdf.Dictionary) and "/S" in k]
+        marks = [k for k in kids if not (isinstance(k, pikepdf.Dictionary) and "/S" in k)]
+        if len(marks) > 1:
+            name += f"[{len(marks)}]"
         return name + "(" + ",".join(inner) + ")" if inner else name
     return name
 
@@ -36,6 +41,25 @@ def collect(element):
 
 collect(document)
 print("alts=" + "|".join(alts))
+
+header_cells = {"all": 0, "column": 0}
+
+
+def count_header_cells(element):
+    if str(element.S) == "/TH":
+        header_cells["all"] += 1
+        attributes = element.get("/A")
+        if isinstance(attributes, pikepdf.Dictionary) and attributes.get("/Scope") == "/Column":
+            header_cells["column"] += 1
+    kids = element.get("/K")
+    if isinstance(kids, pikepdf.Array):
+        for k in kids:
+            if isinstance(k, pikepdf.Dictionary) and "/S" in k:
+                count_header_cells(k)
+
+
+count_header_cells(document)
+print(f"th={header_cells['all']}/{header_cells['column']}")  # header cells / column-scoped
 
 headers = []
 for page in pdf.pages:
