@@ -1,6 +1,6 @@
 #include "engine/export/xlsx/item_image.h"
 
-#include "base/errors.h"
+#include "engine/export/jpeg/surface_png.h"
 
 #include <cairo.h>
 
@@ -44,12 +44,6 @@ PreparedItem atOrigin(const PreparedItem& item)
     return moved;
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 bool isDrawing(const PreparedItem& item)
@@ -69,11 +63,7 @@ std::string ItemImages::png(const PreparedItem& item)
     page.leftMargin = page.topMargin = page.rightMargin = page.bottomMargin = 0;
     page.items.push_back(atOrigin(item));
     const raster::Surface surface = painter_.paint(page, kImageDpi);
-    std::string bytes;
-    if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), appendBytes, &bytes);
-        status != CAIRO_STATUS_SUCCESS)
-        throw Exception(std::string("Cannot write a sheet picture: ") + cairo_status_to_string(status));
-    return bytes;
+    return raster::pngOfSurface(surface.get());
 }
 
 }  // namespace pt::engine::xlsx
