@@ -98,15 +98,6 @@ class LabelSheetRun : public ::testing::Test {
 protected:
     void SetUp() override { folder_.emplace(scratch_, kKey, labelQuery(), labelTemplate()); }
 
-    std::string write(const std::string& format)
-    {
-        const std::string file = folder_->outputFile(format);
-        const ProgramResult result = folder_->print(format);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.lines(), std::vector<std::string>{file}) << result.err;
-        return file;
-    }
-
     // Every memo of the page shows ink inside its box where its alignment puts a line,
     // and none in the band around it: the clip cuts the lines at the memo's edges.
     static void expectLabelsDrawn(const GreyImage& page)
@@ -135,7 +126,7 @@ protected:
 
 TEST_F(LabelSheetRun, PdfShowsTheLinesEachAlignmentPlacesInTheMemo)
 {
-    const std::string pdf = write("pdf");
+    const std::string pdf = folder_->printed("pdf");
     const std::string text = pdfText(pdf, PdfTextLayout::Raw);
     for (int label = 1; label <= kLabels; ++label)
         for (const AlignCase& c : kCases) {
@@ -148,14 +139,14 @@ TEST_F(LabelSheetRun, PdfShowsTheLinesEachAlignmentPlacesInTheMemo)
 
 TEST_F(LabelSheetRun, JpegShowsTheLinesEachAlignmentPlacesInTheMemo)
 {
-    const std::vector<std::string> images = jpegPages(readFile(write("jpg")));
+    const std::vector<std::string> images = jpegPages(readFile(folder_->printed("jpg")));
     ASSERT_EQ(images.size(), 1u);
     expectLabelsDrawn(decodeJpeg(images[0], scratch_ / "page.jpg"));
 }
 
 TEST_F(LabelSheetRun, HtmlPlacesTheLinesInAClippedBlock)
 {
-    const std::string html = readFile(write("html"));
+    const std::string html = readFile(folder_->printed("html"));
     for (int label = 1; label <= kLabels; ++label)
         for (const AlignCase& c : kCases) {
             SCOPED_TRACE(std::string(c.vAlign) + " label " + std::to_string(label));
@@ -182,7 +173,7 @@ TEST_F(LabelSheetRun, HtmlPlacesTheLinesInAClippedBlock)
 
 TEST_F(LabelSheetRun, XlsxCellsHoldTheWholeText)
 {
-    const std::string xlsx = write("xlsx");
+    const std::string xlsx = folder_->printed("xlsx");
     const test::CommandResult strings =
         test::runCommand("unzip -p " + test::shellQuote(xlsx) + " xl/sharedStrings.xml");
     ASSERT_EQ(strings.exitCode, 0) << strings.output;

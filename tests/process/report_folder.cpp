@@ -2,6 +2,8 @@
 
 #include "process/sample_database.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,6 +40,15 @@ ProgramResult ReportFolder::print(const std::string& format) const
                        {"XDG_DATA_HOME", scratch_ / "data"},
                        {"PATH", "/usr/bin:/bin"},
                        {"TEVOL_DB_PASSWORD", key_}});
+}
+
+std::string ReportFolder::printed(const std::string& format) const
+{
+    const std::string file = outputFile(format);
+    const ProgramResult result = print(format);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.lines(), std::vector<std::string>{file}) << result.err;
+    return file;
 }
 
 }  // namespace pt::testing

@@ -26,6 +26,10 @@ public:
     // data folder and key and nothing else in the environment.
     ProgramResult print(const std::string& format) const;
 
+    // print(format) where the run must succeed: exit code 0 and the output file's path as
+    // its only line. Returns that path.
+    std::string printed(const std::string& format) const;
+
 private:
     const test::ScratchDir& scratch_;
     std::string key_;

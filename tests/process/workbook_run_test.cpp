@@ -58,22 +58,13 @@ class WorkbookRun : public ::testing::Test {
 protected:
     void SetUp() override { folder_.emplace(scratch_, "workbook-key", listingQuery(), kTemplate); }
 
-    std::string write(const std::string& format)
-    {
-        const std::string file = folder_->outputFile(format);
-        const ProgramResult result = folder_->print(format);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.lines(), std::vector<std::string>{file}) << result.err;
-        return file;
-    }
-
     ScratchDir scratch_;
     std::optional<ReportFolder> folder_;
 };
 
 TEST_F(WorkbookRun, NumbersAndDatesAreNumberAndDateCells)
 {
-    const std::string xlsx = write("xlsx");
+    const std::string xlsx = folder_->printed("xlsx");
     ASSERT_EQ(test::runCommand("unzip -t " + test::shellQuote(xlsx)).exitCode, 0);
     const auto book = engine::workbook_reader::readWorkbook(xlsx);
     int counts = 0, amounts = 0, dates = 0, labels = 0, printedOn = 0;
@@ -103,9 +94,10 @@ TEST_F(WorkbookRun, NumbersAndDatesAreNumberAndDateCells)
 
 TEST_F(WorkbookRun, LibreOfficePrintsEveryValueOnAsManyPagesAsThePdf)
 {
-    const int pages = pdfPages(write("pdf"));
+    const int pages = pdfPages(folder_->printed("pdf"));
     ASSERT_GT(pages, 1);
-    const auto printout = engine::workbook_reader::printWithLibreOffice(write("xlsx"), scratch_.path());
+    const auto printout =
+        engine::workbook_reader::printWithLibreOffice(folder_->printed("xlsx"), scratch_.path());
     EXPECT_EQ(printout.pages, pages);
     EXPECT_EQ(printout.text.find("###"), std::string::npos);
     for (const char* shown : {"897,417.50", "897,536.50", "14/03/2025", "Total: Belanja 120"})

@@ -1,6 +1,6 @@
 #include "engine/format/format_date_time.h"
 
-#include <cctype>
+#include "base/strings.h"
 
 #include "engine/format/date_time.h"
 
@@ -8,24 +8,12 @@ namespace pt::engine {
 
 namespace {
 
-char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-
 std::string twoDigits(int value)
 {
     std::string text = std::to_string(value);
     if (text.size() < 2)
         text.insert(text.begin(), '0');
     return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view word)
-{
-    if (text.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (upper(text[at + i]) != word[i])
-            return false;
-    return true;
 }
 
 // Does the format ask for the 12-hour clock somewhere from `at` on?
@@ -39,8 +27,9 @@ bool usesTwelveHours(std::string_view format, std::size_t at)
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (startsWithNoCase(format, i, "AM/PM") || startsWithNoCase(format, i, "A/P") ||
-                   startsWithNoCase(format, i, "AMPM")) {
+        } else if (startsWithIgnoreCase(format.substr(i), "AM/PM") ||
+                   startsWithIgnoreCase(format.substr(i), "A/P") ||
+                   startsWithIgnoreCase(format.substr(i), "AMPM")) {
             return true;
         }
     }
@@ -62,7 +51,7 @@ public:
         std::size_t i = 0;
         while (i < format.size()) {
             const char c = format[i];
-            const char u = upper(c);
+            const char u = asciiUpper(c);
             const std::size_t run = runLength(format, i);
             if (c == '"' || c == '\'') {
                 const auto end = format.find(c, i + 1);
@@ -128,18 +117,18 @@ public:
                 i += 1;
                 continue;
             case 'A':
-                if (startsWithNoCase(format, i, "AMPM")) {
+                if (startsWithIgnoreCase(format.substr(i), "AMPM")) {
                     out_ += time_.hour < 12 ? settings_.timeAMString : settings_.timePMString;
                     i += 4;
                     continue;
                 }
-                if (startsWithNoCase(format, i, "AM/PM")) {
+                if (startsWithIgnoreCase(format.substr(i), "AM/PM")) {
                     // shown in the letter case the format uses
                     out_ += time_.hour < 12 ? format.substr(i, 2) : format.substr(i + 3, 2);
                     i += 5;
                     continue;
                 }
-                if (startsWithNoCase(format, i, "A/P")) {
+                if (startsWithIgnoreCase(format.substr(i), "A/P")) {
                     out_ += time_.hour < 12 ? format.substr(i, 1) : format.substr(i + 2, 1);
                     i += 3;
                     continue;
@@ -175,7 +164,7 @@ private:
     static std::size_t runLength(std::string_view format, std::size_t at)
     {
         std::size_t n = 1;
-        while (at + n < format.size() && upper(format[at + n]) == upper(format[at]))
+        while (at + n < format.size() && asciiUpper(format[at + n]) == asciiUpper(format[at]))
             ++n;
         return n;
     }

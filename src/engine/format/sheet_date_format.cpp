@@ -1,22 +1,10 @@
 #include "engine/format/sheet_date_format.h"
 
-#include <cctype>
+#include "base/strings.h"
 
 namespace pt::engine {
 
 namespace {
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view word)
-{
-    if (text.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (upper(text[at + i]) != word[i])
-            return false;
-    return true;
-}
 
 // Mirrors the token rules of formatDateTime, writing sheet codes instead of values.
 class DateCodeWriter {
@@ -43,7 +31,7 @@ public:
                 continue;
             }
             bool ok = true;
-            switch (upper(c)) {
+            switch (asciiUpper(c)) {
             case 'D':
                 ok = day(run, depth);
                 afterHour = false;
@@ -88,15 +76,16 @@ public:
                 i += 1;
                 continue;
             case 'A':
-                if (startsWithNoCase(format, i, "AMPM") &&
+                if (startsWithIgnoreCase(format.substr(i), "AMPM") &&
                     (settings_.timeAMString != "AM" || settings_.timePMString != "PM"))
                     return false;
-                if (startsWithNoCase(format, i, "AMPM") || startsWithNoCase(format, i, "AM/PM")) {
+                if (startsWithIgnoreCase(format.substr(i), "AMPM") ||
+                    startsWithIgnoreCase(format.substr(i), "AM/PM")) {
                     code("AM/PM");
-                    i += startsWithNoCase(format, i, "AMPM") ? 4 : 5;
+                    i += startsWithIgnoreCase(format.substr(i), "AMPM") ? 4 : 5;
                     continue;
                 }
-                if (startsWithNoCase(format, i, "A/P")) {
+                if (startsWithIgnoreCase(format.substr(i), "A/P")) {
                     code("A/P");
                     i += 3;
                     continue;
@@ -144,7 +133,7 @@ private:
     static std::size_t runLength(std::string_view format, std::size_t at)
     {
         std::size_t n = 1;
-        while (at + n < format.size() && upper(format[at + n]) == upper(format[at]))
+        while (at + n < format.size() && asciiUpper(format[at + n]) == asciiUpper(format[at]))
             ++n;
         return n;
     }
