@@ -52,7 +52,7 @@ public:
         while (i < format.size()) {
             const char c = format[i];
             const char u = asciiUpper(c);
-            const std::size_t run = runLength(format, i);
+            const std::size_t run = codeRunLength(format, i);
             if (c == '"' || c == '\'') {
                 const auto end = format.find(c, i + 1);
                 const auto stop = end == std::string_view::npos ? format.size() : end;
@@ -161,14 +161,6 @@ public:
     std::string take() { return std::move(out_); }
 
 private:
-    static std::size_t runLength(std::string_view format, std::size_t at)
-    {
-        std::size_t n = 1;
-        while (at + n < format.size() && asciiUpper(format[at + n]) == asciiUpper(format[at]))
-            ++n;
-        return n;
-    }
-
     static std::string fourDigits(int value)
     {
         std::string text = std::to_string(value);
@@ -224,6 +216,14 @@ std::string formatDateTime(std::string_view format, DateTime value, const Format
     else
         writer.write(format, 0);
     return writer.take();
+}
+
+std::size_t codeRunLength(std::string_view format, std::size_t at)
+{
+    std::size_t n = 1;
+    while (at + n < format.size() && asciiUpper(format[at + n]) == asciiUpper(format[at]))
+        ++n;
+    return n;
 }
 
 std::string dateToStr(DateTime value, const FormatSettings& settings)

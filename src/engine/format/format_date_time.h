@@ -2,6 +2,7 @@
 // Dates and times to text the way the platform's FormatDateTime, DateToStr, TimeToStr
 // and DateTimeToStr do, with names and separators from the run's FormatSettings.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ namespace pt::engine {
 // character stands as it is. An empty format means "c". A value that is no date
 // (isValidDateTime) throws EConvertError "'1E300' is not a valid date and time".
 std::string formatDateTime(std::string_view format, DateTime value, const FormatSettings& settings);
+
+// How many times the code letter at `at` repeats from there, letter case free ("ddd": 3):
+// the token rules above read a code by its run.
+std::size_t codeRunLength(std::string_view format, std::size_t at);
 
 std::string dateToStr(DateTime value, const FormatSettings& settings);      // short date format
 std::string timeToStr(DateTime value, const FormatSettings& settings);      // long time format

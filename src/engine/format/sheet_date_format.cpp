@@ -1,6 +1,7 @@
 #include "engine/format/sheet_date_format.h"
 
 #include "base/strings.h"
+#include "engine/format/format_date_time.h"
 
 namespace pt::engine {
 
@@ -22,7 +23,7 @@ public:
         std::size_t i = 0;
         while (i < format.size()) {
             const char c = format[i];
-            const std::size_t run = runLength(format, i);
+            const std::size_t run = codeRunLength(format, i);
             if (c == '"' || c == '\'') {
                 const auto end = format.find(c, i + 1);
                 const auto stop = end == std::string_view::npos ? format.size() : end;
@@ -130,14 +131,6 @@ public:
     }
 
 private:
-    static std::size_t runLength(std::string_view format, std::size_t at)
-    {
-        std::size_t n = 1;
-        while (at + n < format.size() && asciiUpper(format[at + n]) == asciiUpper(format[at]))
-            ++n;
-        return n;
-    }
-
     bool day(std::size_t run, int depth)
     {
         if ((run == 3 || run == 4) && !englishNames_)
